@@ -1,0 +1,76 @@
+// Bridge: connection strings ("sqlite:<file>") to open connections inside one data folder.
+// It backs the page's plugin:sql|load/execute/select/close and hands the same connections to
+// C++ callers through a Lease, so page statements and data operations share one connection per
+// string and never interleave inside a statement.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/connection.h"
+#include "bridge/migration.h"
+
+namespace bridge {
+
+struct ConnectionEntry;  // a connection with its statement lock; defined in bridge.cpp
+
+// Exclusive use of one connection while alive. Hold it for a whole data operation; the lock is
+// recursive, so a helper that acquires the same string again on this thread does not deadlock.
+class Lease {
+ public:
+  Connection& operator*() const;
+  Connection* operator->() const { return &**this; }
+
+ private:
+  friend class Bridge;
+  Lease(std::shared_ptr<ConnectionEntry> entry, std::unique_lock<std::recursive_mutex> lock)
+      : entry_(std::move(entry)), lock_(std::move(lock)) {}
+  std::shared_ptr<ConnectionEntry> entry_;  // declared first: the lock is released before it
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
+class Bridge {
+ public:
+  explicit Bridge(std::filesystem::path data_dir);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Migrations applied by the first load of exactly this connection string.
+  void bind_migrations(std::string db, std::vector<Migration> migrations);
+
+  // Opens (folder and file created when missing), migrates, registers; answers `db`.
+  // Loading a loaded string answers the same name and changes nothing.
+  std::string load(const std::string& db);
+  // [rows affected, last insert id]
+  nlohmann::json execute(const std::string& db, const std::string& query,
+                         const nlohmann::json& values);
+  nlohmann::json select(const std::string& db, const std::string& query,
+                        const nlohmann::json& values);
+  // Closes one connection, or all when `db` is empty. Always true.
+  bool close(const std::optional<std::string>& db);
+
+  // Throws "database <db> not loaded" when the string was never loaded.
+  Lease acquire(const std::string& db);
+
+  // The file a connection string names: the part after "sqlite:" inside the data folder.
+  // Throws "invalid connection url: <db>" for anything else.
+  std::filesystem::path path_of(const std::string& db) const;
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+
+ private:
+  std::filesystem::path data_dir_;
+  std::mutex map_mutex_;
+  std::mutex load_mutex_;
+  std::map<std::string, std::shared_ptr<ConnectionEntry>> connections_;
+  std::map<std::string, std::vector<Migration>> migrations_;
+};
+
+}  // namespace bridge

@@ -1,0 +1,13 @@
+#include "data/data_api.h"
+
+namespace data {
+
+void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
+  register_users_api(dispatcher, service);
+  register_farms_api(dispatcher, service);
+  register_settings_api(dispatcher, service);
+  register_profiles_api(dispatcher, service);
+  register_tasks_api(dispatcher, service);
+}
+
+}  // namespace data

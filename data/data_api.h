@@ -1,0 +1,21 @@
+// Registers every data operation on the dispatcher as "plugin:data|<operationName>".
+#pragma once
+
+namespace ipc {
+class Dispatcher;
+}
+
+namespace data {
+
+class DatabaseService;
+
+void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+
+// One per entity group, each in its <group>_api.cpp.
+void register_users_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+
+}  // namespace data

@@ -1,0 +1,49 @@
+// DatabaseService: the process's one data layer. Every data operation of the interface is a
+// function over this object (users.h, farms.h, ...) exposed as "plugin:data|<operation>".
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/bridge.h"
+
+namespace data {
+
+inline constexpr char kDatabaseName[] = "sqlite:acrewise.db";
+
+class DatabaseService {
+ public:
+  explicit DatabaseService(bridge::Bridge& bridge);
+  DatabaseService(const DatabaseService&) = delete;
+  DatabaseService& operator=(const DatabaseService&) = delete;
+
+  // Loads "sqlite:acrewise.db" on first use (concurrent first callers wait for the one open; a
+  // failed open is retried by the next call), runs the runtime upgrades once, then hands out
+  // exclusive use of the connection. Hold the lease for the whole operation.
+  bridge::Lease getDatabase();
+
+  // Pseudo-random id on the "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" template.
+  std::string generate_id();
+  // Cryptographically strong version-4 UUID (user ids, session tokens).
+  static std::string random_uuid();
+  // Current instant as "YYYY-MM-DDTHH:MM:SS.mmmZ"; take it once per operation.
+  static std::string now_iso();
+
+  // Generic partial update: skips "id", "created_at" and null/absent values, binds each other
+  // field in record order, appends updated_at = now. Field names must be among `columns`,
+  // otherwise throws. Runs nothing (returns false) when no field is left.
+  static bool update_partial(bridge::Connection& connection, std::string_view table,
+                             const std::vector<std::string_view>& columns, const std::string& id,
+                             const nlohmann::json& changes, const std::string& now);
+
+ private:
+  bridge::Bridge& bridge_;
+  std::mutex open_mutex_;
+  bool opened_ = false;
+};
+
+}  // namespace data

@@ -1,0 +1,86 @@
+#include "host/dispatcher.h"
+
+#include <exception>
+
+namespace ipc {
+namespace {
+
+const char* kind_name(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::kString:
+      return "a string";
+    case ArgKind::kNumber:
+      return "a number";
+    case ArgKind::kBoolean:
+      return "a boolean";
+    case ArgKind::kObject:
+      return "an object";
+    case ArgKind::kArray:
+      return "an array";
+    case ArgKind::kAny:
+      return "a value";
+  }
+  return "a value";
+}
+
+bool matches(ArgKind kind, const nlohmann::json& value) {
+  switch (kind) {
+    case ArgKind::kString:
+      return value.is_string();
+    case ArgKind::kNumber:
+      return value.is_number();
+    case ArgKind::kBoolean:
+      return value.is_boolean();
+    case ArgKind::kObject:
+      return value.is_object();
+    case ArgKind::kArray:
+      return value.is_array();
+    case ArgKind::kAny:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Dispatcher::add(std::string name, std::vector<Arg> args, Handler handler) {
+  entries_[std::move(name)] = Entry{std::move(args), std::move(handler)};
+}
+
+bool Dispatcher::has(const std::string& name) const { return entries_.count(name) > 0; }
+
+Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) const noexcept {
+  try {
+    auto found = entries_.find(name);
+    if (found == entries_.end()) return {false, nullptr, "unknown command " + name};
+    if (!args.is_object() && !args.is_null()) {
+      return {false, nullptr, "invalid args for command " + name + ": expected an object"};
+    }
+    static const nlohmann::json kEmpty = nlohmann::json::object();
+    const nlohmann::json& given = args.is_null() ? kEmpty : args;
+    for (const Arg& arg : found->second.args) {
+      auto value = given.find(arg.name);
+      bool absent = value == given.end() || value->is_null();
+      if (absent) {
+        if (arg.required) {
+          return {false, nullptr,
+                  "invalid args `" + arg.name + "` for command `" + name +
+                      "`: command " + name + " missing required key " + arg.name};
+        }
+        continue;
+      }
+      if (!matches(arg.kind, *value)) {
+        return {false, nullptr,
+                "invalid args `" + arg.name + "` for command `" + name + "`: expected " +
+                    kind_name(arg.kind)};
+      }
+    }
+    return {true, found->second.handler(given), {}};
+  } catch (const std::exception& e) {
+    return {false, nullptr, e.what()};
+  } catch (...) {
+    return {false, nullptr, "unexpected error"};
+  }
+}
+
+}  // namespace ipc

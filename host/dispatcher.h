@@ -1,0 +1,51 @@
+// ipc::Dispatcher: the one table from call names ("plugin:sql|execute", "get_database_path",
+// "plugin:data|registerUser", ...) to handlers. Both transports (desktop web view and loopback
+// HTTP) feed it, so argument checking and error texts are identical in both.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ipc {
+
+enum class ArgKind { kString, kNumber, kBoolean, kObject, kArray, kAny };
+
+struct Arg {
+  std::string name;
+  ArgKind kind = ArgKind::kAny;
+  // Optional arguments may be absent or null; required ones must be present with the kind.
+  bool required = true;
+};
+
+// Handlers throw (any std::exception) with the exact user-facing text to reject a call.
+using Handler = std::function<nlohmann::json(const nlohmann::json& args)>;
+
+struct Reply {
+  bool ok = false;
+  nlohmann::json value;  // the result when ok
+  std::string error;     // the error text otherwise
+};
+
+class Dispatcher {
+ public:
+  // Registers a handler; a second registration of the same name replaces the first.
+  void add(std::string name, std::vector<Arg> args, Handler handler);
+  bool has(const std::string& name) const;
+
+  // Checks the arguments, runs the handler and folds every failure into the reply's text.
+  // Safe to call from several threads once registration is over.
+  Reply dispatch(const std::string& name, const nlohmann::json& args) const noexcept;
+
+ private:
+  struct Entry {
+    std::vector<Arg> args;
+    Handler handler;
+  };
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+}  // namespace ipc
