@@ -52,8 +52,8 @@ class Bridge {
   // [rows affected, last insert id]
   nlohmann::json execute(const std::string& db, const std::string& query,
                          const nlohmann::json& values);
-  nlohmann::json select(const std::string& db, const std::string& query,
-                        const nlohmann::json& values);
+  nlohmann::ordered_json select(const std::string& db, const std::string& query,
+                                const nlohmann::json& values);
   // Closes one connection, or all when `db` is empty. Always true.
   bool close(const std::optional<std::string>& db);
 
@@ -61,7 +61,8 @@ class Bridge {
   Lease acquire(const std::string& db);
 
   // The file a connection string names: the part after "sqlite:" inside the data folder.
-  // Throws "invalid connection url: <db>" for anything else.
+  // Throws "invalid connection url: <db>" for anything else, and refuses names that would
+  // leave the data folder (absolute paths, ".." parts).
   std::filesystem::path path_of(const std::string& db) const;
   const std::filesystem::path& data_dir() const { return data_dir_; }
 

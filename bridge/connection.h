@@ -1,9 +1,19 @@
 // Connection: the RAII owner of one sqlite3 handle, with its prepared-statement cache and the
 // JSON <-> SQLite value rules shared by the page's bridge calls and the C++ data service.
 //
+// Parameters are written $1, $2, ... (or ?1, ?2, ...); $k takes the k-th element of `values`,
+// a plain "?" the next one. More values than the highest parameter number is an error
+// ("(code: 25) column index out of range"); parameters without a value stay NULL, as in SQLite.
 // JSON values bind by kind: null -> NULL, string -> TEXT, number -> REAL (column affinity
-// decides what is stored), anything else -> its JSON text. Rows come back as JSON objects in
-// column order, values by storage class (BLOB -> array of byte values).
+// decides what is stored; integers beyond 2^53 lose precision), anything else -> its JSON text.
+//
+// Rows come back as nlohmann::ordered_json objects so the keys keep column order when
+// serialised (plain nlohmann::json would sort them). Values follow the storage class: NULL ->
+// null, INTEGER -> integer, REAL -> number, TEXT -> string, BLOB -> array of byte values. When
+// two result columns share a name, the key keeps the first position and the later value.
+//
+// One call runs one statement: SQL with a second statement after the first is refused rather
+// than silently cut short. SQL that is empty or only comments does nothing.
 //
 // Not thread-safe: callers reach a Connection only through a bridge::Lease (bridge.h), which
 // serialises statements per connection string.
@@ -22,24 +32,27 @@ struct sqlite3;
 namespace bridge {
 
 struct ExecResult {
-  std::int64_t rows_affected = 0;
+  std::int64_t rows_affected = 0;  // 0 for statements that change no rows (SELECT, BEGIN, ...)
   std::int64_t last_insert_id = 0;
 };
 
 class Connection {
  public:
-  // Opens (creating when missing) the file in WAL mode with foreign keys on.
-  // Throws DatabaseError when SQLite refuses.
+  // Opens (creating when missing) the file in WAL mode with foreign keys on and extended
+  // result codes. Throws DatabaseError when SQLite refuses (also for a file that is not a
+  // database).
   static std::unique_ptr<Connection> open(const std::filesystem::path& file);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // One statement with $1-style parameters. Statements are prepared once and cached by text.
+  // One statement. Statements are prepared once and cached by text (the 64 most recent).
+  // Throws DatabaseError for SQL errors, std::invalid_argument for a non-array `values` or a
+  // second statement in `sql`.
   ExecResult execute(std::string_view sql, const nlohmann::json& values = nlohmann::json::array());
   // Array of row objects (possibly empty).
-  nlohmann::json select(std::string_view sql,
-                        const nlohmann::json& values = nlohmann::json::array());
+  nlohmann::ordered_json select(std::string_view sql,
+                                const nlohmann::json& values = nlohmann::json::array());
   // Several ";"-separated statements without parameters (migration scripts); not cached.
   void exec_script(std::string_view sql);
 

@@ -21,12 +21,13 @@ struct Arg {
   bool required = true;
 };
 
+// Results are ordered JSON so rows keep their column order on the wire.
 // Handlers throw (any std::exception) with the exact user-facing text to reject a call.
-using Handler = std::function<nlohmann::json(const nlohmann::json& args)>;
+using Handler = std::function<nlohmann::ordered_json(const nlohmann::json& args)>;
 
 struct Reply {
   bool ok = false;
-  nlohmann::json value;  // the result when ok
+  nlohmann::ordered_json value;  // the result when ok
   std::string error;     // the error text otherwise
 };
 

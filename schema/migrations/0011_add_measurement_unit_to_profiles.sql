@@ -1,0 +1,1 @@
+ALTER TABLE profiles ADD COLUMN measurement_unit TEXT DEFAULT 'imperial';
