@@ -2,6 +2,8 @@
 // bookkeeping table "_ploverly_migrations". Throws std::runtime_error with the runner's texts.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/migration.h"
@@ -10,6 +12,14 @@ namespace bridge {
 
 class Connection;
 
+inline constexpr char kMigrationsTable[] = "_ploverly_migrations";
+
+// Refuses a database left half-migrated, an applied version missing from `migrations` and an
+// applied script whose text changed; then applies each pending "up" migration in list order,
+// each in its own transaction. Stops at the first failure.
 void run_migrations(Connection& connection, const std::vector<Migration>& migrations);
+
+// The 48-byte SHA-384 digest of a script's exact bytes, as stored in the checksum column.
+std::string migration_checksum(std::string_view sql);
 
 }  // namespace bridge

@@ -17,7 +17,9 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
-  // Throws DatabaseError if the commit fails; the destructor then rolls back.
+  // Top level "BEGIN IMMEDIATE" ... "COMMIT"; nested "SAVEPOINT" ... "RELEASE".
+  // Throws DatabaseError if the commit fails (the destructor then rolls back) and
+  // std::logic_error when called a second time.
   void commit();
 
  private:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,16 +27,17 @@ class DatabaseService {
   // exclusive use of the connection. Hold the lease for the whole operation.
   bridge::Lease getDatabase();
 
-  // Pseudo-random id on the "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" template.
+  // Pseudo-random id on the "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" template. Thread-safe.
   std::string generate_id();
   // Cryptographically strong version-4 UUID (user ids, session tokens).
   static std::string random_uuid();
   // Current instant as "YYYY-MM-DDTHH:MM:SS.mmmZ"; take it once per operation.
   static std::string now_iso();
 
-  // Generic partial update: skips "id", "created_at" and null/absent values, binds each other
-  // field in record order, appends updated_at = now. Field names must be among `columns`,
-  // otherwise throws. Runs nothing (returns false) when no field is left.
+  // Generic partial update: skips "id", "created_at" and absent fields (null is written), binds
+  // each other field in record order (booleans as 1/0), appends updated_at = now. Field names must
+  // be among `columns`, otherwise throws std::invalid_argument. Runs nothing (returns false) when
+  // no field is left.
   static bool update_partial(bridge::Connection& connection, std::string_view table,
                              const std::vector<std::string_view>& columns, const std::string& id,
                              const nlohmann::json& changes, const std::string& now);
@@ -43,7 +45,9 @@ class DatabaseService {
  private:
   bridge::Bridge& bridge_;
   std::mutex open_mutex_;
-  bool opened_ = false;
+  bool opened_ = false;  // guarded by open_mutex_
+  std::mutex random_mutex_;
+  std::mt19937 random_;  // guarded by random_mutex_
 };
 
 }  // namespace data

@@ -1,0 +1,60 @@
+// Small helpers shared by the *_api.cpp files: one way to register a data operation on the
+// dispatcher and one set of argument/field converters, so every operation checks its input and
+// words its refusals the same way.
+//
+// The dispatcher has already checked presence and kind of each declared argument before a
+// handler runs; the converters check again so a handler never trusts its input blindly and a
+// wrong kind is an error, never a crash.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/dispatcher.h"
+
+namespace data::api {
+
+inline constexpr char kPrefix[] = "plugin:data|";
+
+// Argument declarations for add(): required ones must be present and non-null with the kind;
+// optional ones may be absent or null.
+ipc::Arg required_arg(std::string name, ipc::ArgKind kind = ipc::ArgKind::kString);
+ipc::Arg optional_arg(std::string name, ipc::ArgKind kind = ipc::ArgKind::kString);
+
+// Registers `operation` as "plugin:data|<operation>".
+void add(ipc::Dispatcher& dispatcher, std::string_view operation, std::vector<ipc::Arg> args,
+         ipc::Handler handler);
+
+// Call arguments. Throw std::invalid_argument "invalid argument <name>: expected <kind>" when
+// a required value is absent/null or of another kind.
+std::string string_arg(const nlohmann::json& args, std::string_view name);
+std::optional<std::string> optional_string_arg(const nlohmann::json& args, std::string_view name);
+double number_arg(const nlohmann::json& args, std::string_view name);
+std::optional<double> optional_number_arg(const nlohmann::json& args, std::string_view name);
+bool bool_arg(const nlohmann::json& args, std::string_view name);
+// The object itself (a reference into `args`).
+const nlohmann::json& object_arg(const nlohmann::json& args, std::string_view name);
+
+// Record fields (rows and records passed as objects). Absent and null read as nullopt; a value
+// of another kind throws "invalid value for <name>: expected <kind>".
+std::optional<std::string> text_field(const nlohmann::json& record, std::string_view name);
+// As text_field, but an empty string also reads as nullopt (optional text written as NULL).
+std::optional<std::string> nonempty_text_field(const nlohmann::json& record, std::string_view name);
+std::optional<double> number_field(const nlohmann::json& record, std::string_view name);
+// true/false and numbers (non-zero = 1) become 1/0 for storage.
+std::optional<int> bool_field(const nlohmann::json& record, std::string_view name);
+
+// Binding helper: nullopt -> JSON null, otherwise the value.
+template <typename T>
+nlohmann::json nullable(const std::optional<T>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+// The first row of a select result, or null when it has none.
+nlohmann::ordered_json first_or_null(const nlohmann::ordered_json& rows);
+
+}  // namespace data::api

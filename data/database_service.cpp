@@ -1,0 +1,123 @@
+#include "data/database_service.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+#include "schema/runtime_upgrades.h"
+
+namespace data {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kIdTemplate[] = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
+
+bool is_identifier(std::string_view name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+}  // namespace
+
+DatabaseService::DatabaseService(bridge::Bridge& bridge)
+    : bridge_(bridge), random_(std::random_device{}()) {}
+
+bridge::Lease DatabaseService::getDatabase() {
+  {
+    // Held across the open and the upgrades, so concurrent first callers wait for both and
+    // nobody sees the connection before the schema is complete.
+    std::lock_guard<std::mutex> lock(open_mutex_);
+    if (!opened_) {
+      bridge_.load(kDatabaseName);  // throws; opened_ stays false, so the next call retries
+      schema::run_runtime_upgrades(*bridge_.acquire(kDatabaseName));
+      opened_ = true;
+    }
+  }
+  return bridge_.acquire(kDatabaseName);
+}
+
+std::string DatabaseService::generate_id() {
+  std::uniform_int_distribution<int> nibble(0, 15);
+  std::string id = kIdTemplate;
+  std::lock_guard<std::mutex> lock(random_mutex_);
+  for (char& c : id) {
+    if (c == 'x') {
+      c = kHexDigits[nibble(random_)];
+    } else if (c == 'y') {
+      c = kHexDigits[(nibble(random_) & 3) | 8];
+    }
+  }
+  return id;
+}
+
+std::string DatabaseService::random_uuid() {
+  std::array<unsigned char, 16> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    throw std::runtime_error("random number generator failed");
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
+  std::string text;
+  text.reserve(36);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kHexDigits[bytes[i] >> 4];
+    text += kHexDigits[bytes[i] & 0x0f];
+  }
+  return text;
+}
+
+std::string DatabaseService::now_iso() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(millis));
+  return text;
+}
+
+bool DatabaseService::update_partial(bridge::Connection& connection, std::string_view table,
+                                     const std::vector<std::string_view>& columns,
+                                     const std::string& id, const nlohmann::json& changes,
+                                     const std::string& now) {
+  if (!is_identifier(table)) throw std::invalid_argument("invalid table name");
+  if (!changes.is_object()) throw std::invalid_argument("changes must be an object");
+
+  // Names reach the SQL text, so each must be one of the table's known columns.
+  std::string assignments;
+  nlohmann::json values = nlohmann::json::array();
+  for (const auto& [field, value] : changes.items()) {
+    // A null is a value (it clears the column); only absent fields are left alone.
+    if (field == "id" || field == "created_at") continue;
+    if (std::find(columns.begin(), columns.end(), field) == columns.end() ||
+        !is_identifier(field)) {
+      throw std::invalid_argument("unknown field \"" + field + "\" for " + std::string(table));
+    }
+    if (!assignments.empty()) assignments += ", ";
+    values.push_back(value.is_boolean() ? nlohmann::json(value.get<bool>() ? 1 : 0) : value);
+    assignments += field + " = $" + std::to_string(values.size());
+  }
+  if (values.empty()) return false;
+
+  values.push_back(now);
+  assignments += ", updated_at = $" + std::to_string(values.size());
+  values.push_back(id);
+  const std::string sql = "UPDATE " + std::string(table) + " SET " + assignments + " WHERE id = $" +
+                          std::to_string(values.size());
+  connection.execute(sql, values);
+  return true;
+}
+
+}  // namespace data

@@ -1,0 +1,188 @@
+#include "data/settings.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+#include "bridge/connection.h"
+#include "bridge/transaction.h"
+#include "data/api_support.h"
+#include "data/database_service.h"
+#include "data/farms.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+enum class Kind {
+  kText,
+  kSwitch,        // true/false or 1/0, stored 1/0
+  kNumber,        // integer or real by column affinity
+  kFarmTypeText,  // empty text is stored as NULL
+};
+
+struct Column {
+  std::string_view name;
+  Kind kind;
+};
+
+// Table order, which is also the order of the parameters of kSaveSettingsSql.
+constexpr std::array<Column, 26> kColumns{{
+    {"id", Kind::kText},
+    {"farm_id", Kind::kText},
+    {"currency", Kind::kText},
+    {"measurement_unit", Kind::kText},
+    {"timezone", Kind::kText},
+    {"language", Kind::kText},
+    {"fiscal_year_start", Kind::kText},
+    {"task_reminders", Kind::kSwitch},
+    {"weather_alerts", Kind::kSwitch},
+    {"inventory_thresholds", Kind::kSwitch},
+    {"equipment_maintenance", Kind::kSwitch},
+    {"financial_alerts", Kind::kSwitch},
+    {"harvest_reminders", Kind::kSwitch},
+    {"working_hours_start", Kind::kText},
+    {"working_hours_end", Kind::kText},
+    {"break_duration", Kind::kNumber},
+    {"overtime_rate", Kind::kNumber},
+    {"budget_categories", Kind::kText},
+    {"tax_rate", Kind::kNumber},
+    {"payment_terms", Kind::kNumber},
+    {"planting_schedule", Kind::kFarmTypeText},
+    {"irrigation_mode", Kind::kFarmTypeText},
+    {"feeding_schedule", Kind::kFarmTypeText},
+    {"breeding_program", Kind::kFarmTypeText},
+    {"created_at", Kind::kText},
+    {"updated_at", Kind::kText},
+}};
+
+constexpr char kSaveSettingsSql[] =
+    "INSERT OR REPLACE INTO farm_settings (id, farm_id, currency, measurement_unit, timezone, "
+    "language, fiscal_year_start, task_reminders, weather_alerts, inventory_thresholds, "
+    "equipment_maintenance, financial_alerts, harvest_reminders, working_hours_start, "
+    "working_hours_end, break_duration, overtime_rate, budget_categories, tax_rate, "
+    "payment_terms, planting_schedule, irrigation_mode, feeding_schedule, breeding_program, "
+    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, "
+    "$14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26)";
+
+constexpr char kSelectSettingsSql[] = "SELECT * FROM farm_settings WHERE farm_id = $1";
+
+bool is_empty(const json& record, std::string_view name) {
+  auto found = record.find(name);
+  return found == record.end() || found->is_null() ||
+         (found->is_string() && found->get_ref<const std::string&>().empty());
+}
+
+json bound_value(const json& record, const Column& column) {
+  switch (column.kind) {
+    case Kind::kText:
+      return api::nullable(api::text_field(record, column.name));
+    case Kind::kFarmTypeText:
+      return api::nullable(api::nonempty_text_field(record, column.name));
+    case Kind::kSwitch:
+      return is_empty(record, column.name) ? 0 : api::bool_field(record, column.name).value_or(0);
+    case Kind::kNumber:
+      if (is_empty(record, column.name)) return nullptr;
+      api::number_field(record, column.name);  // type check only; the value keeps its kind
+      return record.at(column.name);
+  }
+  return nullptr;
+}
+
+void save_on(bridge::Connection& db, const json& settings) {
+  if (!settings.is_object()) throw std::invalid_argument("invalid settings: expected an object");
+  json values = json::array();
+  for (const Column& column : kColumns) values.push_back(bound_value(settings, column));
+  db.execute(kSaveSettingsSql, values);
+}
+
+ordered_json get_on(bridge::Connection& db, const std::string& farm_id) {
+  ordered_json rows = db.select(kSelectSettingsSql, json::array({farm_id}));
+  return rows.empty() ? ordered_json(nullptr) : rows.front();
+}
+
+ordered_json create_on(DatabaseService& service, bridge::Connection& db,
+                       const std::string& farm_id) {
+  const std::string now = DatabaseService::now_iso();
+  ordered_json record{{"id", service.generate_id()},
+                      {"farm_id", farm_id},
+                      {"currency", "GHS"},
+                      {"measurement_unit", "metric"},
+                      {"timezone", "UTC"},
+                      {"language", "en"},
+                      {"fiscal_year_start", "january"},
+                      {"task_reminders", true},
+                      {"weather_alerts", true},
+                      {"inventory_thresholds", true},
+                      {"equipment_maintenance", true},
+                      {"financial_alerts", true},
+                      {"harvest_reminders", true},
+                      {"working_hours_start", "08:00"},
+                      {"working_hours_end", "17:00"},
+                      {"break_duration", 60},
+                      {"overtime_rate", 1.5},
+                      {"budget_categories", "default"},
+                      {"tax_rate", 0},
+                      {"payment_terms", 30},
+                      {"planting_schedule", nullptr},
+                      {"irrigation_mode", nullptr},
+                      {"feeding_schedule", nullptr},
+                      {"breeding_program", nullptr},
+                      {"created_at", now},
+                      {"updated_at", now}};
+  save_on(db, record);
+  return record;
+}
+
+ordered_json get_or_create_on(DatabaseService& service, bridge::Connection& db,
+                              const std::string& farm_id) {
+  ordered_json existing = get_on(db, farm_id);
+  return existing.is_null() ? create_on(service, db, farm_id) : existing;
+}
+
+}  // namespace
+
+ordered_json get_farm_settings(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return get_on(*lease, farm_id);
+}
+
+void save_farm_settings(DatabaseService& service, const json& settings) {
+  auto lease = service.getDatabase();
+  save_on(*lease, settings);
+}
+
+ordered_json create_farm_settings(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return create_on(service, *lease, farm_id);
+}
+
+ordered_json get_or_create_farm_settings(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return get_or_create_on(service, *lease, farm_id);
+}
+
+void update_farm_settings(DatabaseService& service, const std::string& user_id,
+                          const std::string& farm_id, const json& changes) {
+  if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
+  auto lease = service.getDatabase();
+  bridge::Connection& db = *lease;
+  if (!can_edit_farm(db, user_id, farm_id)) throw std::runtime_error(kNoFarmSettingsPermission);
+
+  const std::string now = DatabaseService::now_iso();
+  // The first edit of a farm may create its defaults too; both writes land or neither does.
+  bridge::Transaction transaction(db);
+  json settings = get_or_create_on(service, db, farm_id);
+  for (const Column& column : kColumns) {
+    if (column.name == "id" || column.name == "farm_id" || column.name == "created_at") continue;
+    auto change = changes.find(column.name);
+    if (change != changes.end()) settings[std::string(column.name)] = *change;
+  }
+  settings["updated_at"] = now;
+  save_on(db, settings);
+  transaction.commit();
+}
+
+}  // namespace data

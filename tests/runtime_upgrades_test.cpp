@@ -1,0 +1,326 @@
+// The unversioned schema upgrades on real files: a freshly migrated database, a second start, a
+// hand-built older database that needs the fallback tables, and both failure guards.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "bridge/connection.h"
+#include "bridge/errors.h"
+#include "data/database_service.h"
+#include "host/log.h"
+#include "schema/migrations.h"
+#include "schema/runtime_upgrades.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+struct LogLine {
+  logging::Level level;
+  std::string text;
+};
+
+// Collects every log line while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = logging::set_sink([this](logging::Level level, std::string_view text) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back({level, std::string(text)});
+    });
+  }
+  ~LogCapture() { logging::set_sink(previous_); }
+
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> texts;
+    for (const auto& line : lines_) texts.push_back(line.text);
+    return texts;
+  }
+  std::vector<LogLine> lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  logging::Sink previous_;
+  std::mutex mutex_;
+  std::vector<LogLine> lines_;
+};
+
+std::set<std::string> columns_of(bridge::Connection& db, const std::string& table) {
+  std::set<std::string> names;
+  for (const auto& row : db.select("PRAGMA table_info(" + table + ")")) names.insert(row["name"]);
+  return names;
+}
+
+ordered_json column_info(bridge::Connection& db, const std::string& table,
+                         const std::string& column) {
+  for (const auto& row : db.select("PRAGMA table_info(" + table + ")")) {
+    if (row["name"] == column) return row;
+  }
+  return nullptr;
+}
+
+bool table_exists(bridge::Connection& db, const std::string& table) {
+  return !db.select("SELECT name FROM sqlite_master WHERE type = 'table' AND name = $1",
+                    json::array({table}))
+              .empty();
+}
+
+ordered_json schema_dump(bridge::Connection& db) {
+  return db.select("SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+}
+
+// A database after the 20 versioned migrations, before any runtime upgrade.
+struct MigratedDb {
+  MigratedDb() {
+    bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations());
+    bridge.load(data::kDatabaseName);
+  }
+  bridge::Lease lease() { return bridge.acquire(data::kDatabaseName); }
+
+  testing_support::TempDir dir;
+  bridge::Bridge bridge{dir.path()};
+};
+
+const std::vector<std::string> kFreshDatabaseLog = {
+    "Creating farm_settings table",
+    "Adding repackaging fields to inventory table",
+    "Creating repackaging table",
+    "Adding repackaging fields to inventory_movements table",
+    "Adding repackaging fields to sales table",
+    "Creating workers table",
+    "Creating equipment table",
+    "Creating expenses table",
+    "Creating tasks table",
+    "Adding extra columns to livestocks table",
+};
+
+TEST(RuntimeUpgrades, FreshDatabaseGetsEveryRuntimeTableAndColumnInLoggedOrder) {
+  MigratedDb db;
+  auto lease = db.lease();
+  LogCapture log;
+  schema::run_runtime_upgrades(*lease);
+
+  EXPECT_EQ(log.texts(), kFreshDatabaseLog);
+  for (const auto& line : log.lines()) EXPECT_EQ(line.level, logging::Level::kInfo) << line.text;
+
+  for (const char* table :
+       {"farm_settings", "repackaging", "workers", "equipment", "expenses", "tasks"}) {
+    EXPECT_TRUE(table_exists(*lease, table)) << table;
+  }
+  const auto inventory = columns_of(*lease, "inventory");
+  for (const char* column :
+       {"is_repackaged", "original_harvest_quantity", "original_harvest_unit", "package_size",
+        "package_unit", "packages_per_original_unit", "repackaging_date", "repackaging_notes",
+        "harvest_batch_id", "classification", "sales_channels", "aging_days", "shelf_life_days"}) {
+    EXPECT_TRUE(inventory.count(column)) << column;
+  }
+  EXPECT_EQ(column_info(*lease, "inventory", "classification")["dflt_value"], "'finished_goods'");
+  EXPECT_TRUE(columns_of(*lease, "livestocks").count("vaccinations"));
+  EXPECT_TRUE(columns_of(*lease, "sales").count("fractional_allowed"));
+  EXPECT_TRUE(columns_of(*lease, "inventory_movements").count("movement_unit_type"));
+}
+
+TEST(RuntimeUpgrades, SecondStartLogsNothingAndChangesNothing) {
+  MigratedDb db;
+  schema::run_runtime_upgrades(*db.lease());
+  const ordered_json before = schema_dump(*db.lease());
+
+  // A new process on the same file.
+  bridge::Bridge second(db.dir.path());
+  second.load(data::kDatabaseName);
+  {
+    LogCapture log;
+    schema::run_runtime_upgrades(*second.acquire(data::kDatabaseName));
+    EXPECT_TRUE(log.texts().empty());
+  }
+  EXPECT_EQ(schema_dump(*second.acquire(data::kDatabaseName)), before);
+}
+
+TEST(RuntimeUpgrades, BackfillsRowsWrittenWithNullUnitsAndChecksMovementUnitType) {
+  MigratedDb db;
+  auto lease = db.lease();
+  schema::run_runtime_upgrades(*lease);
+  const char* now = "2024-01-01T00:00:00.000Z";
+  lease->execute(
+      "INSERT INTO users (id, email, full_name, created_at, updated_at) "
+      "VALUES ('u', 'u@x', 'U', $1, $1)",
+      json::array({now}));
+  lease->execute(
+      "INSERT INTO farms (id, name, owner_id, created_at, updated_at) "
+      "VALUES ('f', 'Farm', 'u', $1, $1)",
+      json::array({now}));
+  lease->execute(
+      "INSERT INTO crop_types (id, farm_id, name, created_at, updated_at) "
+      "VALUES ('t', 'f', 'Maize', $1, $1)",
+      json::array({now}));
+  lease->execute(
+      "INSERT INTO crop_cycles (id, farm_id, crop_type_id, created_at, updated_at) "
+      "VALUES ('c', 'f', 't', $1, $1)",
+      json::array({now}));
+  lease->execute(
+      "INSERT INTO sales (id, crop_cycle_id, farm_id, quantity, unit, unit_price, total_value, "
+      "quality_grade, packaging_type, sale_date, customer_name, payment_terms, sale_unit_type, "
+      "fractional_allowed) VALUES ('s', 'c', 'f', 12, 'kg', 2, 24, 'standard', 'bulk', "
+      "'2024-01-01', 'Ama', 'immediate', NULL, 0)");
+  lease->execute(
+      "INSERT INTO inventory (id, farm_id, product_name, product_type, quantity, unit) "
+      "VALUES ('i', 'f', 'Maize', 'finished_goods', 5, 'kg')");
+  EXPECT_THROW(
+      lease->execute("INSERT INTO inventory_movements (id, inventory_id, farm_id, movement_type, "
+                     "quantity_change, previous_quantity, new_quantity, reason, movement_date, "
+                     "movement_unit_type) VALUES ('m', 'i', 'f', 'in', 1, 5, 6, 'r', '2024-01-01', "
+                     "'bulk')"),
+      bridge::DatabaseError);
+
+  schema::run_runtime_upgrades(*lease);
+  const auto sale = lease->select(
+      "SELECT sale_unit_type, original_unit_quantity, fractional_allowed FROM sales WHERE id = "
+      "'s'");
+  EXPECT_EQ(sale.at(0)["sale_unit_type"], "original");
+  EXPECT_EQ(sale.at(0)["original_unit_quantity"], 12);
+  EXPECT_EQ(sale.at(0)["fractional_allowed"], 1);
+}
+
+// An older file whose farms table predates farm_type and that lacks every later table.
+TEST(RuntimeUpgrades, OldDatabaseGetsFallbackTablesAndLogsTheFailedLivestockStep) {
+  testing_support::TempDir dir;
+  auto db = bridge::Connection::open(dir.path() / "old.db");
+  db->exec_script(
+      "CREATE TABLE users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, full_name TEXT NOT "
+      "NULL, language_pref TEXT NOT NULL DEFAULT 'en', token TEXT, created_at TEXT NOT NULL, "
+      "updated_at TEXT NOT NULL);"
+      "CREATE TABLE farms (id TEXT PRIMARY KEY, name TEXT NOT NULL, location TEXT, description "
+      "TEXT, owner_id TEXT NOT NULL REFERENCES users(id), created_at TEXT NOT NULL, updated_at "
+      "TEXT NOT NULL);");
+  LogCapture log;
+  schema::run_runtime_upgrades(*db);
+
+  const std::vector<std::string> expected = {
+      "Adding farm_type column to farms table",
+      "Creating profiles table",
+      "Creating farm_settings table",
+      "Creating inventory table",
+      "Creating processing table",
+      "Creating sales table",
+      "Creating inventory_movements table",
+      "Adding repackaging fields to inventory table",
+      "Creating repackaging table",
+      "Adding repackaging fields to inventory_movements table",
+      "Adding repackaging fields to sales table",
+      "Creating workers table",
+      "Creating equipment table",
+      "Creating expenses table",
+      "Creating tasks table",
+      "Adding extra columns to livestocks table",
+      "Failed to alter livestocks table: error returned from database: (code: 1) no such table: "
+      "livestocks",
+  };
+  EXPECT_EQ(log.texts(), expected);
+  EXPECT_EQ(log.lines().back().level, logging::Level::kError);
+
+  // farm_type's double-quoted default is the text crop.
+  db->execute(
+      "INSERT INTO users (id, email, full_name, created_at, updated_at) "
+      "VALUES ('u', 'u@x', 'U', 'now', 'now')");
+  db->execute(
+      "INSERT INTO farms (id, name, owner_id, created_at, updated_at) "
+      "VALUES ('f', 'F', 'u', 'now', 'now')");
+  EXPECT_EQ(db->select("SELECT farm_type FROM farms").at(0)["farm_type"], "crop");
+
+  EXPECT_FALSE(columns_of(*db, "profiles").count("measurement_unit"));
+  const auto inventory = columns_of(*db, "inventory");
+  for (const char* column : {"reorder_point", "reorder_quantity", "auto_reorder", "is_repackaged",
+                             "classification", "shelf_life_days"}) {
+    EXPECT_TRUE(inventory.count(column)) << column;
+  }
+  EXPECT_EQ(column_info(*db, "inventory", "unit_cost")["notnull"], 1);
+  EXPECT_TRUE(column_info(*db, "inventory", "created_at")["dflt_value"].is_null());
+  EXPECT_TRUE(column_info(*db, "inventory", "classification")["dflt_value"].is_null());
+  EXPECT_TRUE(column_info(*db, "processing", "quality_requirements")["dflt_value"].is_null());
+  EXPECT_EQ(column_info(*db, "sales", "tax_amount")["notnull"], 1);
+  std::set<std::string> inventory_parents;
+  for (const auto& key : db->select("PRAGMA foreign_key_list(inventory)")) {
+    inventory_parents.insert(key["table"]);
+  }
+  EXPECT_EQ(inventory_parents,
+            (std::set<std::string>{"farms", "crop_cycles", "processing", "sales"}));
+  EXPECT_TRUE(columns_of(*db, "sales").count("sale_unit_type"));
+  EXPECT_TRUE(table_exists(*db, "tasks"));
+}
+
+// An inventory table from before the reorder fields, with one version-20 column already there,
+// and a livestock table that has next_checkup_date but not the other extra columns.
+TEST(RuntimeUpgrades, AddsOnlyMissingInventoryColumnsAndLeavesPartialLivestockAlone) {
+  testing_support::TempDir dir;
+  auto db = bridge::Connection::open(dir.path() / "old.db");
+  db->exec_script(
+      "CREATE TABLE farms (id TEXT PRIMARY KEY, farm_type TEXT);"
+      "CREATE TABLE inventory (id TEXT PRIMARY KEY, farm_id TEXT, quantity REAL, unit TEXT, "
+      "classification TEXT DEFAULT 'finished_goods');"
+      "CREATE TABLE livestocks (id TEXT PRIMARY KEY, next_checkup_date TEXT);");
+  LogCapture log;
+  schema::run_runtime_upgrades(*db);
+
+  const auto texts = log.texts();
+  const std::vector<std::string> head(texts.begin(), texts.begin() + 6);
+  EXPECT_EQ(head,
+            (std::vector<std::string>{"Creating profiles table", "Creating farm_settings table",
+                                      "Adding reorder_point column to inventory table",
+                                      "Adding reorder_quantity column to inventory table",
+                                      "Adding auto_reorder column to inventory table",
+                                      "Creating processing table"}));
+  EXPECT_EQ(texts.back(), "Creating tasks table");
+  const auto inventory = columns_of(*db, "inventory");
+  EXPECT_TRUE(inventory.count("auto_reorder"));
+  EXPECT_TRUE(inventory.count("shelf_life_days"));
+  EXPECT_EQ(column_info(*db, "inventory", "classification")["dflt_value"], "'finished_goods'");
+  EXPECT_EQ(columns_of(*db, "livestocks"), (std::set<std::string>{"id", "next_checkup_date"}));
+}
+
+TEST(RuntimeUpgrades, FirstFailingStepEndsTheUpgradeWithoutThrowing) {
+  testing_support::TempDir dir;
+  auto db = bridge::Connection::open(dir.path() / "empty.db");
+  LogCapture log;
+  EXPECT_NO_THROW(schema::run_runtime_upgrades(*db));
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                             "Adding farm_type column to farms table",
+                             "Migration check failed, table might not exist yet: error returned "
+                             "from database: (code: 1) no such table: farms"}));
+  EXPECT_EQ(log.lines().back().level, logging::Level::kInfo);
+  EXPECT_FALSE(table_exists(*db, "profiles"));
+  // The connection stays usable.
+  EXPECT_NO_THROW(db->select("SELECT 1"));
+}
+
+TEST(RuntimeUpgrades, LivestockColumnFailureKeepsTheColumnsAddedBeforeIt) {
+  MigratedDb db;
+  auto lease = db.lease();
+  lease->exec_script("ALTER TABLE livestocks ADD COLUMN breeding_sire TEXT");
+  LogCapture log;
+  schema::run_runtime_upgrades(*lease);
+
+  const auto lines = log.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().level, logging::Level::kError);
+  EXPECT_EQ(lines.back().text,
+            "Failed to alter livestocks table: error returned from database: (code: 1) duplicate "
+            "column name: breeding_sire");
+  const auto livestock = columns_of(*lease, "livestocks");
+  EXPECT_TRUE(livestock.count("next_checkup_date"));
+  EXPECT_TRUE(livestock.count("breeding_due_date"));
+  EXPECT_FALSE(livestock.count("production_daily_average"));
+  EXPECT_FALSE(livestock.count("vaccinations"));
+  EXPECT_TRUE(table_exists(*lease, "tasks"));
+}
+
+}  // namespace
