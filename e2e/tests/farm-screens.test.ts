@@ -1,0 +1,360 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import type { Locator, Page } from "playwright-core";
+import { startSession, type Session } from "../support/app.ts";
+import { origin, register, signIn, signOut } from "../support/flows.ts";
+import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+
+const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
+const manager = { fullName: "Yaw Darko", email: "yaw@example.com", password: "secret2" };
+
+interface FarmRow {
+  id: string;
+  name: string;
+  location: string | null;
+  description: string | null;
+  updated_at: string;
+}
+
+describe("farm screens", () => {
+  let session: Session;
+  let call: HostCall;
+  const farmIds: Record<string, string> = {};
+
+  const go = (path: string) => session.page.goto(origin(session.app.url) + path);
+  const main = () => session.page.getByRole("main");
+  const farmCard = (name: string) => main().getByRole("group", { name, exact: true });
+  const toast = (text: string) =>
+    session.page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const farmRow = async (id: string) =>
+    (await selectRows<FarmRow>(call, "SELECT * FROM farms WHERE id = $1", [id]))[0];
+
+  before(async () => {
+    session = await startSession("farm-screens");
+    call = hostCall(session.app.url);
+    await session.page.goto(session.app.url);
+    await register(session.page, owner);
+    await session.page.waitForURL("**/dashboard");
+    const user = await call<{ id: string }>("plugin:data|getCurrentUser");
+    const farms: [string, string, string | null, string | null, string][] = [
+      ["North Field", "crop", "Kumasi", "Maize and cassava on the upper slope", "crop"],
+      ["South Field", "crop", null, null, "crop"],
+      ["Hill Pasture", "livestock", "Tamale", null, "livestock"],
+    ];
+    for (const [name, , location, description, farmType] of farms) {
+      const farm = await call<{ id: string }>("plugin:data|createFarm", {
+        userId: user.id,
+        name,
+        location,
+        description,
+        farmType,
+      });
+      farmIds[name] = farm.id;
+    }
+  });
+  after(async () => {
+    await session?.close();
+  });
+
+  it("selects a farm by a click on its card, not by its eye button", async () => {
+    const { page } = session;
+    await go("/farms");
+    await page.getByRole("heading", { name: "Farms", exact: true }).waitFor();
+    assert.deepEqual(
+      await main()
+        .getByRole("group")
+        .evaluateAll((cards) => cards.map((c) => c.getAttribute("aria-label"))),
+      ["Hill Pasture", "South Field", "North Field"],
+      "newest farm first",
+    );
+    await farmCard("North Field").getByText("Maize and cassava").click();
+    await farmCard("North Field").getByText("Selected", { exact: true }).waitFor();
+    await page.getByText("North Field - Details").waitFor();
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem("selected_farm_id")),
+      farmIds["North Field"],
+    );
+
+    await farmCard("South Field")
+      .getByRole("button", { name: "View details of South Field" })
+      .click();
+    await page.waitForURL(`**/farms/${farmIds["South Field"]}`);
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem("selected_farm_id")),
+      farmIds["North Field"],
+    );
+  });
+
+  it("edits a farm only when every field passes its rule, in the dialog's own words", async () => {
+    const { page } = session;
+    await go("/farms");
+    const before = await farmRow(farmIds["North Field"]);
+    await farmCard("North Field").getByRole("button", { name: "Edit North Field" }).click();
+    const dialog = page.getByRole("dialog", { name: "Edit Farm Details" });
+    await dialog.getByText("Farm type cannot be changed", { exact: true }).waitFor();
+    const name = dialog.getByLabel("Farm Name");
+    const location = dialog.getByLabel("Location");
+    const description = dialog.getByLabel("Description");
+    const fillAll = async (values: { name?: string; location?: string; description?: string }) => {
+      await name.fill(values.name ?? "North Field");
+      await location.fill(values.location ?? "Kumasi");
+      await description.fill(values.description ?? "");
+    };
+
+    const cases: [Record<string, string>, Locator, string][] = [
+      [{ name: "   " }, name, "Farm name is required"],
+      [{ name: "south FIELD" }, name, "A farm with this name already exists"],
+      [{ name: "n".repeat(101) }, name, "Farm name must be less than 100 characters"],
+      [{ location: "l".repeat(201) }, location, "Location must be less than 200 characters"],
+      [
+        { description: "d".repeat(501) },
+        description,
+        "Description must be less than 500 characters",
+      ],
+    ];
+    for (const [values, field, message] of cases) {
+      await fillAll(values);
+      await dialog.getByRole("button", { name: "Update Farm" }).click();
+      await dialog.getByText(message, { exact: true }).waitFor();
+      assert.equal(await field.getAttribute("aria-invalid"), "true", message);
+    }
+    await dialog.getByText("501/500 characters", { exact: true }).waitFor();
+    await description.fill("d");
+    assert.equal(await dialog.getByText("Description must be less than 500 characters").count(), 0);
+    await dialog.getByText("1/500 characters", { exact: true }).waitFor();
+    assert.equal(
+      (await farmRow(farmIds["North Field"])).updated_at,
+      before.updated_at,
+      "nothing saved",
+    );
+
+    await fillAll({ name: "  North Meadow  ", location: "   ", description: " Upper slope " });
+    await dialog.getByRole("button", { name: "Update Farm" }).click();
+    await toast("Farm updated successfully!").waitFor();
+    await dialog.waitFor({ state: "hidden" });
+    await farmCard("North Meadow").waitFor();
+    const saved = await farmRow(farmIds["North Field"]);
+    assert.deepEqual(
+      [saved.name, saved.location, saved.description],
+      ["North Meadow", null, "Upper slope"],
+    );
+  });
+
+  it("shows the charts of each farm type and a card for a farm that is not listed", async () => {
+    const { page } = session;
+    const selected = await page.evaluate(() => localStorage.getItem("selected_farm_id"));
+    const chartTitles = () =>
+      main()
+        .getByRole("region")
+        .evaluateAll((regions) => regions.map((r) => r.getAttribute("aria-label")));
+
+    await go(`/farms/${farmIds["North Field"]}`);
+    await page.getByRole("heading", { name: "North Meadow" }).waitFor();
+    await page
+      .getByRole("region", { name: "Crop Distribution" })
+      .locator(".recharts-wrapper > svg")
+      .waitFor();
+    assert.deepEqual(await chartTitles(), [
+      "Monthly Financial Overview",
+      "Crop Distribution",
+      "Task Completion Rate",
+      "Inventory Levels",
+    ]);
+    await page.getByText("Farm Information").waitFor();
+    await page.getByText("Recent Activity").waitFor();
+
+    await go(`/farms/${farmIds["Hill Pasture"]}`);
+    await page.getByRole("heading", { name: "Hill Pasture" }).waitFor();
+    const milk = page.getByRole("region", { name: "Milk Production" });
+    await milk.locator(".recharts-wrapper > svg").waitFor();
+    assert.deepEqual(await chartTitles(), [
+      "Monthly Financial Overview",
+      "Livestock Distribution",
+      "Animal Health Status",
+      "Inventory Levels",
+      "Milk Production",
+    ]);
+    const cardChart = await milk.locator(".recharts-wrapper > svg").boundingBox();
+    assert.ok(cardChart && cardChart.height >= 300, "charts in cards are at least 300 pixels high");
+    assert.equal(await milk.locator(".recharts-bar-rectangle").count(), 12, "6 months, 2 series");
+
+    await milk.getByRole("button", { name: "Expand Milk Production" }).click();
+    const expanded = page.getByRole("dialog", { name: "Milk Production" });
+    await expanded.getByText("Monthly milk production vs targets").waitFor();
+    const bigChart = await expanded.locator(".recharts-wrapper > svg").boundingBox();
+    assert.ok(bigChart && bigChart.height >= 500 && bigChart.width > cardChart.width);
+    await page.keyboard.press("Escape");
+    await expanded.waitFor({ state: "hidden" });
+
+    assert.equal(await page.evaluate(() => localStorage.getItem("selected_farm_id")), selected);
+
+    await go("/farms/4d9a8e11-0000-4000-8000-000000000000");
+    await page.getByText("Farm not found").waitFor();
+    await page.getByRole("link", { name: "Back to Farms" }).click();
+    await page.waitForURL("**/farms");
+  });
+
+  it("saves farm settings with their fallbacks and reads a custom currency back", async () => {
+    const { page } = session;
+    const id = farmIds["North Field"];
+    const settingsRow = async () =>
+      (await selectRows(call, "SELECT * FROM farm_settings WHERE farm_id = $1", [id]))[0];
+
+    await go(`/farms/${id}/settings`);
+    await page.getByRole("heading", { name: "Farm Settings" }).waitFor();
+    await page.getByText("Configure settings for North Meadow").waitFor();
+    await waitForRow(settingsRow);
+    const created = await settingsRow();
+    assert.equal(created.currency, "GHS");
+    assert.equal(created.planting_schedule, null);
+
+    await chooseOption(page, "Default Currency", "Custom Currency");
+    await page.getByPlaceholder("Enter custom currency code (e.g., NGN)").fill("NGN");
+    await page.getByRole("tab", { name: "Operations" }).click();
+    await page.getByLabel("Break Duration (minutes)").fill("0");
+    await page.getByLabel("Overtime Rate Multiplier").fill("");
+    await page.getByRole("tab", { name: "Financial" }).click();
+    await page.getByLabel("Tax Rate (%)").fill("0");
+    await page.getByLabel("Default Payment Terms (days)").fill("0");
+    await page.getByRole("tab", { name: "Farm Specific" }).click();
+    await page.getByRole("heading", { name: "Crop Farm Settings" }).waitFor();
+    await chooseOption(page, "Irrigation Mode", "Scheduled");
+    await page.getByRole("button", { name: "Save Settings" }).click();
+    await toast("Farm settings saved successfully!").waitFor();
+    await toast("Settings for North Meadow have been updated.").waitFor();
+
+    const saved = await settingsRow();
+    assert.deepEqual(
+      pick(saved, [
+        "id",
+        "created_at",
+        "currency",
+        "break_duration",
+        "overtime_rate",
+        "tax_rate",
+        "payment_terms",
+        "planting_schedule",
+        "irrigation_mode",
+        "feeding_schedule",
+        "breeding_program",
+      ]),
+      {
+        id: created.id,
+        created_at: created.created_at,
+        currency: "CUSTOM:NGN",
+        break_duration: 60,
+        overtime_rate: 1.5,
+        tax_rate: 0,
+        payment_terms: 30,
+        planting_schedule: "spring",
+        irrigation_mode: "scheduled",
+        feeding_schedule: null,
+        breeding_program: null,
+      },
+    );
+
+    await page.reload();
+    await page.getByLabel("Default Currency").getByText("Custom Currency").waitFor();
+    await page.waitForFunction(
+      () =>
+        (
+          document.querySelector(
+            'input[placeholder^="Enter custom currency code"]',
+          ) as HTMLInputElement
+        )?.value === "NGN",
+    );
+  });
+
+  it("stores a livestock farm's empty custom feeding schedule and clears the crop settings", async () => {
+    const { page } = session;
+    const id = farmIds["Hill Pasture"];
+    await go(`/farms/${id}/settings`);
+    await page.getByRole("tab", { name: "Farm Specific" }).click();
+    await page.getByRole("heading", { name: "Livestock Farm Settings" }).waitFor();
+    await chooseOption(page, "Feeding Schedule", "Custom Schedule");
+    await page.getByPlaceholder("Enter custom feeding schedule (e.g., 5 times daily)").waitFor();
+    await page.getByRole("button", { name: "Save Settings" }).click();
+    await toast("Settings for Hill Pasture have been updated.").waitFor();
+    const [row] = await selectRows(call, "SELECT * FROM farm_settings WHERE farm_id = $1", [id]);
+    assert.deepEqual(
+      pick(row, ["feeding_schedule", "breeding_program", "planting_schedule", "irrigation_mode"]),
+      {
+        feeding_schedule: "CUSTOM:",
+        breeding_program: "seasonal",
+        planting_schedule: null,
+        irrigation_mode: null,
+      },
+    );
+  });
+
+  it("shows a manager the editing controls and a worker only the badge", async () => {
+    const { page } = session;
+    const created = await call<{ id: string }>("plugin:data|createLocalUser", manager);
+    const grant = (farmId: string, permissionType: string) =>
+      call("plugin:data|saveFarmPermission", {
+        permission: {
+          id: crypto.randomUUID(),
+          farm_id: farmId,
+          user_id: created.id,
+          permission_type: permissionType,
+          granted_at: new Date().toISOString(),
+          is_active: true,
+        },
+      });
+    await grant(farmIds["North Field"], "MANAGER");
+    await grant(farmIds["Hill Pasture"], "WORKER");
+
+    await go("/farms");
+    await signOut(page);
+    await signIn(page, manager.email, manager.password);
+    await page.waitForURL("**/dashboard");
+
+    await go("/farms");
+    await farmCard("North Meadow").waitFor();
+    assert.equal(await main().getByRole("group").count(), 2, "South Field is not shared");
+    assert.equal(await page.getByRole("button", { name: "Add Farm" }).count(), 0);
+    await farmCard("North Meadow").getByRole("button", { name: "Edit North Meadow" }).waitFor();
+    await farmCard("Hill Pasture").getByText("WORKER").waitFor();
+    assert.equal(await farmCard("Hill Pasture").getByRole("button", { name: /^Edit/ }).count(), 0);
+
+    await go(`/farms/${farmIds["North Field"]}`);
+    await page.getByRole("button", { name: "Edit Farm" }).waitFor();
+    await page.getByRole("link", { name: "Farm Settings" }).click();
+    await page.waitForURL(`**/farms/${farmIds["North Field"]}/settings`);
+    await page.getByRole("button", { name: "Save Settings" }).click();
+    await toast("Farm settings saved successfully!").waitFor();
+
+    await go(`/farms/${farmIds["Hill Pasture"]}`);
+    await page.getByRole("heading", { name: "Hill Pasture" }).waitFor();
+    await page.getByRole("main").getByText("WORKER", { exact: true }).first().waitFor();
+    assert.equal(await page.getByRole("button", { name: "Edit Farm" }).count(), 0);
+    assert.equal(await page.getByRole("link", { name: "Farm Settings" }).count(), 0);
+
+    await go(`/farms/${farmIds["Hill Pasture"]}/settings`);
+    await page.getByText("Access Denied").waitFor();
+    await page.getByRole("link", { name: "Back to Farm Details" }).click();
+    await page.waitForURL(`**/farms/${farmIds["Hill Pasture"]}`);
+
+    await go(`/farms/${farmIds["South Field"]}`);
+    await page.getByText("Farm not found").waitFor();
+    await go(`/farms/${farmIds["South Field"]}/settings`);
+    await page.getByText("Farm not found").waitFor();
+  });
+});
+
+async function chooseOption(page: Page, label: string, option: string) {
+  await page.getByLabel(label, { exact: true }).click();
+  await page.getByRole("option", { name: option, exact: true }).click();
+}
+
+async function waitForRow(read: () => Promise<unknown>) {
+  for (let attempt = 0; attempt < 50; attempt++) {
+    if (await read()) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("the row never appeared");
+}
+
+function pick(row: Record<string, unknown>, keys: string[]) {
+  return Object.fromEntries(keys.map((key) => [key, row[key]]));
+}

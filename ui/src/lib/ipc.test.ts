@@ -1,0 +1,116 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  TOKEN_STORAGE_KEY,
+  captureLaunchToken,
+  createHostNotificationClass,
+  handleExternalLinkClick,
+  invoke,
+} from "./ipc";
+import { installFakeHost, removeFakeHost } from "@/test/fake-host";
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  removeFakeHost();
+  sessionStorage.clear();
+});
+
+function stubFetch(status: number, body: unknown) {
+  const fetch = vi.fn(async () => new Response(JSON.stringify(body), { status }));
+  vi.stubGlobal("fetch", fetch);
+  return fetch;
+}
+
+describe("browser transport", () => {
+  it("takes the launch token out of the address and sends it with every call", async () => {
+    history.replaceState(null, "", "/dashboard#token=s3cr%2Bt");
+    captureLaunchToken();
+    expect(sessionStorage.getItem(TOKEN_STORAGE_KEY)).toBe("s3cr+t");
+    expect(location.hash).toBe("");
+    expect(location.pathname).toBe("/dashboard");
+
+    const fetch = stubFetch(200, { result: [1, 2] });
+    await expect(invoke("plugin:data|getTasksByFarm", { farmId: "f" })).resolves.toEqual([1, 2]);
+    const [url, init] = fetch.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe("/ipc");
+    expect(init.method).toBe("POST");
+    expect((init.headers as Record<string, string>)["X-Ploverly-Token"]).toBe("s3cr+t");
+    expect(JSON.parse(init.body as string)).toEqual({
+      cmd: "plugin:data|getTasksByFarm",
+      args: { farmId: "f" },
+    });
+  });
+
+  it("rejects with exactly the host's error text", async () => {
+    stubFetch(400, { error: "Invalid email or password" });
+    const failure = await invoke("plugin:data|x").catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe("Invalid email or password");
+
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("<html>", { status: 403 })),
+    );
+    await expect(invoke("plugin:data|x")).rejects.toThrow("IPC request failed with HTTP 403");
+  });
+
+  it("uses the desktop channel when the host injected one and wraps its text errors", async () => {
+    installFakeHost({ ping: () => "pong" });
+    await expect(invoke("plugin:data|ping")).resolves.toBe("pong");
+    await expect(invoke("plugin:data|missing")).rejects.toThrow(
+      "unknown command plugin:data|missing",
+    );
+  });
+});
+
+describe("external links", () => {
+  function click(href: string, init: MouseEventInit & { target?: string } = {}) {
+    const anchor = document.createElement("a");
+    anchor.href = href;
+    if (init.target) anchor.target = init.target;
+    const inner = document.createElement("span");
+    anchor.append(inner);
+    document.body.append(anchor);
+    const event = new MouseEvent("click", { bubbles: true, cancelable: true, ...init });
+    inner.dispatchEvent(event);
+    handleExternalLinkClick(event);
+    anchor.remove();
+    return event.defaultPrevented;
+  }
+
+  it.each([
+    ["https://example.com/", { target: "_blank" }, true],
+    ["http://example.com/", { ctrlKey: true }, true],
+    ["mailto:ama@example.com", { shiftKey: true }, true],
+    ["tel:+233200000000", { target: "_blank" }, true],
+    ["https://example.com/", {}, false],
+    ["https://example.com/", { target: "_blank", metaKey: true }, false],
+    ["https://example.com/", { target: "_blank", altKey: true }, false],
+    ["https://example.com/", { target: "_blank", button: 1 }, false],
+    ["javascript:alert(1)", { target: "_blank" }, false],
+    ["file:///etc/passwd", { ctrlKey: true }, false],
+  ] as const)("%s with %o is handed to the opener: %s", (href, init, expected) => {
+    const host = installFakeHost({ "plugin:opener|open_url": () => null });
+    expect(click(href, init)).toBe(expected);
+    expect(host.calls.map((call) => call.cmd)).toEqual(expected ? ["plugin:opener|open_url"] : []);
+    if (expected) expect(host.calls[0].args).toEqual({ url: new URL(href).href });
+  });
+});
+
+describe("host notifications", () => {
+  it("sends notify with the title among the options and stores the permission answer", async () => {
+    const answers = ["prompt", "granted"];
+    const host = installFakeHost({
+      "plugin:notification|notify": () => null,
+      "plugin:notification|request_permission": () => answers.shift(),
+    });
+    const HostNotification = createHostNotificationClass("denied");
+    expect(HostNotification.permission).toBe("denied");
+    expect(await HostNotification.requestPermission()).toBe("default");
+    expect(await HostNotification.requestPermission()).toBe("granted");
+    new HostNotification("Title", { body: "Body" });
+    expect(host.calls.at(-1)).toEqual({
+      cmd: "plugin:notification|notify",
+      args: { options: { title: "Title", body: "Body" } },
+    });
+  });
+});

@@ -1,0 +1,184 @@
+// The page's half of the call channel to the ploverly host. Desktop windows get a
+// `window.__ploverlyIpc` object injected by the host; in browser mode every call is a POST to
+// /ipc carrying the secret from the launch URL. Either way a call resolves to the handler's
+// result or rejects with an Error whose message is exactly the host's error text.
+
+export type IpcArgs = Record<string, unknown>;
+
+interface DesktopIpc {
+  invoke(cmd: string, args: IpcArgs): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __ploverlyIpc?: DesktopIpc;
+  }
+}
+
+export const TOKEN_STORAGE_KEY = "ploverly-ipc-token";
+const TOKEN_HEADER = "X-Ploverly-Token";
+
+function desktopIpc(): DesktopIpc | undefined {
+  return typeof window === "undefined" ? undefined : window.__ploverlyIpc;
+}
+
+export function isDesktop(): boolean {
+  return desktopIpc() !== undefined;
+}
+
+function toError(reason: unknown): Error {
+  if (reason instanceof Error) return reason;
+  if (typeof reason === "string") return new Error(reason);
+  return new Error(String(reason));
+}
+
+/**
+ * Takes the secret out of a launch URL such as `http://127.0.0.1:8000/#token=abc`, keeps it for
+ * the life of the tab and removes it from the address bar so it is not bookmarked or shared.
+ */
+export function captureLaunchToken(): void {
+  const match = /^#token=([^&]+)/.exec(window.location.hash);
+  if (!match) return;
+  window.sessionStorage.setItem(TOKEN_STORAGE_KEY, decodeURIComponent(match[1]));
+  const { pathname, search } = window.location;
+  window.history.replaceState(window.history.state, "", pathname + search);
+}
+
+async function invokeOverHttp(cmd: string, args: IpcArgs): Promise<unknown> {
+  const token = window.sessionStorage.getItem(TOKEN_STORAGE_KEY) ?? "";
+  const response = await fetch("/ipc", {
+    method: "POST",
+    headers: { "Content-Type": "application/json", [TOKEN_HEADER]: token },
+    body: JSON.stringify({ cmd, args }),
+  });
+  let body: { result?: unknown; error?: unknown } | undefined;
+  try {
+    body = (await response.json()) as { result?: unknown; error?: unknown };
+  } catch {
+    body = undefined;
+  }
+  if (!response.ok || body === undefined || "error" in body) {
+    const text =
+      body && typeof body.error === "string"
+        ? body.error
+        : `IPC request failed with HTTP ${response.status}`;
+    throw new Error(text);
+  }
+  return body.result ?? null;
+}
+
+/** Calls a host operation ("plugin:data|getCurrentUser", "plugin:sql|select", ...). */
+export async function invoke<T = unknown>(cmd: string, args: IpcArgs = {}): Promise<T> {
+  const desktop = desktopIpc();
+  try {
+    const result = desktop ? await desktop.invoke(cmd, args) : await invokeOverHttp(cmd, args);
+    return result as T;
+  } catch (reason) {
+    throw toError(reason);
+  }
+}
+
+const EXTERNAL_SCHEMES = new Set(["http:", "https:", "mailto:", "tel:"]);
+
+/**
+ * Links meant for a new window (target _blank, or Ctrl/Shift held) would otherwise open inside
+ * the application window; hand them to the system's default handler instead.
+ */
+export function handleExternalLinkClick(event: MouseEvent): void {
+  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+  const target = event.target;
+  if (!(target instanceof Element)) return;
+  const anchor = target.closest("a[href]");
+  if (!(anchor instanceof HTMLAnchorElement)) return;
+  if (!(anchor.target === "_blank" || event.ctrlKey || event.shiftKey)) return;
+  let url: URL;
+  try {
+    url = new URL(anchor.href, window.location.href);
+  } catch {
+    return;
+  }
+  if (!EXTERNAL_SCHEMES.has(url.protocol)) return;
+  event.preventDefault();
+  invoke("plugin:opener|open_url", { url: url.href }).catch((error: unknown) => {
+    console.error("Failed to open link:", error);
+  });
+}
+
+function permissionFromAnswer(answer: unknown): NotificationPermission {
+  if (answer === "granted" || answer === "denied") return answer;
+  return "default";
+}
+
+/** Builds the stand-in for `window.Notification` that routes everything through the host. */
+export function createHostNotificationClass(initial: NotificationPermission) {
+  return class HostNotification extends EventTarget {
+    static permission: NotificationPermission = initial;
+
+    static async requestPermission(
+      callback?: (permission: NotificationPermission) => void,
+    ): Promise<NotificationPermission> {
+      const answer = await invoke<unknown>("plugin:notification|request_permission");
+      HostNotification.permission = permissionFromAnswer(answer);
+      callback?.(HostNotification.permission);
+      return HostNotification.permission;
+    }
+
+    static readonly maxActions = 0;
+
+    readonly title: string;
+    readonly body: string;
+    readonly icon: string;
+    readonly tag: string;
+    readonly data: unknown;
+    onclick: ((this: Notification, ev: Event) => unknown) | null = null;
+    onclose: ((this: Notification, ev: Event) => unknown) | null = null;
+    onerror: ((this: Notification, ev: Event) => unknown) | null = null;
+    onshow: ((this: Notification, ev: Event) => unknown) | null = null;
+
+    constructor(title: string, options: NotificationOptions = {}) {
+      super();
+      this.title = title;
+      this.body = options.body ?? "";
+      this.icon = options.icon ?? "";
+      this.tag = options.tag ?? "";
+      this.data = options.data ?? null;
+      invoke("plugin:notification|notify", { options: { ...options, title } }).catch(
+        (error: unknown) => {
+          console.error("Failed to show notification:", error);
+        },
+      );
+    }
+
+    close(): void {}
+  };
+}
+
+let installed = false;
+
+/**
+ * Start-up wiring of the page: keeps the launch secret, routes outward links to the system
+ * opener and notifications to the host. Safe to call more than once.
+ */
+export function installHostBridge(): void {
+  if (installed) return;
+  installed = true;
+  captureLaunchToken();
+  window.addEventListener("click", handleExternalLinkClick);
+
+  // The desktop host grants notifications on request, so the page starts from "denied" without
+  // asking and requests once; in browser mode the host is asked what it already allows.
+  const HostNotification = createHostNotificationClass(isDesktop() ? "denied" : "default");
+  Object.defineProperty(window, "Notification", {
+    value: HostNotification,
+    configurable: true,
+    writable: true,
+  });
+  if (!isDesktop()) {
+    invoke<unknown>("plugin:notification|is_permission_granted")
+      .then((granted) => {
+        if (typeof granted === "boolean")
+          HostNotification.permission = granted ? "granted" : "denied";
+      })
+      .catch(() => {});
+  }
+}

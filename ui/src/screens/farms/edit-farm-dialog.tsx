@@ -1,0 +1,189 @@
+import { Building2, Wheat } from "lucide-react";
+import { useState, type FormEvent, type ReactNode } from "react";
+import { toast } from "sonner";
+import { db } from "@/lib/db";
+import { Badge } from "@/shell/components/badge";
+import { Button } from "@/shell/components/button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  DialogTrigger,
+} from "@/shell/components/dialog";
+import { FormField } from "@/shell/components/form-field";
+import { Input } from "@/shell/components/input";
+import { Spinner } from "@/shell/components/spinner";
+import { Textarea } from "@/shell/components/textarea";
+import { useAuthStore } from "@/state/auth-store";
+import { useFarmStore, type Farm } from "@/state/farm-store";
+import {
+  DESCRIPTION_MAX,
+  validateFarmEdit,
+  type FarmEditErrors,
+  type FarmEditValues,
+} from "./farm-edit-validation";
+import { capitalize } from "./farm-text";
+
+const valuesOf = (farm: Farm): FarmEditValues => ({
+  name: farm.name,
+  location: farm.location ?? "",
+  description: farm.description ?? "",
+});
+
+export interface EditFarmDialogProps {
+  farm: Farm;
+  /** The control that opens the dialog. */
+  trigger: ReactNode;
+}
+
+export function EditFarmDialog({ farm, trigger }: EditFarmDialogProps) {
+  const user = useAuthStore((state) => state.user);
+  const farms = useFarmStore((state) => state.farms);
+  const refetchFarms = useFarmStore((state) => state.refetchFarms);
+  const [open, setOpen] = useState(false);
+  const [values, setValues] = useState<FarmEditValues>(() => valuesOf(farm));
+  const [errors, setErrors] = useState<FarmEditErrors>({});
+  const [updating, setUpdating] = useState(false);
+
+  const onOpenChange = (next: boolean) => {
+    if (updating) return;
+    if (next) {
+      setValues(valuesOf(farm));
+      setErrors({});
+    }
+    setOpen(next);
+  };
+
+  const cancel = () => {
+    setValues(valuesOf(farm));
+    setErrors({});
+    setOpen(false);
+  };
+
+  const change = (field: keyof FarmEditValues) => (value: string) => {
+    setValues((current) => ({ ...current, [field]: value }));
+    setErrors((current) => ({ ...current, [field]: undefined }));
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const ownedOthers = farms.filter(
+      (entry) => entry.id !== farm.id && entry.permissions.permissionType === "OWNER",
+    );
+    const found = validateFarmEdit(values, farm.name, ownedOthers);
+    setErrors(found);
+    if (Object.keys(found).length > 0 || !user) return;
+
+    setUpdating(true);
+    try {
+      await db.updateFarm(
+        user.id,
+        farm.id,
+        values.name.trim(),
+        values.location.trim() || null,
+        values.description.trim() || null,
+      );
+      toast.success("Farm updated successfully!", {
+        description: `${values.name} has been updated.`,
+      });
+      await refetchFarms();
+      setOpen(false);
+    } catch (error) {
+      console.error("Error updating farm:", error);
+      toast.error("Failed to update farm", {
+        description:
+          error instanceof Error && error.message ? error.message : "An unexpected error occurred",
+      });
+    } finally {
+      setUpdating(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogTrigger asChild>{trigger}</DialogTrigger>
+      <DialogContent>
+        <form onSubmit={submit} className="grid gap-4" noValidate>
+          <DialogHeader>
+            <DialogTitle className="flex items-center gap-2">
+              <Building2 className="size-5" aria-hidden="true" />
+              Edit Farm Details
+            </DialogTitle>
+            <DialogDescription>
+              Update the details for your farm. The farm type cannot be changed.
+            </DialogDescription>
+          </DialogHeader>
+
+          <div className="grid gap-2">
+            <span className="text-sm font-medium">Farm Type</span>
+            <div className="flex flex-wrap items-center gap-2">
+              <Badge variant="secondary">
+                <Wheat aria-hidden="true" />
+                {capitalize(farm.farmType)}
+              </Badge>
+              <span className="text-xs text-muted-foreground">Farm type cannot be changed</span>
+            </div>
+          </div>
+
+          <FormField
+            label={
+              <>
+                Farm Name <span className="text-red-500">*</span>
+              </>
+            }
+            error={errors.name}
+          >
+            <Input
+              value={values.name}
+              placeholder="Enter farm name"
+              disabled={updating}
+              onChange={(event) => change("name")(event.target.value)}
+            />
+          </FormField>
+
+          <FormField label="Location" error={errors.location}>
+            <Input
+              value={values.location}
+              placeholder="Enter farm location (optional)"
+              disabled={updating}
+              onChange={(event) => change("location")(event.target.value)}
+            />
+          </FormField>
+
+          <FormField
+            label="Description"
+            error={errors.description}
+            description={`${values.description.length}/${DESCRIPTION_MAX} characters`}
+          >
+            <Textarea
+              rows={3}
+              value={values.description}
+              placeholder="Enter farm description (optional)"
+              disabled={updating}
+              onChange={(event) => change("description")(event.target.value)}
+            />
+          </FormField>
+
+          <DialogFooter>
+            <Button variant="outline" onClick={cancel} disabled={updating}>
+              Cancel
+            </Button>
+            <Button type="submit" disabled={updating}>
+              {updating ? (
+                <>
+                  <Spinner />
+                  Updating...
+                </>
+              ) : (
+                "Update Farm"
+              )}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,293 @@
+import {
+  Activity,
+  ArrowLeft,
+  Building2,
+  DollarSign,
+  MapPin,
+  Maximize2,
+  Milk,
+  Package,
+  Pencil,
+  Settings,
+  TrendingDown,
+  TrendingUp,
+  TriangleAlert,
+  Users,
+  Wheat,
+  type LucideIcon,
+} from "lucide-react";
+import { useState } from "react";
+import { Link, useParams } from "react-router";
+import { Badge } from "@/shell/components/badge";
+import { Button } from "@/shell/components/button";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { NoticeCard } from "@/shell/components/empty-state";
+import { PermissionBadge } from "@/shell/components/permission-badge";
+import { Separator } from "@/shell/components/separator";
+import { LoadingView } from "@/shell/components/spinner";
+import { useFarmStore, type Farm } from "@/state/farm-store";
+import { Breadcrumb } from "./breadcrumb";
+import { EditFarmDialog } from "./edit-farm-dialog";
+import { ChartExpandDialog, FarmChart } from "./farm-chart";
+import {
+  FIGURES,
+  SERIES_CONFIG,
+  chartPanelsFor,
+  recentActivityFor,
+  type ChartPanel,
+  type Figure,
+} from "./farm-details-data";
+import { canManage, capitalize, formatLongDisplayDate, isActivePermission } from "./farm-text";
+
+export function FarmDetailsScreen() {
+  const { farmId } = useParams();
+  const farm = useFarmStore((state) => state.farms.find((entry) => entry.id === farmId));
+  const isLoading = useFarmStore((state) => state.isLoading);
+  const [expanded, setExpanded] = useState<ChartPanel | null>(null);
+
+  if (!farm) {
+    if (isLoading) return <LoadingView text="Loading farm..." className="min-h-[60vh]" />;
+    return <FarmNotFound />;
+  }
+
+  const panels = chartPanelsFor(farm.farmType);
+  const figures: [Figure, LucideIcon][] = [
+    [FIGURES.revenue, DollarSign],
+    [FIGURES.tasks, Activity],
+    [FIGURES.inventory, Package],
+    [FIGURES.workers, Users],
+  ];
+
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <Breadcrumb
+        items={[
+          { label: "Dashboard", to: "/dashboard" },
+          { label: "Farms", to: "/farms" },
+          { label: farm.name },
+        ]}
+      />
+
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <h1 className="flex items-center gap-2 text-2xl font-bold tracking-tight">
+            <Building2 className="size-6 shrink-0 text-primary" aria-hidden="true" />
+            <span className="min-w-0 break-words">{farm.name}</span>
+          </h1>
+          {farm.location && (
+            <p className="mt-1 flex items-center gap-1 text-muted-foreground">
+              <MapPin className="size-4 shrink-0" aria-hidden="true" />
+              <span className="min-w-0 break-words">{farm.location}</span>
+            </p>
+          )}
+        </div>
+        <div className="flex flex-wrap items-center gap-2">
+          {canManage(farm) && (
+            <>
+              <EditFarmDialog
+                farm={farm}
+                trigger={
+                  <Button variant="outline">
+                    <Pencil aria-hidden="true" />
+                    Edit Farm
+                  </Button>
+                }
+              />
+              <Button variant="outline" asChild>
+                <Link to={`/farms/${farm.id}/settings`}>
+                  <Settings aria-hidden="true" />
+                  Farm Settings
+                </Link>
+              </Button>
+            </>
+          )}
+          <PermissionBadge permission={farm.permissions.permissionType} />
+        </div>
+      </div>
+
+      <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2 @4xl:grid-cols-4">
+        {figures.map(([figure, icon]) => (
+          <FigureCard key={figure.title} figure={figure} icon={icon} />
+        ))}
+      </div>
+
+      <FarmInformation farm={farm} />
+
+      <div className="grid grid-cols-1 gap-4 @4xl:grid-cols-2">
+        {panels.map((panel) => (
+          <Card key={panel.id} role="region" aria-label={panel.title} className="min-w-0 gap-4">
+            <CardHeader className="flex-row items-start justify-between gap-2">
+              <div className="flex min-w-0 flex-col gap-1.5">
+                <CardTitle className="flex items-center gap-2">
+                  {panel.withMilkIcon && <Milk className="size-4" aria-hidden="true" />}
+                  {panel.title}
+                </CardTitle>
+                <CardDescription>{panel.description}</CardDescription>
+              </div>
+              <Button
+                variant="ghost"
+                size="icon"
+                className="size-8"
+                aria-label={`Expand ${panel.title}`}
+                title="Expand"
+                onClick={() => setExpanded(panel)}
+              >
+                <Maximize2 />
+              </Button>
+            </CardHeader>
+            <CardContent className="min-w-0">
+              <div className="h-[300px] w-full min-w-0">
+                <FarmChart
+                  kind={panel.kind}
+                  data={panel.data}
+                  config={SERIES_CONFIG}
+                  options={panel.options}
+                  height={300}
+                  pieRadius={80}
+                />
+              </div>
+            </CardContent>
+          </Card>
+        ))}
+      </div>
+
+      <RecentActivity farmType={farm.farmType} />
+
+      <ChartExpandDialog
+        isOpen={expanded !== null}
+        onDismiss={() => setExpanded(null)}
+        title={expanded?.title ?? ""}
+        description={expanded?.description}
+        kind={expanded?.kind ?? "bar"}
+        data={expanded?.data ?? []}
+        config={SERIES_CONFIG}
+        options={expanded?.options}
+      />
+    </div>
+  );
+}
+
+function FarmNotFound() {
+  return (
+    <div className="p-4 md:p-6">
+      <NoticeCard
+        icon={TriangleAlert}
+        title="Farm not found"
+        text="The farm you're looking for doesn't exist or you don't have access to it."
+        action={
+          <Button asChild>
+            <Link to="/farms">
+              <ArrowLeft aria-hidden="true" />
+              Back to Farms
+            </Link>
+          </Button>
+        }
+      />
+    </div>
+  );
+}
+
+function FigureCard({ figure, icon: Icon }: { figure: Figure; icon: LucideIcon }) {
+  const Trend = figure.up ? TrendingUp : TrendingDown;
+  return (
+    <Card className="gap-2">
+      <CardHeader className="flex-row items-center justify-between gap-2">
+        <CardTitle className="text-sm font-medium">{figure.title}</CardTitle>
+        <Icon className="size-4 text-muted-foreground" aria-hidden="true" />
+      </CardHeader>
+      <CardContent>
+        <div className="text-2xl font-bold">{figure.value}</div>
+        <p className="mt-1 flex items-center gap-1 text-xs text-muted-foreground">
+          <Trend
+            className={figure.up ? "size-3.5 text-green-600" : "size-3.5 text-red-600"}
+            aria-hidden="true"
+          />
+          {figure.trend}
+        </p>
+      </CardContent>
+    </Card>
+  );
+}
+
+function FarmInformation({ farm }: { farm: Farm }) {
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Farm Information</CardTitle>
+        <CardDescription>Basic details about this farm</CardDescription>
+      </CardHeader>
+      <CardContent className="flex flex-col gap-6">
+        <div className="grid gap-6 @xl:grid-cols-2">
+          <section className="flex flex-col gap-2">
+            <h4 className="font-medium">Basic Details</h4>
+            <dl className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-2 text-sm">
+              <dt className="text-muted-foreground">Farm Type:</dt>
+              <dd>
+                <Badge variant="outline">
+                  <Wheat aria-hidden="true" />
+                  {capitalize(farm.farmType)}
+                </Badge>
+              </dd>
+              <dt className="text-muted-foreground">Created:</dt>
+              <dd>{formatLongDisplayDate(farm.createdAt)}</dd>
+              <dt className="text-muted-foreground">Last Updated:</dt>
+              <dd>{formatLongDisplayDate(farm.updatedAt)}</dd>
+            </dl>
+          </section>
+          <section className="flex flex-col gap-2">
+            <h4 className="font-medium">Your Access</h4>
+            <dl className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-2 text-sm">
+              <dt className="text-muted-foreground">Permission Level:</dt>
+              <dd>
+                <PermissionBadge permission={farm.permissions.permissionType} />
+              </dd>
+              <dt className="text-muted-foreground">Access Granted:</dt>
+              <dd>{formatLongDisplayDate(farm.permissions.grantedAt)}</dd>
+              <dt className="text-muted-foreground">Status:</dt>
+              <dd>
+                {isActivePermission(farm) ? (
+                  <Badge>Active</Badge>
+                ) : (
+                  <Badge variant="muted">Inactive</Badge>
+                )}
+              </dd>
+            </dl>
+          </section>
+        </div>
+        {farm.description && (
+          <>
+            <Separator />
+            <section className="flex flex-col gap-2">
+              <h4 className="font-medium">Description</h4>
+              <p className="text-sm break-words whitespace-pre-wrap text-muted-foreground">
+                {farm.description}
+              </p>
+            </section>
+          </>
+        )}
+      </CardContent>
+    </Card>
+  );
+}
+
+function RecentActivity({ farmType }: { farmType: string }) {
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Recent Activity</CardTitle>
+        <CardDescription>Latest updates and activities on this farm</CardDescription>
+      </CardHeader>
+      <CardContent>
+        <ul className="flex flex-col gap-4">
+          {recentActivityFor(farmType).map((entry) => (
+            <li key={entry.text} className="flex items-center gap-3">
+              <span className={`size-2 shrink-0 rounded-full ${entry.color}`} aria-hidden="true" />
+              <span className="min-w-0 flex-1 text-sm">{entry.text}</span>
+              <span className="shrink-0 text-xs text-muted-foreground">{entry.when}</span>
+            </li>
+          ))}
+        </ul>
+      </CardContent>
+    </Card>
+  );
+}

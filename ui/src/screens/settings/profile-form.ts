@@ -1,0 +1,188 @@
+// The profile form of the user settings screen: its fields, their values before a profile is
+// loaded, and how a stored profile fills them and is written back.
+
+export interface Option {
+  value: string;
+  label: string;
+}
+
+export const LANGUAGE_OPTIONS: Option[] = [{ value: "en", label: "English" }];
+
+export const TIMEZONE_OPTIONS: Option[] = [
+  { value: "UTC", label: "UTC" },
+  { value: "America/New_York", label: "Eastern Time" },
+  { value: "America/Chicago", label: "Central Time" },
+  { value: "America/Denver", label: "Mountain Time" },
+  { value: "America/Los_Angeles", label: "Pacific Time" },
+];
+
+export const DENSITY_OPTIONS: Option[] = [
+  { value: "compact", label: "Compact" },
+  { value: "comfortable", label: "Comfortable" },
+  { value: "spacious", label: "Spacious" },
+];
+
+export const FONT_SIZE_OPTIONS: Option[] = [
+  { value: "small", label: "Small" },
+  { value: "medium", label: "Medium" },
+  { value: "large", label: "Large" },
+];
+
+export type NotificationKey =
+  | "email_notifications"
+  | "push_notifications"
+  | "task_reminders"
+  | "maintenance_alerts"
+  | "low_stock_alerts"
+  | "expense_alerts";
+
+export type PrivacyKey = "share_usage_data" | "analytics" | "crash_reports";
+
+export interface SwitchRow<K extends string> {
+  key: K;
+  label: string;
+  explanation: string;
+}
+
+export const NOTIFICATION_SWITCHES: SwitchRow<NotificationKey>[] = [
+  {
+    key: "email_notifications",
+    label: "Email Notifications",
+    explanation: "Receive notifications via email",
+  },
+  {
+    key: "push_notifications",
+    label: "Push Notifications",
+    explanation: "Receive push notifications in the app",
+  },
+  {
+    key: "task_reminders",
+    label: "Task Reminders",
+    explanation: "Get reminded about upcoming tasks",
+  },
+  {
+    key: "maintenance_alerts",
+    label: "Maintenance Alerts",
+    explanation: "Alerts for equipment maintenance schedules",
+  },
+  {
+    key: "low_stock_alerts",
+    label: "Low Stock Alerts",
+    explanation: "Notifications when inventory is running low",
+  },
+  {
+    key: "expense_alerts",
+    label: "Expense Alerts",
+    explanation: "Notifications for expense tracking and budgets",
+  },
+];
+
+export const PRIVACY_SWITCHES: SwitchRow<PrivacyKey>[] = [
+  {
+    key: "share_usage_data",
+    label: "Share Usage Data",
+    explanation: "Help improve the app by sharing anonymous usage data",
+  },
+  {
+    key: "analytics",
+    label: "Analytics",
+    explanation: "Allow analytics to help us understand app usage",
+  },
+  {
+    key: "crash_reports",
+    label: "Crash Reports",
+    explanation: "Automatically send crash reports to help fix issues",
+  },
+];
+
+export interface ProfileForm {
+  fullName: string;
+  email: string;
+  language: string;
+  timezone: string;
+  theme: string;
+  switches: Record<NotificationKey | PrivacyKey, boolean>;
+  autoSaveInterval: number;
+  cacheSize: number;
+  interfaceDensity: string;
+  fontSize: string;
+}
+
+export const INITIAL_PROFILE_FORM: ProfileForm = {
+  fullName: "",
+  email: "",
+  language: "en",
+  timezone: "UTC",
+  theme: "system",
+  switches: {
+    email_notifications: true,
+    push_notifications: true,
+    task_reminders: true,
+    maintenance_alerts: true,
+    low_stock_alerts: true,
+    expense_alerts: false,
+    share_usage_data: false,
+    analytics: true,
+    crash_reports: true,
+  },
+  autoSaveInterval: 5,
+  cacheSize: 100,
+  interfaceDensity: "comfortable",
+  fontSize: "medium",
+};
+
+type ProfileRecord = Record<string, unknown>;
+
+const SWITCH_KEYS = Object.keys(INITIAL_PROFILE_FORM.switches) as (NotificationKey | PrivacyKey)[];
+
+// Switches arrive as 1/0 when read back and as true/false from a freshly created profile.
+const flag = (value: unknown): boolean => value === true || value === 1 || value === "1";
+
+const text = (value: unknown, fallback: string): string =>
+  value === null || value === undefined || value === "" ? fallback : String(value);
+
+const integer = (value: unknown, fallback: number): number => {
+  const number = typeof value === "number" ? value : Number.parseInt(String(value ?? ""), 10);
+  return Number.isFinite(number) ? number : fallback;
+};
+
+export function formFromProfile(profile: ProfileRecord, email: string): ProfileForm {
+  const switches = { ...INITIAL_PROFILE_FORM.switches };
+  for (const key of SWITCH_KEYS) {
+    if (key in profile) switches[key] = flag(profile[key]);
+  }
+  return {
+    fullName: profile.full_name == null ? "" : String(profile.full_name),
+    email,
+    language: text(profile.language_pref, INITIAL_PROFILE_FORM.language),
+    timezone: text(profile.timezone, INITIAL_PROFILE_FORM.timezone),
+    theme: text(profile.theme, INITIAL_PROFILE_FORM.theme),
+    switches,
+    autoSaveInterval: integer(profile.auto_save_interval, INITIAL_PROFILE_FORM.autoSaveInterval),
+    cacheSize: integer(profile.cache_size, INITIAL_PROFILE_FORM.cacheSize),
+    interfaceDensity: text(profile.interface_density, INITIAL_PROFILE_FORM.interfaceDensity),
+    fontSize: text(profile.font_size, INITIAL_PROFILE_FORM.fontSize),
+  };
+}
+
+// The stored profile with the form laid over it; theme, auto-save interval and cache size carry
+// the values that were loaded, since this screen offers no control for them.
+export function profileWithForm(
+  stored: ProfileRecord,
+  form: ProfileForm,
+  now: string,
+): ProfileRecord {
+  return {
+    ...stored,
+    full_name: form.fullName,
+    language_pref: form.language,
+    timezone: form.timezone,
+    theme: form.theme,
+    ...form.switches,
+    auto_save_interval: form.autoSaveInterval,
+    cache_size: form.cacheSize,
+    interface_density: form.interfaceDensity,
+    font_size: form.fontSize,
+    updated_at: now,
+  };
+}

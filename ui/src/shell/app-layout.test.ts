@@ -1,0 +1,62 @@
+import { describe, expect, it } from "vitest";
+import { taskReminderBody } from "@/lib/notifications";
+import type { Farm } from "@/state/farm-store";
+import { canCreateFarms, initials, navigationItems } from "./app-layout";
+
+const farm = (permissionType: string) => ({ permissions: { permissionType } }) as unknown as Farm;
+
+describe("layout rules", () => {
+  it.each([
+    ["Ama Kofi Mensah", "AK"],
+    ["ama", "A"],
+    ["", "U"],
+    [null, "U"],
+  ])("initials of %s are %s", (name, expected) => {
+    expect(initials(name)).toBe(expected);
+  });
+
+  it("shows Crops only for crop farms and Livestock only for livestock farms", () => {
+    const titles = (type: string | null) =>
+      navigationItems(type === null ? null : { farmType: type }).map((item) => item.title);
+    const common = [
+      "Dashboard",
+      "Farms",
+      "Workers",
+      "Tasks",
+      "Inventory",
+      "Equipment",
+      "Expenses",
+      "Sales",
+    ];
+    expect(titles(null)).toEqual(common);
+    expect(titles("crop")).toEqual([...common, "Crops"]);
+    expect(titles("livestock")).toEqual([...common, "Livestock"]);
+  });
+
+  it("offers Add Farm to owners and to people without farms", () => {
+    expect(canCreateFarms([])).toBe(true);
+    expect(canCreateFarms([farm("WORKER"), farm("OWNER")])).toBe(true);
+    expect(canCreateFarms([farm("MANAGER"), farm("WORKER"), farm("VIEWER")])).toBe(false);
+  });
+});
+
+describe("task reminder", () => {
+  const now = new Date(2026, 0, 15, 9, 0);
+  it("counts open tasks and only earlier days as overdue", () => {
+    expect(
+      taskReminderBody(
+        [
+          { status: "pending", due_date: "2026-01-14" },
+          { status: "in_progress", due_date: "2026-01-15" },
+          { status: "pending", due_date: null },
+          { status: "completed", due_date: "2026-01-01" },
+        ],
+        now,
+      ),
+    ).toBe("You have 3 active task(s) remaining. (1 overdue)");
+    expect(taskReminderBody([{ status: "pending", due_date: "2026-01-15" }], now)).toBe(
+      "You have 1 active task(s) remaining.",
+    );
+    expect(taskReminderBody([{ status: "completed", due_date: null }], now)).toBeNull();
+  });
+});

@@ -1,0 +1,335 @@
+import {
+  Bell,
+  Building2,
+  DollarSign,
+  House,
+  LogOut,
+  Package,
+  Plus,
+  Receipt,
+  Search,
+  Settings,
+  SquareCheckBig,
+  Tractor,
+  User,
+  Users,
+  Wheat,
+  type LucideIcon,
+} from "lucide-react";
+import { useEffect, useRef, type ReactNode } from "react";
+import { Link, useLocation, useNavigate } from "react-router";
+import { db } from "@/lib/db";
+import {
+  isPermissionGranted,
+  requestPermission,
+  sendNotification,
+  taskReminderBody,
+} from "@/lib/notifications";
+import { CreateFarmDialog } from "@/screens/farms/create-farm-dialog";
+import { useAuthStore } from "@/state/auth-store";
+import { useFarmStore, type Farm } from "@/state/farm-store";
+import { Button } from "./components/button";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "./components/dropdown-menu";
+import { Input } from "./components/input";
+import { PermissionBadge } from "./components/permission-badge";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "./components/select";
+import {
+  Sidebar,
+  SidebarContent,
+  SidebarGroup,
+  SidebarGroupContent,
+  SidebarGroupLabel,
+  SidebarHeader,
+  SidebarInset,
+  SidebarMenu,
+  SidebarMenuButton,
+  SidebarMenuItem,
+  SidebarProvider,
+  SidebarSeparator,
+  SidebarTrigger,
+  useSidebar,
+} from "./components/sidebar";
+import { ThemeToggle } from "./theme-toggle";
+
+export interface NavItem {
+  title: string;
+  icon: LucideIcon;
+  url: string;
+}
+
+const COMMON_ITEMS: NavItem[] = [
+  { title: "Dashboard", icon: House, url: "/dashboard" },
+  { title: "Farms", icon: Building2, url: "/farms" },
+  { title: "Workers", icon: Users, url: "/workers" },
+  { title: "Tasks", icon: SquareCheckBig, url: "/tasks" },
+  { title: "Inventory", icon: Package, url: "/inventory" },
+  { title: "Equipment", icon: Tractor, url: "/equipment" },
+  { title: "Expenses", icon: DollarSign, url: "/expenses" },
+  { title: "Sales", icon: Receipt, url: "/sales" },
+];
+
+const SETTINGS_ITEMS: NavItem[] = [{ title: "Settings", icon: Settings, url: "/settings" }];
+
+/** The navigation for the selected farm: crop farms get "Crops", livestock farms "Livestock". */
+export function navigationItems(farm: Pick<Farm, "farmType"> | null): NavItem[] {
+  const items = [...COMMON_ITEMS];
+  if (farm?.farmType === "crop") items.push({ title: "Crops", icon: Wheat, url: "/crops" });
+  if (farm?.farmType === "livestock") {
+    items.push({ title: "Livestock", icon: Users, url: "/livestock" });
+  }
+  return items;
+}
+
+/** First letters of the first two words of a name, upper case; "U" when nobody is known. */
+export function initials(fullName: string | null | undefined): string {
+  if (!fullName) return "U";
+  return fullName
+    .split(" ")
+    .map((part) => part.charAt(0))
+    .join("")
+    .toUpperCase()
+    .slice(0, 2);
+}
+
+/** Creating farms is for owners, and for anyone who has no farm yet. */
+export function canCreateFarms(farms: Farm[]): boolean {
+  return farms.length === 0 || farms.some((farm) => farm.permissions.permissionType === "OWNER");
+}
+
+function NavGroup({ label, items }: { label: string; items: NavItem[] }) {
+  const { pathname } = useLocation();
+  const { isMobile, setOpenMobile } = useSidebar();
+  return (
+    <SidebarGroup>
+      <SidebarGroupLabel>{label}</SidebarGroupLabel>
+      <SidebarGroupContent>
+        <SidebarMenu>
+          {items.map((item) => (
+            <SidebarMenuItem key={item.url}>
+              <SidebarMenuButton
+                asChild
+                isActive={pathname === item.url || pathname.startsWith(`${item.url}/`)}
+              >
+                <Link to={item.url} onClick={() => isMobile && setOpenMobile(false)}>
+                  <item.icon />
+                  <span>{item.title}</span>
+                </Link>
+              </SidebarMenuButton>
+            </SidebarMenuItem>
+          ))}
+        </SidebarMenu>
+      </SidebarGroupContent>
+    </SidebarGroup>
+  );
+}
+
+function FarmSwitcher() {
+  const navigate = useNavigate();
+  const farms = useFarmStore((state) => state.farms);
+  const selectedFarm = useFarmStore((state) => state.selectedFarm);
+  const isLoading = useFarmStore((state) => state.isLoading);
+  const setSelectedFarm = useFarmStore((state) => state.setSelectedFarm);
+
+  const placeholder = isLoading
+    ? "Loading farms..."
+    : farms.length === 0
+      ? "No farms available"
+      : "Select a farm";
+
+  return (
+    <SidebarGroup>
+      <SidebarGroupLabel>Current Farm</SidebarGroupLabel>
+      <SidebarGroupContent className="flex flex-col gap-2">
+        <div className="flex items-center gap-2">
+          <Select
+            value={selectedFarm?.id ?? ""}
+            onValueChange={(id) => setSelectedFarm(farms.find((farm) => farm.id === id) ?? null)}
+            disabled={isLoading || farms.length === 0}
+          >
+            <SelectTrigger aria-label="Current farm" className="min-w-0 flex-1 bg-background">
+              <SelectValue placeholder={placeholder} />
+            </SelectTrigger>
+            <SelectContent>
+              {farms.map((farm) => (
+                <SelectItem key={farm.id} value={farm.id} description={farm.location || undefined}>
+                  {farm.name}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+          {selectedFarm && (
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="Farm settings"
+              title="Farm settings"
+              onClick={() => navigate(`/farms/${selectedFarm.id}/settings`)}
+            >
+              <Settings />
+            </Button>
+          )}
+        </div>
+        {canCreateFarms(farms) && (
+          <CreateFarmDialog>
+            <Button variant="outline" className="w-full bg-background">
+              <Plus />
+              Add Farm
+            </Button>
+          </CreateFarmDialog>
+        )}
+      </SidebarGroupContent>
+    </SidebarGroup>
+  );
+}
+
+function AppSidebar() {
+  const selectedFarm = useFarmStore((state) => state.selectedFarm);
+  return (
+    <Sidebar>
+      <SidebarHeader className="p-3">
+        <div className="flex items-center gap-3">
+          <div className="flex size-9 items-center justify-center rounded-lg bg-green-600 text-white">
+            <Tractor className="size-5" />
+          </div>
+          <div className="flex flex-col leading-tight">
+            <span className="font-semibold">Ploverly</span>
+            <span className="text-[0.65rem] font-medium tracking-wider text-muted-foreground uppercase">
+              Farm Management
+            </span>
+          </div>
+        </div>
+      </SidebarHeader>
+      <SidebarContent>
+        <FarmSwitcher />
+        <SidebarSeparator />
+        <NavGroup label="Navigation" items={navigationItems(selectedFarm)} />
+        <SidebarSeparator />
+        <NavGroup label="Settings" items={SETTINGS_ITEMS} />
+      </SidebarContent>
+    </Sidebar>
+  );
+}
+
+function UserMenu() {
+  const navigate = useNavigate();
+  const user = useAuthStore((state) => state.user);
+  const logout = useAuthStore((state) => state.logout);
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="ghost" size="icon" aria-label="User menu" className="rounded-full">
+          <span className="flex size-8 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
+            {initials(user?.fullName)}
+          </span>
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end" className="w-56">
+        <DropdownMenuLabel className="flex flex-col gap-0.5">
+          <span className="truncate">{user?.fullName}</span>
+          <span className="truncate text-xs font-normal text-muted-foreground">{user?.email}</span>
+        </DropdownMenuLabel>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem onClick={() => navigate("/settings")}>
+          <User />
+          Profile
+        </DropdownMenuItem>
+        <DropdownMenuItem onClick={() => navigate("/settings")}>
+          <Settings />
+          Settings
+        </DropdownMenuItem>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem onClick={() => void logout()}>
+          <LogOut />
+          Sign out
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+function Header() {
+  const { isMobile } = useSidebar();
+  const selectedFarm = useFarmStore((state) => state.selectedFarm);
+  return (
+    <header className="flex h-14 shrink-0 items-center gap-2 border-b bg-background px-4">
+      {isMobile && <SidebarTrigger className="-ml-1" />}
+      <div className="relative w-full max-w-sm min-w-0">
+        <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
+        <Input type="search" placeholder="Search..." aria-label="Search" className="pl-8" />
+      </div>
+      <div className="ml-auto flex items-center gap-1">
+        {selectedFarm && !isMobile && (
+          <div className="mr-2 flex min-w-0 items-center gap-2 text-sm">
+            <Building2 className="size-4 shrink-0 text-muted-foreground" />
+            <span className="max-w-48 truncate font-medium">{selectedFarm.name}</span>
+            <PermissionBadge permission={selectedFarm.permissions.permissionType} />
+          </div>
+        )}
+        <ThemeToggle />
+        <Button variant="ghost" size="icon" aria-label="Notifications" className="size-8">
+          <Bell />
+        </Button>
+        <UserMenu />
+      </div>
+    </header>
+  );
+}
+
+/** Tells the person once per selected farm how many tasks are still open. */
+function useTaskReminder(farm: Farm | null) {
+  const lastNotifiedFarmId = useRef<string | null>(null);
+  const farmId = farm?.id ?? null;
+  const farmName = farm?.name ?? "";
+
+  useEffect(() => {
+    if (!farmId || farmId === lastNotifiedFarmId.current) return;
+    void (async () => {
+      try {
+        let granted = await isPermissionGranted();
+        if (!granted) granted = await requestPermission();
+        if (!granted) {
+          console.log("Notification permission not granted");
+          return;
+        }
+        const tasks = await db.getTasksByFarm(farmId);
+        const body = taskReminderBody(tasks);
+        if (!body) return;
+        lastNotifiedFarmId.current = farmId;
+        sendNotification(`Ploverly Farm Management: ${farmName}`, body);
+      } catch (error) {
+        console.error("Failed to check tasks for notification:", error);
+      }
+    })();
+    // The name only labels the message; a rename must not notify again.
+  }, [farmId]);
+}
+
+/** The frame of every signed-in screen. */
+export function AppLayout({ children }: { children: ReactNode }) {
+  const user = useAuthStore((state) => state.user);
+  const fetchFarms = useFarmStore((state) => state.fetchFarms);
+  const selectedFarm = useFarmStore((state) => state.selectedFarm);
+
+  useEffect(() => {
+    if (user) void fetchFarms();
+  }, [user, fetchFarms]);
+
+  useTaskReminder(selectedFarm);
+
+  return (
+    <SidebarProvider>
+      <AppSidebar />
+      <SidebarInset>
+        <Header />
+        <main className="min-h-0 flex-1 overflow-auto">{children}</main>
+      </SidebarInset>
+    </SidebarProvider>
+  );
+}

@@ -1,0 +1,88 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useAuthStore } from "@/state/auth-store";
+import { useFarmStore } from "@/state/farm-store";
+import { farmRow, installFakeHost, removeFakeHost, userRow } from "@/test/fake-host";
+import { Root } from "./root";
+
+const initialAuth = useAuthStore.getState();
+const initialFarms = useFarmStore.getState();
+
+beforeEach(() => {
+  useAuthStore.setState(initialAuth, true);
+  useFarmStore.setState(initialFarms, true);
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  document.documentElement.className = "";
+});
+afterEach(() => {
+  removeFakeHost();
+  vi.restoreAllMocks();
+});
+
+function signedInHost(farms = [farmRow("a", { farm_type: "livestock", name: "Hill Farm" })]) {
+  return installFakeHost({
+    getCurrentUser: () => userRow(),
+    getFarmsForUser: () => farms,
+    getTasksByFarm: () => [],
+    clearUserTokens: () => null,
+    "plugin:notification|is_permission_granted": () => true,
+  });
+}
+
+describe("Root", () => {
+  it("lands a restored session on /dashboard without showing the sign-in screen", async () => {
+    signedInHost();
+    history.replaceState(null, "", "/");
+    render(<Root />);
+    expect(screen.queryByText("Sign in to your local account")).not.toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Dashboard" })).toBeInTheDocument();
+    expect(location.pathname).toBe("/dashboard");
+    expect(await screen.findByRole("link", { name: "Livestock" })).toBeInTheDocument();
+    expect(screen.queryByRole("link", { name: "Crops" })).not.toBeInTheDocument();
+    expect(screen.getByRole("combobox", { name: "Current farm" })).toHaveTextContent("Hill Farm");
+    expect(screen.getByRole("banner")).toHaveTextContent("Hill Farm");
+    expect(screen.getByText("OWNER")).toBeInTheDocument();
+  });
+
+  it("sends everyone else to /login", async () => {
+    installFakeHost({ getCurrentUser: () => null });
+    history.replaceState(null, "", "/");
+    render(<Root />);
+    expect(await screen.findByText("Sign in to your local account")).toBeInTheDocument();
+    expect(location.pathname).toBe("/login");
+  });
+
+  it("shows nothing for an unknown address", async () => {
+    installFakeHost({ getCurrentUser: () => null });
+    history.replaceState(null, "", "/no-such-page");
+    const { container } = render(<Root />);
+    await waitFor(() => expect(useAuthStore.getState().isLoading).toBe(false));
+    expect(location.pathname).toBe("/no-such-page");
+    expect(container.textContent).toBe("");
+  });
+
+  it("signs out from the user menu back to the sign-in screen", async () => {
+    signedInHost();
+    history.replaceState(null, "", "/farms");
+    render(<Root />);
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "User menu" }));
+    expect(screen.getByText("ama@example.com")).toBeInTheDocument();
+    await user.click(screen.getByRole("menuitem", { name: "Sign out" }));
+    expect(await screen.findByText("Sign in to your local account")).toBeInTheDocument();
+    expect(location.pathname).toBe("/login");
+  });
+
+  it("applies and stores the chosen theme", async () => {
+    installFakeHost({ getCurrentUser: () => null });
+    history.replaceState(null, "", "/login");
+    render(<Root />);
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Toggle theme" }));
+    await user.click(screen.getByRole("menuitem", { name: "Dark" }));
+    expect(document.documentElement).toHaveClass("dark");
+    expect(localStorage.getItem("acrewise-ui-theme")).toBe("dark");
+  });
+});
