@@ -1,0 +1,58 @@
+// Browser mode: the interface and the call channel over HTTP on the loopback interface.
+//
+//   GET  <any path>  embedded resource by the lookup rules (routes of the interface fall back to
+//                    the entry page)
+//   POST /ipc        {"cmd": name, "args": {...}} -> 200 {"result": value}
+//                                                 or 400 {"error": text}
+//
+// Any other program on the machine can reach a loopback port, so /ipc answers only requests
+// that carry the launch secret in X-Ploverly-Token, name this server in Host (which defeats DNS
+// rebinding) and, when they say where they come from, come from this origin. Everything else
+// gets 403 before the dispatcher sees it. No CORS headers are ever sent.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/resources.h"
+
+namespace ipc {
+class Dispatcher;
+}
+
+namespace host {
+
+class WorkerPool;
+
+inline constexpr std::size_t kMaxRequestBody = 8 * 1024 * 1024;
+
+class LoopbackServer {
+ public:
+  // `pool` serves the connections; null leaves that to the HTTP library's own threads. The
+  // dispatcher, table and pool must outlive the server.
+  LoopbackServer(const ipc::Dispatcher& dispatcher, resources::Table table, std::string token,
+                 WorkerPool* pool = nullptr);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  // Binds 127.0.0.1:`port` (0 = any free port). With `fallback`, a port already in use gives way
+  // to a free one and a warning is logged. Returns the bound port; throws when nothing binds.
+  int bind(int port, bool fallback);
+  // Serves until stop(). Returns false when the server failed rather than being stopped.
+  bool listen();
+  // Safe from any thread, and before listen() has started.
+  void stop();
+  bool is_running() const;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>/#token=<secret>": the fragment never leaves the browser.
+  std::string launch_url() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,215 @@
+// ploverly: starts the host, registers every service and command on the one dispatcher, and
+// shows the interface in the desktop window or, without a display, in the browser.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "data/data_api.h"
+#include "data/database_service.h"
+#include "host/commands.h"
+#include "host/config.h"
+#include "host/dispatcher.h"
+#include "host/http_server.h"
+#include "host/log.h"
+#include "host/notification_service.h"
+#include "host/opener_service.h"
+#include "host/options.h"
+#include "host/random.h"
+#include "host/resources.h"
+#include "host/sql_service.h"
+#include "host/worker_pool.h"
+#include "schema/migrations.h"
+
+#if PLOVERLY_WITH_WEBKIT
+#include "host/desktop_window.h"
+#endif
+
+namespace {
+
+// Connections of the loopback server are served here too, and a browser keeps several open.
+constexpr std::size_t kWorkerThreads = 16;
+constexpr std::size_t kSecretBytes = 32;
+
+[[noreturn]] void fatal(const std::string& message) {
+  logging::error(message);
+  std::exit(1);
+}
+
+#if PLOVERLY_WITH_WEBKIT
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+bool env_flag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::string(value) != "0";
+}
+#endif
+
+int stop_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(stop_pipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM stop the server. Libraries start threads of their own before main() runs,
+// so the signals are caught by a handler (any thread may take them) that wakes serve().
+// Installed before the launch line is printed: whoever reads it may stop us right away.
+void catch_stop_signals() {
+  if (pipe2(stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Serves until a stop signal.
+int serve(host::LoopbackServer& server) {
+  std::atomic<bool> finished{false};
+  std::thread waiter([&] {
+    char byte = 0;
+    while (read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (finished) return;
+    logging::info("stopping");
+    // A signal that comes before the server runs must still stop it once it does.
+    while (!finished && !server.is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!finished) server.stop();
+  });
+  bool ok = server.listen();
+  finished = true;
+  on_stop_signal(0);
+  waiter.join();
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string_view program = argc > 0 ? argv[0] : "ploverly";
+  host::Options options;
+  try {
+    options = host::parse_options(std::vector<std::string_view>(argv + (argc > 0), argv + argc));
+  } catch (const host::UsageError& e) {
+    std::fprintf(stderr, "ploverly: %s\n\n%s", e.what(), host::usage_text(program).c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(host::usage_text(program).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s %s\n", config::kProductName, config::kVersion);
+    return 0;
+  }
+  if (const char* level = std::getenv("PLOVERLY_LOG"); level && std::string(level) == "debug") {
+    logging::set_min_level(logging::Level::kDebug);
+  }
+
+  bool browser = options.serve;
+#if PLOVERLY_WITH_WEBKIT
+  if (!browser && !has_display()) {
+    browser = true;
+    logging::warn(
+        "no display found (DISPLAY and WAYLAND_DISPLAY are unset); showing the interface in the "
+        "browser instead");
+  }
+#else
+  if (!browser) {
+    browser = true;
+    logging::warn("this build has no desktop window; showing the interface in the browser instead");
+  }
+#endif
+
+  std::filesystem::path data_dir;
+  try {
+    data_dir = options.data_dir ? *options.data_dir : host::default_data_dir([](const char* name) {
+      return static_cast<const char*>(std::getenv(name));
+    });
+  } catch (const std::exception& e) {
+    fatal(std::string("cannot find the data folder: ") + e.what() + " (use --data-dir DIR)");
+  }
+
+  // 1. The run time every call is handled on.
+  std::unique_ptr<host::WorkerPool> runtime;
+  try {
+    runtime = std::make_unique<host::WorkerPool>(kWorkerThreads);
+  } catch (const std::exception&) {
+    fatal("Failed building the Runtime");
+  }
+
+  // 2. The versioned migrations, in version order.
+  const std::vector<bridge::Migration>& migrations = schema::versioned_migrations();
+
+  // 3. Opener, then notifications.
+  ipc::Dispatcher dispatcher;
+  host::register_opener_service(dispatcher, host::system_launcher());
+  host::register_notification_service(dispatcher, host::desktop_notifier());
+
+  // 4. The bridge, migrations bound; nothing opens the database until the page loads it.
+  bridge::Bridge bridge(data_dir);
+  bridge.bind_migrations(config::kDatabaseUrl, migrations);
+  host::register_sql_service(dispatcher, bridge);
+
+  // 5. The host's commands, then the data operations over the same bridge.
+  host::register_host_commands(dispatcher, data_dir / config::kDatabaseFile);
+  data::DatabaseService service(bridge);
+  data::register_data_api(dispatcher, service);
+
+  // 6. The interface's files.
+  resources::Table table = resources::embedded();
+
+  // 7. Run.
+  int status = 0;
+  try {
+    if (browser) {
+      catch_stop_signals();
+      host::LoopbackServer server(dispatcher, table, host::random_hex(kSecretBytes), runtime.get());
+      int port = server.bind(options.port.value_or(config::kDefaultPort), !options.port);
+      // The one place the secret appears: the page reads it from the fragment.
+      std::printf("%s\n", server.launch_url().c_str());
+      std::fflush(stdout);
+      logging::info("serving the interface on http://127.0.0.1:" + std::to_string(port) + "/");
+      if (!options.no_open) {
+        try {
+          host::system_launcher()({"xdg-open", server.launch_url()});
+        } catch (const std::exception& e) {
+          logging::warn(std::string("could not open a browser (") + e.what() +
+                        "); open the address above");
+        }
+      }
+      status = serve(server);
+    } else {
+#if PLOVERLY_WITH_WEBKIT
+      host::DesktopWindow window(dispatcher, *runtime, table,
+                                 {data_dir / "webview", env_flag("PLOVERLY_SMOKE")});
+      status = window.run();
+#endif
+    }
+  } catch (const std::exception& e) {
+    runtime.reset();
+    fatal(std::string("error while running the application: ") + e.what());
+  }
+  // Calls still in flight finish before the services they use go away.
+  runtime.reset();
+  return status;
+}

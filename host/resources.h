@@ -1,0 +1,38 @@
+// The interface's files, compiled into the executable Brotli-compressed, and the rules that map
+// a request path to one of them. Both transports (custom URI scheme, loopback HTTP) serve
+// through lookup(), so a route of the interface's router reloads the same way in each.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace resources {
+
+struct Resource {
+  std::string_view path;        // relative, no leading "/": "index.html", "assets/app-1a2b.js"
+  std::string_view media_type;  // from the file's extension
+  std::string_view brotli;      // the file's bytes, Brotli-compressed
+};
+
+using Table = std::span<const Resource>;
+
+// Generated at build time from the interface build's output (or a built-in page saying the
+// interface was not built); defined in the generated source linked into ploverly.
+Table embedded();
+
+// Resolves a request path: drop one trailing "/", percent-decode, "" -> "index.html", else drop
+// the leading "/"; then try the path, path + ".html", path + "/index.html" and finally
+// "index.html", logging each fallback at debug level. Null when even "index.html" is absent.
+const Resource* lookup(Table table, std::string_view request_path);
+
+// "%41" -> "A"; malformed escapes stay as they are; "+" is not a space in a path.
+std::string percent_decode(std::string_view text);
+
+std::string_view media_type_for(std::string_view path);
+
+// Throws std::runtime_error when the bytes are not a complete Brotli stream.
+std::string decompress(std::string_view brotli);
+std::string compress(std::string_view bytes);
+
+}  // namespace resources

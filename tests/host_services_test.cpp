@@ -1,0 +1,187 @@
+// The opener, notification and SQL services as the page reaches them: through the dispatcher.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "bridge/bridge.h"
+#include "host/dispatcher.h"
+#include "host/notification_service.h"
+#include "host/opener_service.h"
+#include "host/sql_service.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+class OpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::register_opener_service(
+        dispatcher, [this](const std::vector<std::string>& argv) { launched.push_back(argv); });
+  }
+  ipc::Dispatcher dispatcher;
+  std::vector<std::vector<std::string>> launched;
+};
+
+TEST_F(OpenerTest, OpensOnlyAllowedSchemesWithAnArgumentVector) {
+  const std::pair<std::string, bool> cases[] = {
+      {"https://example.org/a?b=c#d", true},
+      {"http://example.org", true},
+      {"HTTPS://EXAMPLE.ORG", true},
+      {"mailto:farm@example.org", true},
+      {"tel:+233200000000", true},
+      {"https://example.org/$(touch /tmp/x);`id`|rm -rf ~", true},  // never reaches a shell
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<b>x</b>", false},
+      {"ploverly://app/", false},
+      {"ftp://example.org", false},
+      {"/usr/bin/xterm", false},
+      {"--help", false},
+      {"https", false},
+      {"https:", false},
+      {"", false},
+      {"https://example.org/\nsecond", false},
+      {" https://example.org", false},
+  };
+  for (const auto& [url, allowed] : cases) {
+    launched.clear();
+    ipc::Reply reply = dispatcher.dispatch("plugin:opener|open_url", {{"url", url}});
+    EXPECT_EQ(reply.ok, allowed) << url << ": " << reply.error;
+    if (allowed) {
+      ASSERT_EQ(launched.size(), 1u) << url;
+      EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
+    } else {
+      EXPECT_TRUE(launched.empty()) << url;
+      EXPECT_NE(reply.error.find("refused to open"), std::string::npos) << reply.error;
+    }
+  }
+  EXPECT_FALSE(dispatcher.dispatch("plugin:opener|open_url", {{"url", 5}}).ok);
+}
+
+TEST_F(OpenerTest, RevealsTheFolderOfAnExistingItem) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "reports");
+  std::ofstream(dir.path() / "reports" / "invoice.pdf") << "x";
+
+  ipc::Reply reply =
+      dispatcher.dispatch("plugin:opener|reveal_item_in_dir",
+                          {{"path", (dir.path() / "reports" / "invoice.pdf").string()}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0][0], "xdg-open");
+  EXPECT_EQ(std::filesystem::path(launched[0][1]),
+            std::filesystem::canonical(dir.path() / "reports"));
+
+  for (const std::string& path :
+       {(dir.path() / "missing.pdf").string(), std::string("reports"), std::string()}) {
+    launched.clear();
+    reply = dispatcher.dispatch("plugin:opener|reveal_item_in_dir", {{"path", path}});
+    EXPECT_FALSE(reply.ok) << path;
+    EXPECT_TRUE(launched.empty()) << path;
+  }
+}
+
+TEST(Launcher, ReportsAProgramThatCannotStart) {
+  EXPECT_THROW(host::system_launcher()({"ploverly-no-such-program"}), std::runtime_error);
+  EXPECT_THROW(host::system_launcher()({}), std::runtime_error);
+}
+
+TEST(NotificationService, GrantsPermissionAndShowsThroughTheNotifier) {
+  ipc::Dispatcher dispatcher;
+  std::vector<host::Notification> shown;
+  host::register_notification_service(
+      dispatcher, [&](const host::Notification& notification) { shown.push_back(notification); });
+  const std::string prefix = "plugin:notification|";
+
+  const std::pair<const char*, json> answers[] = {
+      {"is_permission_granted", true},  {"request_permission", "granted"},
+      {"permission_state", "granted"},  {"check_permissions", "granted"},
+      {"get_pending", json::array()},   {"get_active", json::array()},
+      {"list_channels", json::array()}, {"cancel", nullptr},
+      {"remove_active", nullptr},       {"register_action_types", nullptr},
+      {"register_listener", nullptr},   {"create_channel", nullptr},
+      {"delete_channel", nullptr},
+  };
+  for (const auto& [operation, expected] : answers) {
+    ipc::Reply reply = dispatcher.dispatch(prefix + operation, json::object());
+    ASSERT_TRUE(reply.ok) << operation << ": " << reply.error;
+    EXPECT_EQ(reply.value, expected) << operation;
+  }
+
+  ASSERT_TRUE(dispatcher
+                  .dispatch(prefix + "notify",
+                            {{"options", {{"title", "Tasks due"}, {"body", "3 tasks today"}}}})
+                  .ok);
+  ASSERT_TRUE(dispatcher.dispatch(prefix + "show", {{"options", {{"title", "Only a title"}}}}).ok);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Tasks due");
+  EXPECT_EQ(shown[0].body, "3 tasks today");
+  EXPECT_EQ(shown[1].body, "");
+
+  shown.clear();
+  EXPECT_FALSE(dispatcher.dispatch(prefix + "notify", {{"options", {{"body", "no title"}}}}).ok);
+  EXPECT_FALSE(dispatcher.dispatch(prefix + "notify", {{"options", {{"title", 5}}}}).ok);
+  EXPECT_FALSE(dispatcher.dispatch(prefix + "notify", json::object()).ok);
+  // A bad entry in a batch shows none of it.
+  EXPECT_FALSE(
+      dispatcher.dispatch(prefix + "batch", {{"notifications", {{{"title", "a"}}, {{"title", 1}}}}})
+          .ok);
+  EXPECT_TRUE(shown.empty());
+  ASSERT_TRUE(
+      dispatcher
+          .dispatch(prefix + "batch", {{"notifications", {{{"title", "a"}}, {{"title", "b"}}}}})
+          .ok);
+  EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST(NotificationService, PassesTheDesktopsRefusalOn) {
+  ipc::Dispatcher dispatcher;
+  host::register_notification_service(dispatcher, [](const host::Notification&) {
+    throw std::runtime_error("failed to show the notification: no daemon");
+  });
+  ipc::Reply reply =
+      dispatcher.dispatch("plugin:notification|notify", {{"options", {{"title", "x"}}}});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error, "failed to show the notification: no daemon");
+}
+
+TEST(SqlService, CarriesThePagesStatementsToTheBridge) {
+  testing_support::TempDir dir;
+  bridge::Bridge bridge(dir.path() / "data");
+  ipc::Dispatcher dispatcher;
+  host::register_sql_service(dispatcher, bridge);
+  auto run = [&](const std::string& operation, const json& args) {
+    return dispatcher.dispatch("plugin:sql|" + operation, args);
+  };
+  const std::string db = "sqlite:test.db";
+
+  EXPECT_EQ(run("execute", {{"db", db}, {"query", "SELECT 1"}}).error,
+            "database sqlite:test.db not loaded");
+  ipc::Reply loaded = run("load", {{"db", db}});
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.value, db);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "test.db"));
+
+  ASSERT_TRUE(run("execute", {{"db", db}, {"query", "CREATE TABLE t (n INTEGER, s TEXT)"}}).ok);
+  ipc::Reply inserted =
+      run("execute",
+          {{"db", db}, {"query", "INSERT INTO t (n, s) VALUES ($1, $2)"}, {"values", {5, "x"}}});
+  ASSERT_TRUE(inserted.ok) << inserted.error;
+  EXPECT_EQ(inserted.value, json::array({1, 1}));
+  ipc::Reply rows =
+      run("select", {{"db", db}, {"query", "SELECT n, s FROM t"}, {"values", nullptr}});
+  ASSERT_TRUE(rows.ok) << rows.error;
+  EXPECT_EQ(rows.value, json::parse(R"([{"n":5,"s":"x"}])"));
+
+  EXPECT_FALSE(run("select", {{"db", db}, {"query", "SELECT"}}).ok);
+  EXPECT_FALSE(run("execute", {{"db", db}, {"query", "SELECT 1"}, {"values", "5"}}).ok);
+  EXPECT_EQ(run("load", {{"db", "postgres://x"}}).error, "invalid connection url: postgres://x");
+
+  EXPECT_EQ(run("close", {{"db", db}}).value, true);
+  EXPECT_FALSE(run("select", {{"db", db}, {"query", "SELECT 1"}}).ok);
+  EXPECT_EQ(run("close", json::object()).value, true);
+}
+
+}  // namespace
