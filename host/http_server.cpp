@@ -61,6 +61,28 @@ class PoolQueue : public httplib::TaskQueue {
   std::size_t running_ = 0;
 };
 
+// True when an Accept-Encoding header lists "br" without refusing it ("br;q=0").
+bool accepts_brotli(std::string_view header) {
+  while (!header.empty()) {
+    std::size_t comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    std::size_t semicolon = item.find(';');
+    std::string_view coding = item.substr(0, semicolon);
+    std::string_view params =
+        semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1);
+    auto trim = [](std::string_view text) {
+      while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      return text;
+    };
+    if (trim(coding) != "br") continue;
+    params = trim(params);
+    return !(params == "q=0" || params == "q=0.0" || params == "q=0.00" || params == "q=0.000");
+  }
+  return false;
+}
+
 // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let a second ploverly
 // share the port with the first instead of moving to a free one. Close-on-exec keeps the socket
 // out of programs started from here.
@@ -157,7 +179,23 @@ struct LoopbackServer::Impl {
       res.set_content("asset not found: " + std::string(target), "text/plain; charset=utf-8");
       return;
     }
-    res.set_content(resources::decompress(resource->brotli), std::string(resource->media_type));
+    // Clients that take Brotli get the embedded bytes as they are; others get them decoded.
+    // A sized content provider (unlike set_content) keeps the library from compressing the
+    // body again on every request, which costs seconds for the script bundle.
+    std::string_view body = resource->brotli;
+    std::shared_ptr<const std::string> decoded;
+    if (accepts_brotli(req.get_header_value("Accept-Encoding"))) {
+      res.set_header("Content-Encoding", "br");
+    } else {
+      decoded = std::make_shared<const std::string>(resources::decompress(resource->brotli));
+      body = *decoded;
+    }
+    res.set_header("Vary", "Accept-Encoding");
+    res.set_content_provider(
+        body.size(), std::string(resource->media_type),
+        [body, decoded](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(body.data() + offset, length);
+        });
   }
 };
 

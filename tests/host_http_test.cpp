@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/dispatcher.h"
+#include "host/resources.h"
 #include "host/worker_pool.h"
 
 namespace {
@@ -276,6 +277,32 @@ TEST_F(HttpServerTest, ServesDecodedResourcesWithTheirMediaTypes) {
     EXPECT_EQ(result->status, 200) << item.path;
     EXPECT_EQ(result->body, item.body) << item.path;
     EXPECT_EQ(result->get_header_value("Content-Type"), item.type) << item.path;
+  }
+}
+
+// The stored Brotli bytes go out untouched to clients that take them (no compression work per
+// request); other clients get the decoded bytes, whatever other codings they accept.
+TEST_F(HttpServerTest, SendsStoredBrotliOnlyToClientsThatAcceptIt) {
+  auto c = client();
+  c.set_decompress(false);
+  struct Case {
+    const char* accept;
+    bool brotli;
+  };
+  for (const Case& item : {Case{"gzip, deflate, br", true}, Case{"br;q=1.0", true},
+                           Case{"gzip", false}, Case{"br;q=0", false}, Case{"", false}}) {
+    httplib::Headers headers;
+    if (*item.accept) headers.emplace("Accept-Encoding", item.accept);
+    auto result = c.Get("/assets/app-1a2b.js", headers);
+    ASSERT_TRUE(result) << item.accept;
+    EXPECT_EQ(result->status, 200) << item.accept;
+    if (item.brotli) {
+      EXPECT_EQ(result->get_header_value("Content-Encoding"), "br") << item.accept;
+      EXPECT_EQ(resources::decompress(result->body), kScript) << item.accept;
+    } else {
+      EXPECT_FALSE(result->has_header("Content-Encoding")) << item.accept;
+      EXPECT_EQ(result->body, kScript) << item.accept;
+    }
   }
 }
 
