@@ -106,6 +106,35 @@ std::optional<int> bool_field(const json& record, std::string_view name) {
   bad_field(name, "a boolean");
 }
 
+json bound_fields(const json& record, std::span<const Field> fields, EmptyText empty_text) {
+  json values = json::array();
+  for (const Field& field : fields) {
+    auto found = record.find(field.name);
+    const bool absent = empty_text == EmptyText::kAbsent && found != record.end() &&
+                        found->is_string() && found->get_ref<const std::string&>().empty();
+    switch (field.kind) {
+      case FieldKind::kText:
+        values.push_back(nullable(text_field(record, field.name)));
+        break;
+      case FieldKind::kNonemptyText:
+        values.push_back(nullable(nonempty_text_field(record, field.name)));
+        break;
+      case FieldKind::kSwitch:
+        values.push_back(absent ? 0 : bool_field(record, field.name).value_or(0));
+        break;
+      case FieldKind::kNumber:
+        // The stored value keeps its kind, so integers stay integral.
+        if (absent || !number_field(record, field.name)) {
+          values.push_back(nullptr);
+        } else {
+          values.push_back(*found);
+        }
+        break;
+    }
+  }
+  return values;
+}
+
 nlohmann::ordered_json first_or_null(const nlohmann::ordered_json& rows) {
   if (rows.is_array() && !rows.empty()) return rows.front();
   return nullptr;

@@ -1,6 +1,6 @@
-// Small helpers shared by the *_api.cpp files: one way to register a data operation on the
-// dispatcher and one set of argument/field converters, so every operation checks its input and
-// words its refusals the same way.
+// Small helpers shared by the data modules and their *_api.cpp files: one way to register a data
+// operation on the dispatcher and one set of argument/field converters, so every operation checks
+// its input and words its refusals the same way.
 //
 // The dispatcher has already checked presence and kind of each declared argument before a
 // handler runs; the converters check again so a handler never trusts its input blindly and a
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,27 @@ std::optional<std::string> nonempty_text_field(const nlohmann::json& record, std
 std::optional<double> number_field(const nlohmann::json& record, std::string_view name);
 // true/false and numbers (non-zero = 1) become 1/0 for storage.
 std::optional<int> bool_field(const nlohmann::json& record, std::string_view name);
+
+// How a record field is bound when a whole record is written column by column.
+enum class FieldKind {
+  kText,          // text or NULL
+  kNonemptyText,  // as kText, but empty text is stored as NULL
+  kSwitch,        // true/false or a number, stored 1/0; absent or null stored 0
+  kNumber,        // integer or real, kept as given; absent or null stored NULL
+};
+
+struct Field {
+  std::string_view name;
+  FieldKind kind;
+};
+
+// Whether empty text in a switch or number field reads as absent or is refused.
+enum class EmptyText { kRefused, kAbsent };
+
+// The bound values of `record`'s `fields`, in their order, checking each field's type (throws as
+// the field readers above). `record` must be an object.
+nlohmann::json bound_fields(const nlohmann::json& record, std::span<const Field> fields,
+                            EmptyText empty_text);
 
 // Binding helper: nullopt -> JSON null, otherwise the value.
 template <typename T>

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <stdexcept>
-#include <string_view>
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
@@ -11,44 +10,33 @@
 namespace data {
 namespace {
 
+using api::FieldKind;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-enum class Kind {
-  kText,
-  kNullableText,  // empty text is stored as NULL
-  kSwitch,        // true/false or 1/0, stored 1/0
-  kNumber,
-};
-
-struct Column {
-  std::string_view name;
-  Kind kind;
-};
-
 // Table order, which is also the order of the parameters of kSaveProfileSql.
-constexpr std::array<Column, 21> kColumns{{
-    {"id", Kind::kText},
-    {"user_id", Kind::kText},
-    {"full_name", Kind::kNullableText},
-    {"language_pref", Kind::kText},
-    {"timezone", Kind::kText},
-    {"theme", Kind::kText},
-    {"email_notifications", Kind::kSwitch},
-    {"push_notifications", Kind::kSwitch},
-    {"task_reminders", Kind::kSwitch},
-    {"maintenance_alerts", Kind::kSwitch},
-    {"low_stock_alerts", Kind::kSwitch},
-    {"expense_alerts", Kind::kSwitch},
-    {"share_usage_data", Kind::kSwitch},
-    {"analytics", Kind::kSwitch},
-    {"crash_reports", Kind::kSwitch},
-    {"auto_save_interval", Kind::kNumber},
-    {"cache_size", Kind::kNumber},
-    {"interface_density", Kind::kText},
-    {"font_size", Kind::kText},
-    {"created_at", Kind::kText},
-    {"updated_at", Kind::kText},
+constexpr std::array<api::Field, 21> kColumns{{
+    {"id", FieldKind::kText},
+    {"user_id", FieldKind::kText},
+    {"full_name", FieldKind::kNonemptyText},
+    {"language_pref", FieldKind::kText},
+    {"timezone", FieldKind::kText},
+    {"theme", FieldKind::kText},
+    {"email_notifications", FieldKind::kSwitch},
+    {"push_notifications", FieldKind::kSwitch},
+    {"task_reminders", FieldKind::kSwitch},
+    {"maintenance_alerts", FieldKind::kSwitch},
+    {"low_stock_alerts", FieldKind::kSwitch},
+    {"expense_alerts", FieldKind::kSwitch},
+    {"share_usage_data", FieldKind::kSwitch},
+    {"analytics", FieldKind::kSwitch},
+    {"crash_reports", FieldKind::kSwitch},
+    {"auto_save_interval", FieldKind::kNumber},
+    {"cache_size", FieldKind::kNumber},
+    {"interface_density", FieldKind::kText},
+    {"font_size", FieldKind::kText},
+    {"created_at", FieldKind::kText},
+    {"updated_at", FieldKind::kText},
 }};
 
 constexpr char kSaveProfileSql[] =
@@ -61,31 +49,13 @@ constexpr char kSaveProfileSql[] =
 
 constexpr char kSelectProfileSql[] = "SELECT * FROM profiles WHERE user_id = $1";
 
-json bound_value(const json& record, const Column& column) {
-  switch (column.kind) {
-    case Kind::kText:
-      return api::nullable(api::text_field(record, column.name));
-    case Kind::kNullableText:
-      return api::nullable(api::nonempty_text_field(record, column.name));
-    case Kind::kSwitch:
-      return api::bool_field(record, column.name).value_or(0);
-    case Kind::kNumber:
-      if (!api::number_field(record, column.name)) return nullptr;
-      return record.at(column.name);  // keeps integers integral
-  }
-  return nullptr;
-}
-
 void save_on(bridge::Connection& db, const json& profile) {
   if (!profile.is_object()) throw std::invalid_argument("invalid profile: expected an object");
-  json values = json::array();
-  for (const Column& column : kColumns) values.push_back(bound_value(profile, column));
-  db.execute(kSaveProfileSql, values);
+  db.execute(kSaveProfileSql, api::bound_fields(profile, kColumns, api::EmptyText::kRefused));
 }
 
 ordered_json get_on(bridge::Connection& db, const std::string& user_id) {
-  ordered_json rows = db.select(kSelectProfileSql, json::array({user_id}));
-  return rows.empty() ? ordered_json(nullptr) : rows.front();
+  return api::first_or_null(db.select(kSelectProfileSql, json::array({user_id})));
 }
 
 ordered_json create_on(DatabaseService& service, bridge::Connection& db, const std::string& user_id,

@@ -13,49 +13,38 @@
 namespace data {
 namespace {
 
+using api::FieldKind;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-enum class Kind {
-  kText,
-  kSwitch,        // true/false or 1/0, stored 1/0
-  kNumber,        // integer or real by column affinity
-  kFarmTypeText,  // empty text is stored as NULL
-};
-
-struct Column {
-  std::string_view name;
-  Kind kind;
-};
-
 // Table order, which is also the order of the parameters of kSaveSettingsSql.
-constexpr std::array<Column, 26> kColumns{{
-    {"id", Kind::kText},
-    {"farm_id", Kind::kText},
-    {"currency", Kind::kText},
-    {"measurement_unit", Kind::kText},
-    {"timezone", Kind::kText},
-    {"language", Kind::kText},
-    {"fiscal_year_start", Kind::kText},
-    {"task_reminders", Kind::kSwitch},
-    {"weather_alerts", Kind::kSwitch},
-    {"inventory_thresholds", Kind::kSwitch},
-    {"equipment_maintenance", Kind::kSwitch},
-    {"financial_alerts", Kind::kSwitch},
-    {"harvest_reminders", Kind::kSwitch},
-    {"working_hours_start", Kind::kText},
-    {"working_hours_end", Kind::kText},
-    {"break_duration", Kind::kNumber},
-    {"overtime_rate", Kind::kNumber},
-    {"budget_categories", Kind::kText},
-    {"tax_rate", Kind::kNumber},
-    {"payment_terms", Kind::kNumber},
-    {"planting_schedule", Kind::kFarmTypeText},
-    {"irrigation_mode", Kind::kFarmTypeText},
-    {"feeding_schedule", Kind::kFarmTypeText},
-    {"breeding_program", Kind::kFarmTypeText},
-    {"created_at", Kind::kText},
-    {"updated_at", Kind::kText},
+constexpr std::array<api::Field, 26> kColumns{{
+    {"id", FieldKind::kText},
+    {"farm_id", FieldKind::kText},
+    {"currency", FieldKind::kText},
+    {"measurement_unit", FieldKind::kText},
+    {"timezone", FieldKind::kText},
+    {"language", FieldKind::kText},
+    {"fiscal_year_start", FieldKind::kText},
+    {"task_reminders", FieldKind::kSwitch},
+    {"weather_alerts", FieldKind::kSwitch},
+    {"inventory_thresholds", FieldKind::kSwitch},
+    {"equipment_maintenance", FieldKind::kSwitch},
+    {"financial_alerts", FieldKind::kSwitch},
+    {"harvest_reminders", FieldKind::kSwitch},
+    {"working_hours_start", FieldKind::kText},
+    {"working_hours_end", FieldKind::kText},
+    {"break_duration", FieldKind::kNumber},
+    {"overtime_rate", FieldKind::kNumber},
+    {"budget_categories", FieldKind::kText},
+    {"tax_rate", FieldKind::kNumber},
+    {"payment_terms", FieldKind::kNumber},
+    {"planting_schedule", FieldKind::kNonemptyText},
+    {"irrigation_mode", FieldKind::kNonemptyText},
+    {"feeding_schedule", FieldKind::kNonemptyText},
+    {"breeding_program", FieldKind::kNonemptyText},
+    {"created_at", FieldKind::kText},
+    {"updated_at", FieldKind::kText},
 }};
 
 constexpr char kSaveSettingsSql[] =
@@ -69,38 +58,14 @@ constexpr char kSaveSettingsSql[] =
 
 constexpr char kSelectSettingsSql[] = "SELECT * FROM farm_settings WHERE farm_id = $1";
 
-bool is_empty(const json& record, std::string_view name) {
-  auto found = record.find(name);
-  return found == record.end() || found->is_null() ||
-         (found->is_string() && found->get_ref<const std::string&>().empty());
-}
-
-json bound_value(const json& record, const Column& column) {
-  switch (column.kind) {
-    case Kind::kText:
-      return api::nullable(api::text_field(record, column.name));
-    case Kind::kFarmTypeText:
-      return api::nullable(api::nonempty_text_field(record, column.name));
-    case Kind::kSwitch:
-      return is_empty(record, column.name) ? 0 : api::bool_field(record, column.name).value_or(0);
-    case Kind::kNumber:
-      if (is_empty(record, column.name)) return nullptr;
-      api::number_field(record, column.name);  // type check only; the value keeps its kind
-      return record.at(column.name);
-  }
-  return nullptr;
-}
-
 void save_on(bridge::Connection& db, const json& settings) {
   if (!settings.is_object()) throw std::invalid_argument("invalid settings: expected an object");
-  json values = json::array();
-  for (const Column& column : kColumns) values.push_back(bound_value(settings, column));
-  db.execute(kSaveSettingsSql, values);
+  // An edit empties a setting, a switch or number included, by sending it as empty text.
+  db.execute(kSaveSettingsSql, api::bound_fields(settings, kColumns, api::EmptyText::kAbsent));
 }
 
 ordered_json get_on(bridge::Connection& db, const std::string& farm_id) {
-  ordered_json rows = db.select(kSelectSettingsSql, json::array({farm_id}));
-  return rows.empty() ? ordered_json(nullptr) : rows.front();
+  return api::first_or_null(db.select(kSelectSettingsSql, json::array({farm_id})));
 }
 
 ordered_json create_on(DatabaseService& service, bridge::Connection& db,
@@ -175,7 +140,7 @@ void update_farm_settings(DatabaseService& service, const std::string& user_id,
   // The first edit of a farm may create its defaults too; both writes land or neither does.
   bridge::Transaction transaction(db);
   json settings = get_or_create_on(service, db, farm_id);
-  for (const Column& column : kColumns) {
+  for (const api::Field& column : kColumns) {
     if (column.name == "id" || column.name == "farm_id" || column.name == "created_at") continue;
     auto change = changes.find(column.name);
     if (change != changes.end()) settings[std::string(column.name)] = *change;

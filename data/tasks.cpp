@@ -69,8 +69,7 @@ ordered_json create_task(DatabaseService& service, const std::string& farm_id,
            api::nullable(nonempty(task.assigned_to)), api::nullable(nonempty(task.due_date)),
            nonempty(task.created_date).value_or(today), task.estimated_hours.value_or(0.0),
            api::nullable(nonempty(task.category)), now, now}));
-  ordered_json rows = lease->select(kSelectTaskSql, json::array({id}));
-  return rows.empty() ? ordered_json(nullptr) : rows.front();
+  return api::first_or_null(lease->select(kSelectTaskSql, json::array({id})));
 }
 
 void update_task(DatabaseService& service, const std::string& task_id, const json& changes) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,14 +21,8 @@ using nlohmann::ordered_json;
 constexpr char kDb[] = "sqlite:test.db";
 
 // Runs `action` and answers the exception text, or "no error".
-template <typename Action>
-std::string error_of(Action&& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
+std::string error_of(const std::function<void()>& action) {
+  return testing_support::error_of(action, "no error");
 }
 
 class BridgeTest : public ::testing::Test {

@@ -2,7 +2,6 @@
 // failure), identifier and timestamp forms, and the generic partial update's column checks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +17,8 @@
 #include "bridge/bridge.h"
 #include "bridge/connection.h"
 #include "data/database_service.h"
-#include "host/log.h"
 #include "schema/migrations.h"
+#include "tests/data_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -28,31 +27,7 @@ using data::DatabaseService;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// Collects log texts while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = logging::set_sink([this](logging::Level, std::string_view text) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      texts_.emplace_back(text);
-    });
-  }
-  ~LogCapture() { logging::set_sink(previous_); }
-  std::size_t count(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<std::size_t>(std::count(texts_.begin(), texts_.end(), text));
-  }
-  std::size_t count_prefix(const std::string& prefix) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(
-        texts_.begin(), texts_.end(), [&](const std::string& t) { return t.starts_with(prefix); }));
-  }
-
- private:
-  logging::Sink previous_;
-  std::mutex mutex_;
-  std::vector<std::string> texts_;
-};
+using testing_support::LogCapture;
 
 constexpr char kNow[] = "2024-01-01T00:00:00.000Z";
 
@@ -62,25 +37,6 @@ constexpr char kInsertSaleSql[] =
     "VALUES ($1, 'c', 'f', 3, 'kg', 1, 3, 'standard', 'bulk', '2024-01-01', 'Kofi', 'immediate', "
     "NULL)";
 
-void add_crop_cycle(bridge::Connection& db) {
-  db.execute(
-      "INSERT INTO users (id, email, full_name, created_at, updated_at) "
-      "VALUES ('u', 'u@x', 'U', $1, $1)",
-      json::array({kNow}));
-  db.execute(
-      "INSERT INTO farms (id, name, owner_id, created_at, updated_at) "
-      "VALUES ('f', 'F', 'u', $1, $1)",
-      json::array({kNow}));
-  db.execute(
-      "INSERT INTO crop_types (id, farm_id, name, created_at, updated_at) "
-      "VALUES ('t', 'f', 'Yam', $1, $1)",
-      json::array({kNow}));
-  db.execute(
-      "INSERT INTO crop_cycles (id, farm_id, crop_type_id, created_at, updated_at) "
-      "VALUES ('c', 'f', 't', $1, $1)",
-      json::array({kNow}));
-}
-
 TEST(DatabaseService, ConcurrentFirstCallersShareOneOpenAndOneUpgradeRun) {
   testing_support::TempDir dir;
   {
@@ -89,7 +45,7 @@ TEST(DatabaseService, ConcurrentFirstCallersShareOneOpenAndOneUpgradeRun) {
     bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations());
     DatabaseService service(bridge);
     auto db = service.getDatabase();
-    add_crop_cycle(*db);
+    testing_support::seed_crop_cycle(*db);
     db->execute(kInsertSaleSql, json::array({"earlier"}));
   }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,83 +11,30 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/bridge.h"
 #include "data/data_api.h"
-#include "data/database_service.h"
 #include "data/farms.h"
 #include "host/dispatcher.h"
-#include "host/log.h"
-#include "schema/migrations.h"
-#include "tests/test_support.h"
+#include "tests/data_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-struct Db {
-  Db() { bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations()); }
+using testing_support::error_of;
+using testing_support::keys_of;
+using testing_support::LogCapture;
 
-  ordered_json select(const std::string& sql, const json& values = json::array()) {
-    auto lease = service.getDatabase();
-    return lease->select(sql, values);
-  }
-  void execute(const std::string& sql, const json& values = json::array()) {
-    auto lease = service.getDatabase();
-    lease->execute(sql, values);
-  }
-  void add_user(const std::string& id) {
-    execute(
-        "INSERT INTO users (id, email, full_name, created_at, updated_at) "
-        "VALUES ($1, $2, $3, $4, $4)",
-        json::array({id, id + "@example.com", "User " + id, "2024-01-01T00:00:00.000Z"}));
-  }
-  void grant(const std::string& user_id, const std::string& farm_id, const std::string& type,
-             bool active = true) {
-    data::save_farm_permission(service, {service.generate_id(), farm_id, user_id, type,
-                                         data::DatabaseService::now_iso(), active});
-  }
+struct Db : testing_support::DataDb {
   ordered_json farm_row(const std::string& farm_id) {
     return select("SELECT * FROM farms WHERE id = $1", json::array({farm_id})).at(0);
   }
   std::size_t farm_count() { return select("SELECT id FROM farms").size(); }
-
-  testing_support::TempDir dir;
-  bridge::Bridge bridge{dir.path()};
-  data::DatabaseService service{bridge};
 };
-
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = logging::set_sink(
-        [this](logging::Level, std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { logging::set_sink(previous_); }
-  std::vector<std::string> lines;
-
- private:
-  logging::Sink previous_;
-};
-
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 std::optional<std::string> text_of(const ordered_json& value) {
   if (value.is_null()) return std::nullopt;
   return value.get<std::string>();
-}
-
-std::vector<std::string> keys_of(const ordered_json& object) {
-  std::vector<std::string> keys;
-  for (const auto& item : object.items()) keys.push_back(item.key());
-  return keys;
 }
 
 // alice owns "North Field"; bob owns "Ridge" and lets alice view it; carol owns "Old Mill",
@@ -273,9 +219,9 @@ TEST(Farms, UpdateWritesEmptyTextAsNullAndReportsFailedWrites) {
     data::update_farm(db.service, "alice", charlie, "Chuck", std::nullopt, std::nullopt);
   });
   EXPECT_EQ(error, "Failed to update farm in database.");
-  EXPECT_EQ(log.lines, std::vector<std::string>{
-                           "Error updating farm: error returned from database: (code: 1811) "
-                           "farms are frozen"});
+  EXPECT_EQ(log.texts(), std::vector<std::string>{
+                             "Error updating farm: error returned from database: (code: 1811) "
+                             "farms are frozen"});
 }
 
 TEST(Farms, ListsActiveFarmsNewestFirstWithTheirPermission) {
@@ -346,7 +292,7 @@ TEST(Farms, LegacyTableWithoutFarmTypeFallsBack) {
             (std::vector<std::string>{"id", "name", "location", "description", "farm_type",
                                       "created_at", "updated_at", "permission_id",
                                       "permission_type", "granted_at", "is_active"}));
-  EXPECT_EQ(log.lines,
+  EXPECT_EQ(log.texts(),
             (std::vector<std::string>{"farm_type column not found, falling back to legacy insert",
                                       "farm_type column not found, falling back to legacy query"}));
 }

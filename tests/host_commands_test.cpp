@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "host/dispatcher.h"
+#include "tests/test_support.h"
 
 namespace {
 
 using nlohmann::json;
+using testing_support::keys_of;
 
 const std::regex kUuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 const std::regex kUtc(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{9}Z$)");
@@ -121,11 +123,6 @@ TEST_F(HostCommandsTest, CreateCropNeedsItsUnits) {
 }
 
 TEST_F(HostCommandsTest, RecordsKeepTheirDocumentedKeyOrder) {
-  auto keys_of = [](const nlohmann::ordered_json& record) {
-    std::vector<std::string> keys;
-    for (const auto& item : record.items()) keys.push_back(item.key());
-    return keys;
-  };
   auto farm = dispatcher.dispatch("create_farm", {{"name", "North"}});
   ASSERT_TRUE(farm.ok) << farm.error;
   EXPECT_EQ(keys_of(farm.value), (std::vector<std::string>{"farm", "error_message"}));

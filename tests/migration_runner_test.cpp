@@ -35,12 +35,7 @@ std::vector<Migration> fixture() {
 }
 
 std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
+  return testing_support::error_of(action, "no error");
 }
 
 // Loads `migrations` into a fresh Bridge on `dir`, answering the load's error or "no error".

@@ -2,82 +2,45 @@
 // user, and the conversions of a save.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "bridge/bridge.h"
 #include "data/data_api.h"
-#include "data/database_service.h"
 #include "data/profiles.h"
 #include "host/dispatcher.h"
-#include "schema/migrations.h"
-#include "tests/test_support.h"
+#include "tests/data_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-struct Db {
-  Db() { bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations()); }
-
-  ordered_json select(const std::string& sql, const json& values = json::array()) {
-    auto lease = service.getDatabase();
-    return lease->select(sql, values);
-  }
-  void add_user(const std::string& id, const std::string& full_name) {
-    auto lease = service.getDatabase();
-    lease->execute(
-        "INSERT INTO users (id, email, full_name, created_at, updated_at) "
-        "VALUES ($1, $2, $3, $4, $4)",
-        json::array({id, id + "@example.com", full_name, "2024-01-01T00:00:00.000Z"}));
-  }
-
-  testing_support::TempDir dir;
-  bridge::Bridge bridge{dir.path()};
-  data::DatabaseService service{bridge};
-};
-
-std::vector<std::string> keys_of(const ordered_json& object) {
-  std::vector<std::string> keys;
-  for (const auto& item : object.items()) keys.push_back(item.key());
-  return keys;
-}
+using testing_support::DataDb;
+using testing_support::keys_of;
 
 const char* const kSwitches[] = {"email_notifications", "push_notifications", "task_reminders",
                                  "maintenance_alerts",  "low_stock_alerts",   "expense_alerts",
                                  "share_usage_data",    "analytics",          "crash_reports"};
 
 TEST(Profiles, FirstReadCreatesDefaultsWithTheAccountsName) {
-  Db db;
+  DataDb db;
   db.add_user("ama", "Ama Mensah");
   EXPECT_TRUE(data::get_user_profile(db.service, "ama").is_null());
 
   ordered_json created = data::get_or_create_user_profile(db.service, "ama", "Ama Mensah");
   const std::string now = created["created_at"];
-  ordered_json expected{{"id", created["id"]},
-                        {"user_id", "ama"},
-                        {"full_name", "Ama Mensah"},
-                        {"language_pref", "en"},
-                        {"timezone", "UTC"},
-                        {"theme", "system"},
-                        {"email_notifications", true},
-                        {"push_notifications", true},
-                        {"task_reminders", true},
-                        {"maintenance_alerts", true},
-                        {"low_stock_alerts", true},
-                        {"expense_alerts", false},
-                        {"share_usage_data", false},
-                        {"analytics", true},
-                        {"crash_reports", true},
-                        {"auto_save_interval", 5},
-                        {"cache_size", 100},
-                        {"interface_density", "comfortable"},
-                        {"font_size", "medium"},
-                        {"created_at", now},
-                        {"updated_at", now}};
+  ordered_json expected = ordered_json::parse(R"({
+    "id": null, "user_id": "ama", "full_name": "Ama Mensah", "language_pref": "en",
+    "timezone": "UTC", "theme": "system", "email_notifications": true,
+    "push_notifications": true, "task_reminders": true, "maintenance_alerts": true,
+    "low_stock_alerts": true, "expense_alerts": false, "share_usage_data": false,
+    "analytics": true, "crash_reports": true, "auto_save_interval": 5, "cache_size": 100,
+    "interface_density": "comfortable", "font_size": "medium", "created_at": null,
+    "updated_at": null})");
+  expected["id"] = created["id"];
+  expected["created_at"] = now;
+  expected["updated_at"] = now;
   EXPECT_EQ(created, expected);
   EXPECT_EQ(created["id"].get<std::string>().size(), 36u);
   EXPECT_EQ(now.size(), 24u);
@@ -91,7 +54,7 @@ TEST(Profiles, FirstReadCreatesDefaultsWithTheAccountsName) {
 }
 
 TEST(Profiles, SaveReplacesTheUsersRowAndConvertsValues) {
-  Db db;
+  DataDb db;
   db.add_user("ama", "Ama Mensah");
   json record = data::create_user_profile(db.service, "ama", "Ama Mensah");
   record["id"] = "replacement";
@@ -127,7 +90,7 @@ TEST(Profiles, SaveReplacesTheUsersRowAndConvertsValues) {
 }
 
 TEST(Profiles, CallChannel) {
-  Db db;
+  DataDb db;
   db.add_user("ama", "Ama Mensah");
   ipc::Dispatcher dispatcher;
   data::register_profiles_api(dispatcher, db.service);

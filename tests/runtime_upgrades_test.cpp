@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "host/log.h"
 #include "schema/migrations.h"
 #include "schema/runtime_upgrades.h"
+#include "tests/data_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -22,38 +22,7 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-struct LogLine {
-  logging::Level level;
-  std::string text;
-};
-
-// Collects every log line while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = logging::set_sink([this](logging::Level level, std::string_view text) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back({level, std::string(text)});
-    });
-  }
-  ~LogCapture() { logging::set_sink(previous_); }
-
-  std::vector<std::string> texts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> texts;
-    for (const auto& line : lines_) texts.push_back(line.text);
-    return texts;
-  }
-  std::vector<LogLine> lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  logging::Sink previous_;
-  std::mutex mutex_;
-  std::vector<LogLine> lines_;
-};
+using testing_support::LogCapture;
 
 std::set<std::string> columns_of(bridge::Connection& db, const std::string& table) {
   std::set<std::string> names;
@@ -150,23 +119,7 @@ TEST(RuntimeUpgrades, BackfillsRowsWrittenWithNullUnitsAndChecksMovementUnitType
   MigratedDb db;
   auto lease = db.lease();
   schema::run_runtime_upgrades(*lease);
-  const char* now = "2024-01-01T00:00:00.000Z";
-  lease->execute(
-      "INSERT INTO users (id, email, full_name, created_at, updated_at) "
-      "VALUES ('u', 'u@x', 'U', $1, $1)",
-      json::array({now}));
-  lease->execute(
-      "INSERT INTO farms (id, name, owner_id, created_at, updated_at) "
-      "VALUES ('f', 'Farm', 'u', $1, $1)",
-      json::array({now}));
-  lease->execute(
-      "INSERT INTO crop_types (id, farm_id, name, created_at, updated_at) "
-      "VALUES ('t', 'f', 'Maize', $1, $1)",
-      json::array({now}));
-  lease->execute(
-      "INSERT INTO crop_cycles (id, farm_id, crop_type_id, created_at, updated_at) "
-      "VALUES ('c', 'f', 't', $1, $1)",
-      json::array({now}));
+  testing_support::seed_crop_cycle(*lease);
   lease->execute(
       "INSERT INTO sales (id, crop_cycle_id, farm_id, quantity, unit, unit_price, total_value, "
       "quality_grade, packaging_type, sale_date, customer_name, payment_terms, sale_unit_type, "

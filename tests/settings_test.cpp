@@ -3,69 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bridge/bridge.h"
 #include "data/data_api.h"
-#include "data/database_service.h"
 #include "data/farms.h"
 #include "data/settings.h"
 #include "host/dispatcher.h"
-#include "schema/migrations.h"
-#include "tests/test_support.h"
+#include "tests/data_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-struct Db {
-  Db() { bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations()); }
+using testing_support::error_of;
+using testing_support::keys_of;
 
-  ordered_json select(const std::string& sql, const json& values = json::array()) {
-    auto lease = service.getDatabase();
-    return lease->select(sql, values);
-  }
-  void add_user(const std::string& id) {
-    auto lease = service.getDatabase();
-    lease->execute(
-        "INSERT INTO users (id, email, full_name, created_at, updated_at) "
-        "VALUES ($1, $2, $3, $4, $4)",
-        json::array({id, id + "@example.com", "User " + id, "2024-01-01T00:00:00.000Z"}));
-  }
+struct Db : testing_support::DataDb {
   std::string add_farm(const std::string& owner) {
     return data::create_farm(service, owner, "Farm of " + owner, std::nullopt, std::nullopt).id;
   }
-  void grant(const std::string& user_id, const std::string& farm_id, const std::string& type,
-             bool active = true) {
-    data::save_farm_permission(service, {service.generate_id(), farm_id, user_id, type,
-                                         data::DatabaseService::now_iso(), active});
-  }
   ordered_json settings_rows() { return select("SELECT * FROM farm_settings ORDER BY id"); }
-
-  testing_support::TempDir dir;
-  bridge::Bridge bridge{dir.path()};
-  data::DatabaseService service{bridge};
 };
-
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::vector<std::string> keys_of(const ordered_json& object) {
-  std::vector<std::string> keys;
-  for (const auto& item : object.items()) keys.push_back(item.key());
-  return keys;
-}
 
 const std::vector<std::string> kColumnOrder = {"id",
                                                "farm_id",
@@ -107,32 +69,19 @@ TEST(FarmSettings, FirstReadCreatesTheDefaults) {
   EXPECT_EQ(now.size(), 24u);
   EXPECT_EQ(keys_of(created), kColumnOrder);
   // The record as built holds true/false and null where the stored row holds 1/0 and NULL.
-  ordered_json expected{{"id", id},
-                        {"farm_id", farm_id},
-                        {"currency", "GHS"},
-                        {"measurement_unit", "metric"},
-                        {"timezone", "UTC"},
-                        {"language", "en"},
-                        {"fiscal_year_start", "january"},
-                        {"task_reminders", true},
-                        {"weather_alerts", true},
-                        {"inventory_thresholds", true},
-                        {"equipment_maintenance", true},
-                        {"financial_alerts", true},
-                        {"harvest_reminders", true},
-                        {"working_hours_start", "08:00"},
-                        {"working_hours_end", "17:00"},
-                        {"break_duration", 60},
-                        {"overtime_rate", 1.5},
-                        {"budget_categories", "default"},
-                        {"tax_rate", 0},
-                        {"payment_terms", 30},
-                        {"planting_schedule", nullptr},
-                        {"irrigation_mode", nullptr},
-                        {"feeding_schedule", nullptr},
-                        {"breeding_program", nullptr},
-                        {"created_at", now},
-                        {"updated_at", now}};
+  ordered_json expected = ordered_json::parse(R"({
+    "id": null, "farm_id": null, "currency": "GHS", "measurement_unit": "metric",
+    "timezone": "UTC", "language": "en", "fiscal_year_start": "january",
+    "task_reminders": true, "weather_alerts": true, "inventory_thresholds": true,
+    "equipment_maintenance": true, "financial_alerts": true, "harvest_reminders": true,
+    "working_hours_start": "08:00", "working_hours_end": "17:00", "break_duration": 60,
+    "overtime_rate": 1.5, "budget_categories": "default", "tax_rate": 0, "payment_terms": 30,
+    "planting_schedule": null, "irrigation_mode": null, "feeding_schedule": null,
+    "breeding_program": null, "created_at": null, "updated_at": null})");
+  expected["id"] = id;
+  expected["farm_id"] = farm_id;
+  expected["created_at"] = now;
+  expected["updated_at"] = now;
   EXPECT_EQ(created, expected);
 
   ordered_json stored = data::get_or_create_farm_settings(db.service, farm_id);

@@ -3,57 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bridge/bridge.h"
 #include "data/data_api.h"
-#include "data/database_service.h"
 #include "data/farms.h"
 #include "data/tasks.h"
 #include "host/dispatcher.h"
-#include "schema/migrations.h"
-#include "tests/test_support.h"
+#include "tests/data_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-struct Db {
-  Db() {
-    bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    auto lease = service.getDatabase();
-    lease->execute(
-        "INSERT INTO users (id, email, full_name, created_at, updated_at) "
-        "VALUES ('alice', 'alice@example.com', 'Alice', $1, $1)",
-        json::array({"2024-01-01T00:00:00.000Z"}));
-  }
+using testing_support::error_of;
+
+// alice signed up; her farms are added per test.
+struct Db : testing_support::DataDb {
+  Db() { add_user("alice", "Alice"); }
 
   std::string add_farm(const std::string& name) {
     return data::create_farm(service, "alice", name, std::nullopt, std::nullopt).id;
   }
   ordered_json task(const std::string& id) {
-    auto lease = service.getDatabase();
-    return lease->select("SELECT * FROM tasks WHERE id = $1", json::array({id})).at(0);
+    return select("SELECT * FROM tasks WHERE id = $1", json::array({id})).at(0);
   }
-
-  testing_support::TempDir dir;
-  bridge::Bridge bridge{dir.path()};
-  data::DatabaseService service{bridge};
 };
-
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(Tasks, CreateFillsFallbacksAndStoresEmptiesAsNull) {
   Db db;

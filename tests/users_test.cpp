@@ -8,43 +8,32 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bridge.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/password.h"
 #include "data/users.h"
 #include "host/dispatcher.h"
-#include "schema/migrations.h"
-#include "tests/test_support.h"
+#include "tests/data_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
+using testing_support::keys_of;
 
 const std::vector<std::string> kUserColumns = {
     "id",    "email",         "full_name",  "language_pref",
     "token", "password_hash", "created_at", "updated_at"};
-
-std::vector<std::string> keys_of(const ordered_json& row) {
-  std::vector<std::string> keys;
-  for (const auto& item : row.items()) keys.push_back(item.key());
-  return keys;
-}
 
 bool is_salted_hash(const ordered_json& value) {
   return value.is_string() && value.get<std::string>().starts_with("scrypt$15$8$1$");
 }
 
 struct UsersTest : ::testing::Test {
-  UsersTest() { bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations()); }
-
   ordered_json user_row(const std::string& email) {
     return data::get_user_by_email(service, email);
   }
-  ordered_json tokens() {
-    return service.getDatabase()->select("SELECT email, token FROM users ORDER BY email");
-  }
+  ordered_json tokens() { return db.select("SELECT email, token FROM users ORDER BY email"); }
   ordered_json plain_user(const std::string& email, const std::string& password_hash = "") {
     return {{"id", data::DatabaseService::random_uuid()},
             {"email", email},
@@ -56,9 +45,8 @@ struct UsersTest : ::testing::Test {
             {"updated_at", "2024-01-01T00:00:00.000Z"}};
   }
 
-  testing_support::TempDir dir;
-  bridge::Bridge bridge{dir.path()};
-  data::DatabaseService service{bridge};
+  testing_support::DataDb db;
+  data::DatabaseService& service = db.service;
 };
 
 TEST_F(UsersTest, RegisterSignInTwiceAndSignOut) {
