@@ -2,7 +2,8 @@
 // shown as plainly as possible instead of breaking the screen that shows it.
 import { parseDisplayDate } from "./dates";
 
-const CUSTOM_PREFIX = "CUSTOM:";
+// A custom currency (or schedule) is stored as this prefix and the text the user typed.
+export const CUSTOM_PREFIX = "CUSTOM:";
 
 const amountFormat = new Intl.NumberFormat("en-US", {
   minimumFractionDigits: 2,

@@ -3,6 +3,7 @@
 import { toast } from "sonner";
 import { create } from "zustand";
 import { db, type FarmWithPermissionRow } from "@/lib/db";
+import { messageOf } from "@/lib/errors";
 import { useAuthStore } from "./auth-store";
 
 export const SELECTED_FARM_KEY = "selected_farm_id";
@@ -75,10 +76,6 @@ function writeStoredFarmId(id: string | null): void {
   } catch {
     // Without storage the selection simply is not remembered across restarts.
   }
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : typeof error === "string" ? error : "";
 }
 
 export const useFarmStore = create<FarmState>()((set, get) => ({

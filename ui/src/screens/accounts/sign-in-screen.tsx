@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
+import { messageOf } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
   Card,
@@ -17,9 +18,95 @@ import { useAuthStore } from "@/state/auth-store";
 
 type Mode = "signin" | "register";
 
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : typeof error === "string" ? error : "";
+// Each form keeps its own values, so switching tabs does not carry an email across.
+const EMPTY_VALUES = {
+  signInEmail: "",
+  signInPassword: "",
+  fullName: "",
+  registerEmail: "",
+  registerPassword: "",
+  confirmation: "",
+};
+
+type FieldName = keyof typeof EMPTY_VALUES;
+
+interface Field {
+  name: FieldName;
+  label: string;
+  type?: "email" | "password";
+  placeholder: string;
+  autoComplete: string;
 }
+
+const EMAIL = {
+  label: "Email",
+  type: "email",
+  placeholder: "Enter your email",
+  autoComplete: "email",
+} as const;
+
+const FORMS: Record<
+  Mode,
+  {
+    description: string;
+    fields: Field[];
+    submit: string;
+    busy: string;
+    prompt: string;
+    switchTo: Mode;
+    switchLabel: string;
+  }
+> = {
+  signin: {
+    description: "Sign in to your local account",
+    fields: [
+      { name: "signInEmail", ...EMAIL },
+      {
+        name: "signInPassword",
+        label: "Password",
+        type: "password",
+        placeholder: "Enter your password",
+        autoComplete: "current-password",
+      },
+    ],
+    submit: "Sign In",
+    busy: "Signing in…",
+    prompt: "No account yet?",
+    switchTo: "register",
+    switchLabel: "Create one",
+  },
+  register: {
+    description: "Create a new local account",
+    fields: [
+      {
+        name: "fullName",
+        label: "Full Name",
+        placeholder: "e.g. Ama Mensah",
+        autoComplete: "name",
+      },
+      { name: "registerEmail", ...EMAIL },
+      {
+        name: "registerPassword",
+        label: "Password",
+        type: "password",
+        placeholder: "At least 6 characters",
+        autoComplete: "new-password",
+      },
+      {
+        name: "confirmation",
+        label: "Confirm Password",
+        type: "password",
+        placeholder: "Re-enter your password",
+        autoComplete: "new-password",
+      },
+    ],
+    submit: "Create Account",
+    busy: "Creating account…",
+    prompt: "Already have an account?",
+    switchTo: "signin",
+    switchLabel: "Sign in",
+  },
+};
 
 export function SignInScreen() {
   const navigate = useNavigate();
@@ -28,13 +115,10 @@ export function SignInScreen() {
   const isLoading = useAuthStore((state) => state.isLoading);
 
   const [mode, setMode] = useState<Mode>("signin");
-  const [signInEmail, setSignInEmail] = useState("");
-  const [signInPassword, setSignInPassword] = useState("");
-  const [fullName, setFullName] = useState("");
-  const [registerEmail, setRegisterEmail] = useState("");
-  const [registerPassword, setRegisterPassword] = useState("");
-  const [confirmation, setConfirmation] = useState("");
+  const [values, setValues] = useState(EMPTY_VALUES);
   const [error, setError] = useState("");
+  const { signInEmail, signInPassword, fullName, registerEmail, registerPassword, confirmation } =
+    values;
 
   const switchMode = (next: Mode) => {
     setMode(next);
@@ -79,7 +163,7 @@ export function SignInScreen() {
     }
   };
 
-  const signingIn = mode === "signin";
+  const form = FORMS[mode];
 
   return (
     <div className="relative flex min-h-full items-center justify-center bg-muted p-4 dark:bg-background">
@@ -90,9 +174,7 @@ export function SignInScreen() {
         <CardHeader className="items-center gap-3 text-center">
           <img src="/ploverly.svg" alt="" className="size-12" />
           <CardTitle className="text-2xl">Ploverly Farm Management</CardTitle>
-          <CardDescription>
-            {signingIn ? "Sign in to your local account" : "Create a new local account"}
-          </CardDescription>
+          <CardDescription>{form.description}</CardDescription>
           <Tabs
             value={mode}
             onValueChange={(value) => switchMode(value as Mode)}
@@ -105,110 +187,45 @@ export function SignInScreen() {
           </Tabs>
         </CardHeader>
 
-        {signingIn ? (
-          <form onSubmit={onSignIn} className="flex flex-col gap-6" aria-label="Sign In">
-            <CardContent className="grid gap-4">
-              <FormField label="Email">
+        <form
+          onSubmit={mode === "signin" ? onSignIn : onRegister}
+          className="flex flex-col gap-6"
+          aria-label={form.submit}
+        >
+          <CardContent className="grid gap-4">
+            {form.fields.map((field) => (
+              <FormField key={field.name} label={field.label}>
                 <Input
-                  type="email"
+                  type={field.type}
                   required
-                  placeholder="Enter your email"
-                  autoComplete="email"
-                  value={signInEmail}
-                  onChange={(event) => setSignInEmail(event.target.value)}
+                  placeholder={field.placeholder}
+                  autoComplete={field.autoComplete}
+                  value={values[field.name]}
+                  onChange={(event) =>
+                    setValues((current) => ({ ...current, [field.name]: event.target.value }))
+                  }
                   disabled={isLoading}
                 />
               </FormField>
-              <FormField label="Password">
-                <Input
-                  type="password"
-                  required
-                  placeholder="Enter your password"
-                  autoComplete="current-password"
-                  value={signInPassword}
-                  onChange={(event) => setSignInPassword(event.target.value)}
-                  disabled={isLoading}
-                />
-              </FormField>
-              <FormError>{error}</FormError>
-            </CardContent>
-            <CardFooter className="flex-col gap-4">
-              <Button type="submit" className="w-full" disabled={isLoading}>
-                {isLoading ? "Signing in…" : "Sign In"}
+            ))}
+            <FormError>{error}</FormError>
+          </CardContent>
+          <CardFooter className="flex-col gap-4">
+            <Button type="submit" className="w-full" disabled={isLoading}>
+              {isLoading ? form.busy : form.submit}
+            </Button>
+            <p className="text-sm text-muted-foreground">
+              {form.prompt}{" "}
+              <Button
+                variant="link"
+                className="h-auto p-0"
+                onClick={() => switchMode(form.switchTo)}
+              >
+                {form.switchLabel}
               </Button>
-              <p className="text-sm text-muted-foreground">
-                No account yet?{" "}
-                <Button
-                  variant="link"
-                  className="h-auto p-0"
-                  onClick={() => switchMode("register")}
-                >
-                  Create one
-                </Button>
-              </p>
-            </CardFooter>
-          </form>
-        ) : (
-          <form onSubmit={onRegister} className="flex flex-col gap-6" aria-label="Create Account">
-            <CardContent className="grid gap-4">
-              <FormField label="Full Name">
-                <Input
-                  required
-                  placeholder="e.g. Ama Mensah"
-                  autoComplete="name"
-                  value={fullName}
-                  onChange={(event) => setFullName(event.target.value)}
-                  disabled={isLoading}
-                />
-              </FormField>
-              <FormField label="Email">
-                <Input
-                  type="email"
-                  required
-                  placeholder="Enter your email"
-                  autoComplete="email"
-                  value={registerEmail}
-                  onChange={(event) => setRegisterEmail(event.target.value)}
-                  disabled={isLoading}
-                />
-              </FormField>
-              <FormField label="Password">
-                <Input
-                  type="password"
-                  required
-                  placeholder="At least 6 characters"
-                  autoComplete="new-password"
-                  value={registerPassword}
-                  onChange={(event) => setRegisterPassword(event.target.value)}
-                  disabled={isLoading}
-                />
-              </FormField>
-              <FormField label="Confirm Password">
-                <Input
-                  type="password"
-                  required
-                  placeholder="Re-enter your password"
-                  autoComplete="new-password"
-                  value={confirmation}
-                  onChange={(event) => setConfirmation(event.target.value)}
-                  disabled={isLoading}
-                />
-              </FormField>
-              <FormError>{error}</FormError>
-            </CardContent>
-            <CardFooter className="flex-col gap-4">
-              <Button type="submit" className="w-full" disabled={isLoading}>
-                {isLoading ? "Creating account…" : "Create Account"}
-              </Button>
-              <p className="text-sm text-muted-foreground">
-                Already have an account?{" "}
-                <Button variant="link" className="h-auto p-0" onClick={() => switchMode("signin")}>
-                  Sign in
-                </Button>
-              </p>
-            </CardFooter>
-          </form>
-        )}
+            </p>
+          </CardFooter>
+        </form>
       </Card>
     </div>
   );

@@ -1,4 +1,5 @@
 import { useRef, useState, type FormEvent, type ReactElement } from "react";
+import { messageOf } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -29,10 +30,6 @@ export interface CreateFarmDialogProps {
 }
 
 const EMPTY_FORM = { name: "", location: "", description: "", farmType: "crop" };
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : typeof error === "string" ? error : "";
-}
 
 export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDialogProps) {
   const createFarm = useFarmStore((state) => state.createFarm);

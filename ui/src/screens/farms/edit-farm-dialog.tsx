@@ -1,8 +1,8 @@
-import { Building2, Wheat } from "lucide-react";
+import { Building2 } from "lucide-react";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db } from "@/lib/db";
-import { Badge } from "@/shell/components/badge";
+import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -25,7 +25,7 @@ import {
   type FarmEditErrors,
   type FarmEditValues,
 } from "./farm-edit-validation";
-import { capitalize } from "./farm-text";
+import { FarmTypeBadge } from "./farm-info";
 
 const valuesOf = (farm: Farm): FarmEditValues => ({
   name: farm.name,
@@ -94,8 +94,7 @@ export function EditFarmDialog({ farm, trigger }: EditFarmDialogProps) {
     } catch (error) {
       console.error("Error updating farm:", error);
       toast.error("Failed to update farm", {
-        description:
-          error instanceof Error && error.message ? error.message : "An unexpected error occurred",
+        description: failureText(error),
       });
     } finally {
       setUpdating(false);
@@ -120,10 +119,7 @@ export function EditFarmDialog({ farm, trigger }: EditFarmDialogProps) {
           <div className="grid gap-2">
             <span className="text-sm font-medium">Farm Type</span>
             <div className="flex flex-wrap items-center gap-2">
-              <Badge variant="secondary">
-                <Wheat aria-hidden="true" />
-                {capitalize(farm.farmType)}
-              </Badge>
+              <FarmTypeBadge farmType={farm.farmType} variant="secondary" />
               <span className="text-xs text-muted-foreground">Farm type cannot be changed</span>
             </div>
           </div>

@@ -1,6 +1,5 @@
 import {
   Activity,
-  ArrowLeft,
   Building2,
   DollarSign,
   MapPin,
@@ -11,21 +10,16 @@ import {
   Settings,
   TrendingDown,
   TrendingUp,
-  TriangleAlert,
   Users,
-  Wheat,
   type LucideIcon,
 } from "lucide-react";
 import { useState } from "react";
-import { Link, useParams } from "react-router";
-import { Badge } from "@/shell/components/badge";
+import { Link } from "react-router";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
-import { NoticeCard } from "@/shell/components/empty-state";
 import { PermissionBadge } from "@/shell/components/permission-badge";
 import { Separator } from "@/shell/components/separator";
-import { LoadingView } from "@/shell/components/spinner";
-import { useFarmStore, type Farm } from "@/state/farm-store";
+import type { Farm } from "@/state/farm-store";
 import { Breadcrumb } from "./breadcrumb";
 import { EditFarmDialog } from "./edit-farm-dialog";
 import { ChartExpandDialog, FarmChart } from "./farm-chart";
@@ -37,18 +31,15 @@ import {
   type ChartPanel,
   type Figure,
 } from "./farm-details-data";
-import { canManage, capitalize, formatLongDisplayDate, isActivePermission } from "./farm-text";
+import { AccessStatusBadge, DescriptionSection, FarmTypeBadge, InfoSection } from "./farm-info";
+import { useRouteFarm } from "./farm-route";
+import { canManage, formatLongDisplayDate } from "./farm-text";
 
 export function FarmDetailsScreen() {
-  const { farmId } = useParams();
-  const farm = useFarmStore((state) => state.farms.find((entry) => entry.id === farmId));
-  const isLoading = useFarmStore((state) => state.isLoading);
+  const { farm, missing } = useRouteFarm();
   const [expanded, setExpanded] = useState<ChartPanel | null>(null);
 
-  if (!farm) {
-    if (isLoading) return <LoadingView text="Loading farm..." className="min-h-[60vh]" />;
-    return <FarmNotFound />;
-  }
+  if (!farm) return missing;
 
   const panels = chartPanelsFor(farm.farmType);
   const figures: [Figure, LucideIcon][] = [
@@ -167,26 +158,6 @@ export function FarmDetailsScreen() {
   );
 }
 
-function FarmNotFound() {
-  return (
-    <div className="p-4 md:p-6">
-      <NoticeCard
-        icon={TriangleAlert}
-        title="Farm not found"
-        text="The farm you're looking for doesn't exist or you don't have access to it."
-        action={
-          <Button asChild>
-            <Link to="/farms">
-              <ArrowLeft aria-hidden="true" />
-              Back to Farms
-            </Link>
-          </Button>
-        }
-      />
-    </div>
-  );
-}
-
 function FigureCard({ figure, icon: Icon }: { figure: Figure; icon: LucideIcon }) {
   const Trend = figure.up ? TrendingUp : TrendingDown;
   return (
@@ -218,24 +189,19 @@ function FarmInformation({ farm }: { farm: Farm }) {
       </CardHeader>
       <CardContent className="flex flex-col gap-6">
         <div className="grid gap-6 @xl:grid-cols-2">
-          <section className="flex flex-col gap-2">
-            <h4 className="font-medium">Basic Details</h4>
+          <InfoSection title="Basic Details">
             <dl className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-2 text-sm">
               <dt className="text-muted-foreground">Farm Type:</dt>
               <dd>
-                <Badge variant="outline">
-                  <Wheat aria-hidden="true" />
-                  {capitalize(farm.farmType)}
-                </Badge>
+                <FarmTypeBadge farmType={farm.farmType} variant="outline" />
               </dd>
               <dt className="text-muted-foreground">Created:</dt>
               <dd>{formatLongDisplayDate(farm.createdAt)}</dd>
               <dt className="text-muted-foreground">Last Updated:</dt>
               <dd>{formatLongDisplayDate(farm.updatedAt)}</dd>
             </dl>
-          </section>
-          <section className="flex flex-col gap-2">
-            <h4 className="font-medium">Your Access</h4>
+          </InfoSection>
+          <InfoSection title="Your Access">
             <dl className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-2 text-sm">
               <dt className="text-muted-foreground">Permission Level:</dt>
               <dd>
@@ -245,24 +211,15 @@ function FarmInformation({ farm }: { farm: Farm }) {
               <dd>{formatLongDisplayDate(farm.permissions.grantedAt)}</dd>
               <dt className="text-muted-foreground">Status:</dt>
               <dd>
-                {isActivePermission(farm) ? (
-                  <Badge>Active</Badge>
-                ) : (
-                  <Badge variant="muted">Inactive</Badge>
-                )}
+                <AccessStatusBadge farm={farm} />
               </dd>
             </dl>
-          </section>
+          </InfoSection>
         </div>
         {farm.description && (
           <>
             <Separator />
-            <section className="flex flex-col gap-2">
-              <h4 className="font-medium">Description</h4>
-              <p className="text-sm break-words whitespace-pre-wrap text-muted-foreground">
-                {farm.description}
-              </p>
-            </section>
+            <DescriptionSection description={farm.description} />
           </>
         )}
       </CardContent>

@@ -1,10 +1,8 @@
 // The farm settings editor's form: option lists, how a stored record fills the form and how the
 // form becomes the change record sent to updateFarmSettings.
-
-export interface Option {
-  value: string;
-  label: string;
-}
+import { CUSTOM_PREFIX } from "@/lib/format";
+import { storedFlags, storedText as text } from "@/lib/stored-values";
+import type { Option, SwitchOption } from "@/shell/components/settings-controls";
 
 export const CURRENCY_OPTIONS: Option[] = [
   { value: "GHS", label: "GHS - Ghanaian Cedi" },
@@ -80,7 +78,7 @@ export type SwitchKey =
   | "financial_alerts"
   | "harvest_reminders";
 
-export const NOTIFICATION_SWITCHES: { key: SwitchKey; label: string; explanation: string }[] = [
+export const NOTIFICATION_SWITCHES: SwitchOption<SwitchKey>[] = [
   {
     key: "task_reminders",
     label: "Task Reminders",
@@ -113,8 +111,6 @@ export const NOTIFICATION_SWITCHES: { key: SwitchKey; label: string; explanation
   },
 ];
 
-export const CUSTOM_PREFIX = "CUSTOM:";
-
 export interface FarmSettingsForm {
   currency: string;
   customCurrency: string;
@@ -136,6 +132,123 @@ export interface FarmSettingsForm {
   customFeedingSchedule: string;
   breedingProgram: string;
 }
+
+type TextKey = Exclude<keyof FarmSettingsForm, "switches">;
+
+/** A field of a settings tab: a choice from a list (with an optional free-text "custom" entry) or an input. */
+export type SettingField =
+  | {
+      kind: "choice";
+      key: TextKey;
+      label: string;
+      options: Option[];
+      custom?: { key: TextKey; label: string; placeholder: string };
+    }
+  | {
+      kind: "input";
+      key: TextKey;
+      label: string;
+      type: "time" | "number";
+      step?: string;
+      placeholder?: string;
+    };
+
+export const GENERAL_FIELDS: SettingField[] = [
+  {
+    kind: "choice",
+    key: "currency",
+    label: "Default Currency",
+    options: CURRENCY_OPTIONS,
+    custom: {
+      key: "customCurrency",
+      label: "Custom currency code",
+      placeholder: "Enter custom currency code (e.g., NGN)",
+    },
+  },
+  {
+    kind: "choice",
+    key: "measurementUnit",
+    label: "Measurement Units",
+    options: MEASUREMENT_OPTIONS,
+  },
+  { kind: "choice", key: "timezone", label: "Timezone", options: TIMEZONE_OPTIONS },
+  { kind: "choice", key: "language", label: "Language", options: LANGUAGE_OPTIONS },
+  {
+    kind: "choice",
+    key: "fiscalYearStart",
+    label: "Fiscal Year Start",
+    options: FISCAL_YEAR_OPTIONS,
+  },
+];
+
+export const OPERATIONS_FIELDS: SettingField[] = [
+  { kind: "input", key: "workingHoursStart", label: "Working Hours Start", type: "time" },
+  { kind: "input", key: "workingHoursEnd", label: "Working Hours End", type: "time" },
+  {
+    kind: "input",
+    key: "breakDuration",
+    label: "Break Duration (minutes)",
+    type: "number",
+    placeholder: "60",
+  },
+  {
+    kind: "input",
+    key: "overtimeRate",
+    label: "Overtime Rate Multiplier",
+    type: "number",
+    step: "0.1",
+    placeholder: "1.5",
+  },
+];
+
+export const FINANCIAL_FIELDS: SettingField[] = [
+  {
+    kind: "choice",
+    key: "budgetCategories",
+    label: "Budget Categories",
+    options: BUDGET_CATEGORY_OPTIONS,
+  },
+  {
+    kind: "input",
+    key: "taxRate",
+    label: "Tax Rate (%)",
+    type: "number",
+    step: "0.1",
+    placeholder: "10",
+  },
+  {
+    kind: "input",
+    key: "paymentTerms",
+    label: "Default Payment Terms (days)",
+    type: "number",
+    placeholder: "30",
+  },
+];
+
+export const CROP_FIELDS: SettingField[] = [
+  {
+    kind: "choice",
+    key: "plantingSchedule",
+    label: "Planting Schedule",
+    options: PLANTING_OPTIONS,
+  },
+  { kind: "choice", key: "irrigationMode", label: "Irrigation Mode", options: IRRIGATION_OPTIONS },
+];
+
+export const LIVESTOCK_FIELDS: SettingField[] = [
+  {
+    kind: "choice",
+    key: "feedingSchedule",
+    label: "Feeding Schedule",
+    options: FEEDING_OPTIONS,
+    custom: {
+      key: "customFeedingSchedule",
+      label: "Custom feeding schedule",
+      placeholder: "Enter custom feeding schedule (e.g., 5 times daily)",
+    },
+  },
+  { kind: "choice", key: "breedingProgram", label: "Breeding Program", options: BREEDING_OPTIONS },
+];
 
 export const INITIAL_FORM: FarmSettingsForm = {
   currency: "GHS",
@@ -168,12 +281,6 @@ export const INITIAL_FORM: FarmSettingsForm = {
 
 type SettingsRecord = Record<string, unknown>;
 
-const text = (value: unknown, fallback: string): string =>
-  value === null || value === undefined || value === "" ? fallback : String(value);
-
-// Switches arrive as 1/0 when read back and as true/false from a freshly created record.
-const flag = (value: unknown): boolean => value === true || value === 1 || value === "1";
-
 function splitCustom(stored: string): { choice: string; custom: string } | null {
   return stored.startsWith(CUSTOM_PREFIX)
     ? { choice: "custom", custom: stored.slice(CUSTOM_PREFIX.length) }
@@ -185,10 +292,6 @@ export function formFromSettings(record: SettingsRecord): FarmSettingsForm {
   const customCurrency = splitCustom(currency);
   const feeding = text(record.feeding_schedule, INITIAL_FORM.feedingSchedule);
   const customFeeding = splitCustom(feeding);
-  const switches = { ...INITIAL_FORM.switches };
-  for (const { key } of NOTIFICATION_SWITCHES) {
-    if (key in record) switches[key] = flag(record[key]);
-  }
   return {
     currency: customCurrency ? customCurrency.choice : currency,
     customCurrency: customCurrency ? customCurrency.custom : "",
@@ -196,7 +299,7 @@ export function formFromSettings(record: SettingsRecord): FarmSettingsForm {
     timezone: text(record.timezone, INITIAL_FORM.timezone),
     language: text(record.language, INITIAL_FORM.language),
     fiscalYearStart: text(record.fiscal_year_start, INITIAL_FORM.fiscalYearStart),
-    switches,
+    switches: storedFlags(record, INITIAL_FORM.switches),
     workingHoursStart: text(record.working_hours_start, INITIAL_FORM.workingHoursStart),
     workingHoursEnd: text(record.working_hours_end, INITIAL_FORM.workingHoursEnd),
     breakDuration: text(record.break_duration, INITIAL_FORM.breakDuration),

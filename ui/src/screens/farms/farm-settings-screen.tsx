@@ -1,93 +1,54 @@
-import {
-  ArrowLeft,
-  Bell,
-  Clock,
-  DollarSign,
-  Save,
-  Settings,
-  Shield,
-  TriangleAlert,
-  Users,
-  Wheat,
-} from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
-import { Link, useParams } from "react-router";
+import { Bell, Clock, DollarSign, Save, Settings, Shield, Users, Wheat } from "lucide-react";
+import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { db, type Changes, type FarmSettings } from "@/lib/db";
-import { Badge } from "@/shell/components/badge";
+import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
-import { NoticeCard } from "@/shell/components/empty-state";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
-import { LoadingView, Spinner } from "@/shell/components/spinner";
-import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/shell/components/tabs";
+import {
+  ChoiceField,
+  SettingsPanel,
+  SettingsTab,
+  SettingsTabs,
+  SwitchRows,
+} from "@/shell/components/settings-controls";
+import { Spinner } from "@/shell/components/spinner";
+import { TabsContent } from "@/shell/components/tabs";
 import { useAuthStore } from "@/state/auth-store";
-import { useFarmStore, type Farm } from "@/state/farm-store";
+import type { Farm } from "@/state/farm-store";
 import { Breadcrumb } from "./breadcrumb";
 import {
-  BREEDING_OPTIONS,
-  BUDGET_CATEGORY_OPTIONS,
-  CURRENCY_OPTIONS,
-  FEEDING_OPTIONS,
-  FISCAL_YEAR_OPTIONS,
+  CROP_FIELDS,
+  FINANCIAL_FIELDS,
+  GENERAL_FIELDS,
   INITIAL_FORM,
-  IRRIGATION_OPTIONS,
-  LANGUAGE_OPTIONS,
-  MEASUREMENT_OPTIONS,
+  LIVESTOCK_FIELDS,
   NOTIFICATION_SWITCHES,
-  PLANTING_OPTIONS,
-  TIMEZONE_OPTIONS,
+  OPERATIONS_FIELDS,
   formFromSettings,
   settingsChanges,
   type FarmSettingsForm,
+  type SettingField,
+  type SwitchKey,
 } from "./farm-settings-form";
-import { canManage, capitalize } from "./farm-text";
-import { ChoiceField, SwitchRow } from "./settings-controls";
+import { FarmNotice, useRouteFarm } from "./farm-route";
+import { FarmTypeBadge } from "./farm-info";
+import { canManage } from "./farm-text";
 
 export function FarmSettingsScreen() {
-  const { farmId } = useParams();
-  const farm = useFarmStore((state) => state.farms.find((entry) => entry.id === farmId));
-  const isLoading = useFarmStore((state) => state.isLoading);
-
-  if (!farm) {
-    if (isLoading) return <LoadingView text="Loading farm..." className="min-h-[60vh]" />;
-    return (
-      <div className="p-4 md:p-6">
-        <NoticeCard
-          icon={TriangleAlert}
-          title="Farm not found"
-          text="The farm you're looking for doesn't exist or you don't have access to it."
-          action={
-            <Button asChild>
-              <Link to="/farms">
-                <ArrowLeft aria-hidden="true" />
-                Back to Farms
-              </Link>
-            </Button>
-          }
-        />
-      </div>
-    );
-  }
+  const { farm, missing } = useRouteFarm();
+  if (!farm) return missing;
 
   if (!canManage(farm)) {
     return (
-      <div className="p-4 md:p-6">
-        <NoticeCard
-          icon={Shield}
-          title="Access Denied"
-          text="You don't have permission to access farm settings. Only owners and managers can modify farm settings."
-          action={
-            <Button asChild>
-              <Link to={`/farms/${farm.id}`}>
-                <ArrowLeft aria-hidden="true" />
-                Back to Farm Details
-              </Link>
-            </Button>
-          }
-        />
-      </div>
+      <FarmNotice
+        icon={Shield}
+        title="Access Denied"
+        text="You don't have permission to access farm settings. Only owners and managers can modify farm settings."
+        backTo={`/farms/${farm.id}`}
+        backLabel="Back to Farm Details"
+      />
     );
   }
 
@@ -120,6 +81,8 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
     <K extends keyof FarmSettingsForm>(key: K) =>
     (value: FarmSettingsForm[K]) =>
       setForm((previous) => ({ ...previous, [key]: value }));
+  const setSwitch = (key: SwitchKey, checked: boolean) =>
+    setForm((previous) => ({ ...previous, switches: { ...previous.switches, [key]: checked } }));
 
   const save = async () => {
     if (!user) return;
@@ -133,8 +96,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
     } catch (error) {
       console.error("Error saving farm settings:", error);
       toast.error("Failed to save farm settings", {
-        description:
-          error instanceof Error && error.message ? error.message : "An unexpected error occurred",
+        description: failureText(error),
       });
     } finally {
       setSaving(false);
@@ -168,261 +130,134 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
         </Button>
       </div>
 
-      <Tabs
+      <SettingsTabs
         defaultValue="general"
-        orientation="vertical"
-        className="grid gap-4 @3xl:grid-cols-4 @3xl:gap-6"
+        tabs={
+          <>
+            <SettingsTab value="general" icon={<Settings />} label="General" />
+            <SettingsTab value="notifications" icon={<Bell />} label="Notifications" />
+            <SettingsTab value="operations" icon={<Clock />} label="Operations" />
+            <SettingsTab value="financial" icon={<DollarSign />} label="Financial" />
+            <SettingsTab
+              value="farmtype"
+              icon={isCrop ? <Wheat /> : <Users />}
+              label="Farm Specific"
+            />
+          </>
+        }
       >
-        <TabsList className="flex h-auto w-full flex-row flex-wrap items-stretch justify-start gap-1 self-start @3xl:flex-col @3xl:flex-nowrap">
-          <SettingsTab value="general" icon={<Settings />} label="General" />
-          <SettingsTab value="notifications" icon={<Bell />} label="Notifications" />
-          <SettingsTab value="operations" icon={<Clock />} label="Operations" />
-          <SettingsTab value="financial" icon={<DollarSign />} label="Financial" />
-          <SettingsTab
-            value="farmtype"
-            icon={isCrop ? <Wheat /> : <Users />}
-            label="Farm Specific"
-          />
-        </TabsList>
-
-        <div className="min-w-0 @3xl:col-span-3">
-          <TabsContent value="general">
-            <Panel
-              title="General Settings"
-              description="Basic configuration settings for your farm."
-            >
-              <div className="grid items-start gap-4 @xl:grid-cols-2">
-                <ChoiceField
-                  label="Default Currency"
-                  value={form.currency}
-                  options={CURRENCY_OPTIONS}
-                  onChange={set("currency")}
-                >
-                  {form.currency === "custom" && (
-                    <Input
-                      aria-label="Custom currency code"
-                      placeholder="Enter custom currency code (e.g., NGN)"
-                      value={form.customCurrency}
-                      onChange={(event) => set("customCurrency")(event.target.value)}
-                    />
-                  )}
-                </ChoiceField>
-                <ChoiceField
-                  label="Measurement Units"
-                  value={form.measurementUnit}
-                  options={MEASUREMENT_OPTIONS}
-                  onChange={set("measurementUnit")}
+        <TabsContent value="general">
+          <SettingsPanel
+            title="General Settings"
+            description="Basic configuration settings for your farm."
+          >
+            <SettingFields fields={GENERAL_FIELDS} form={form} set={set} />
+            <div className="flex flex-col gap-2 rounded-lg bg-muted p-4">
+              <h4 className="text-sm font-medium">Farm Type</h4>
+              <div className="flex flex-wrap items-center gap-2">
+                <FarmTypeBadge
+                  farmType={farm.farmType}
+                  variant="secondary"
+                  className="bg-background"
                 />
-                <ChoiceField
-                  label="Timezone"
-                  value={form.timezone}
-                  options={TIMEZONE_OPTIONS}
-                  onChange={set("timezone")}
-                />
-                <ChoiceField
-                  label="Language"
-                  value={form.language}
-                  options={LANGUAGE_OPTIONS}
-                  onChange={set("language")}
-                />
-                <ChoiceField
-                  label="Fiscal Year Start"
-                  value={form.fiscalYearStart}
-                  options={FISCAL_YEAR_OPTIONS}
-                  onChange={set("fiscalYearStart")}
-                />
+                <span className="text-sm text-muted-foreground">
+                  Farm type cannot be changed after creation
+                </span>
               </div>
-              <div className="flex flex-col gap-2 rounded-lg bg-muted p-4">
-                <h4 className="text-sm font-medium">Farm Type</h4>
-                <div className="flex flex-wrap items-center gap-2">
-                  <Badge variant="secondary" className="bg-background">
-                    <Wheat aria-hidden="true" />
-                    {capitalize(farm.farmType)}
-                  </Badge>
-                  <span className="text-sm text-muted-foreground">
-                    Farm type cannot be changed after creation
-                  </span>
-                </div>
-              </div>
-            </Panel>
-          </TabsContent>
+            </div>
+          </SettingsPanel>
+        </TabsContent>
 
-          <TabsContent value="notifications">
-            <Panel
-              title="Notification Settings"
-              description="Configure when and how you receive notifications for this farm."
-            >
-              {NOTIFICATION_SWITCHES.map((row) => (
-                <SwitchRow
-                  key={row.key}
-                  label={row.label}
-                  explanation={row.explanation}
-                  checked={form.switches[row.key]}
-                  onChange={(checked) =>
-                    setForm((previous) => ({
-                      ...previous,
-                      switches: { ...previous.switches, [row.key]: checked },
-                    }))
-                  }
-                />
-              ))}
-            </Panel>
-          </TabsContent>
+        <TabsContent value="notifications">
+          <SettingsPanel
+            title="Notification Settings"
+            description="Configure when and how you receive notifications for this farm."
+          >
+            <SwitchRows
+              options={NOTIFICATION_SWITCHES}
+              values={form.switches}
+              onChange={setSwitch}
+            />
+          </SettingsPanel>
+        </TabsContent>
 
-          <TabsContent value="operations">
-            <Panel
-              title="Operational Settings"
-              description="Configure working hours, schedules, and operational preferences."
-            >
-              <div className="grid items-start gap-4 @xl:grid-cols-2">
-                <FormField label="Working Hours Start">
-                  <Input
-                    type="time"
-                    value={form.workingHoursStart}
-                    onChange={(event) => set("workingHoursStart")(event.target.value)}
-                  />
-                </FormField>
-                <FormField label="Working Hours End">
-                  <Input
-                    type="time"
-                    value={form.workingHoursEnd}
-                    onChange={(event) => set("workingHoursEnd")(event.target.value)}
-                  />
-                </FormField>
-                <FormField label="Break Duration (minutes)">
-                  <Input
-                    type="number"
-                    placeholder="60"
-                    value={form.breakDuration}
-                    onChange={(event) => set("breakDuration")(event.target.value)}
-                  />
-                </FormField>
-                <FormField label="Overtime Rate Multiplier">
-                  <Input
-                    type="number"
-                    step="0.1"
-                    placeholder="1.5"
-                    value={form.overtimeRate}
-                    onChange={(event) => set("overtimeRate")(event.target.value)}
-                  />
-                </FormField>
-              </div>
-            </Panel>
-          </TabsContent>
+        <TabsContent value="operations">
+          <SettingsPanel
+            title="Operational Settings"
+            description="Configure working hours, schedules, and operational preferences."
+          >
+            <SettingFields fields={OPERATIONS_FIELDS} form={form} set={set} />
+          </SettingsPanel>
+        </TabsContent>
 
-          <TabsContent value="financial">
-            <Panel
-              title="Financial Settings"
-              description="Configure financial tracking, budgets, and payment settings."
-            >
-              <div className="grid items-start gap-4 @xl:grid-cols-2">
-                <ChoiceField
-                  label="Budget Categories"
-                  value={form.budgetCategories}
-                  options={BUDGET_CATEGORY_OPTIONS}
-                  onChange={set("budgetCategories")}
-                />
-                <FormField label="Tax Rate (%)">
-                  <Input
-                    type="number"
-                    step="0.1"
-                    placeholder="10"
-                    value={form.taxRate}
-                    onChange={(event) => set("taxRate")(event.target.value)}
-                  />
-                </FormField>
-                <FormField label="Default Payment Terms (days)">
-                  <Input
-                    type="number"
-                    placeholder="30"
-                    value={form.paymentTerms}
-                    onChange={(event) => set("paymentTerms")(event.target.value)}
-                  />
-                </FormField>
-              </div>
-            </Panel>
-          </TabsContent>
+        <TabsContent value="financial">
+          <SettingsPanel
+            title="Financial Settings"
+            description="Configure financial tracking, budgets, and payment settings."
+          >
+            <SettingFields fields={FINANCIAL_FIELDS} form={form} set={set} />
+          </SettingsPanel>
+        </TabsContent>
 
-          <TabsContent value="farmtype">
-            <Panel
-              title={`${typeLabel} Settings`}
-              description={`Settings specific to ${farm.farmType} farming operations.`}
-            >
-              <div className="grid items-start gap-4 @xl:grid-cols-2">
-                {isCrop ? (
-                  <>
-                    <ChoiceField
-                      label="Planting Schedule"
-                      value={form.plantingSchedule}
-                      options={PLANTING_OPTIONS}
-                      onChange={set("plantingSchedule")}
-                    />
-                    <ChoiceField
-                      label="Irrigation Mode"
-                      value={form.irrigationMode}
-                      options={IRRIGATION_OPTIONS}
-                      onChange={set("irrigationMode")}
-                    />
-                  </>
-                ) : (
-                  <>
-                    <ChoiceField
-                      label="Feeding Schedule"
-                      value={form.feedingSchedule}
-                      options={FEEDING_OPTIONS}
-                      onChange={set("feedingSchedule")}
-                    >
-                      {form.feedingSchedule === "custom" && (
-                        <Input
-                          aria-label="Custom feeding schedule"
-                          placeholder="Enter custom feeding schedule (e.g., 5 times daily)"
-                          value={form.customFeedingSchedule}
-                          onChange={(event) => set("customFeedingSchedule")(event.target.value)}
-                        />
-                      )}
-                    </ChoiceField>
-                    <ChoiceField
-                      label="Breeding Program"
-                      value={form.breedingProgram}
-                      options={BREEDING_OPTIONS}
-                      onChange={set("breedingProgram")}
-                    />
-                  </>
-                )}
-              </div>
-            </Panel>
-          </TabsContent>
-        </div>
-      </Tabs>
+        <TabsContent value="farmtype">
+          <SettingsPanel
+            title={`${typeLabel} Settings`}
+            description={`Settings specific to ${farm.farmType} farming operations.`}
+          >
+            <SettingFields fields={isCrop ? CROP_FIELDS : LIVESTOCK_FIELDS} form={form} set={set} />
+          </SettingsPanel>
+        </TabsContent>
+      </SettingsTabs>
     </div>
   );
 }
 
-function SettingsTab({ value, icon, label }: { value: string; icon: ReactNode; label: string }) {
-  return (
-    <TabsTrigger value={value} className="h-auto flex-none justify-start px-3 py-2 @3xl:w-full">
-      {icon}
-      {label}
-    </TabsTrigger>
-  );
-}
-
-function Panel({
-  title,
-  description,
-  children,
+/** A tab's fields, two columns once the panel is wide. */
+function SettingFields({
+  fields,
+  form,
+  set,
 }: {
-  title: string;
-  description: string;
-  children: ReactNode;
+  fields: SettingField[];
+  form: FarmSettingsForm;
+  set: (key: SettingField["key"]) => (value: string) => void;
 }) {
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle>{title}</CardTitle>
-        <CardDescription>{description}</CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-6">{children}</CardContent>
-    </Card>
+    <div className="grid items-start gap-4 @xl:grid-cols-2">
+      {fields.map((field) => {
+        if (field.kind === "input") {
+          return (
+            <FormField key={field.key} label={field.label}>
+              <Input
+                type={field.type}
+                step={field.step}
+                placeholder={field.placeholder}
+                value={form[field.key]}
+                onChange={(event) => set(field.key)(event.target.value)}
+              />
+            </FormField>
+          );
+        }
+        const custom = form[field.key] === "custom" ? field.custom : undefined;
+        return (
+          <ChoiceField
+            key={field.key}
+            label={field.label}
+            value={form[field.key]}
+            options={field.options}
+            onChange={set(field.key)}
+          >
+            {custom && (
+              <Input
+                aria-label={custom.label}
+                placeholder={custom.placeholder}
+                value={form[custom.key]}
+                onChange={(event) => set(custom.key)(event.target.value)}
+              />
+            )}
+          </ChoiceField>
+        );
+      })}
+    </div>
   );
 }

@@ -20,7 +20,8 @@ import { useFarmStore, type Farm } from "@/state/farm-store";
 import { Breadcrumb } from "./breadcrumb";
 import { CreateFarmDialog } from "./create-farm-dialog";
 import { EditFarmDialog } from "./edit-farm-dialog";
-import { canCreateFarms, canManage, isActivePermission } from "./farm-text";
+import { AccessStatusBadge, DescriptionSection, InfoSection } from "./farm-info";
+import { canCreateFarms, canManage } from "./farm-text";
 
 export function FarmsScreen() {
   const farms = useFarmStore((state) => state.farms);
@@ -195,8 +196,7 @@ function SelectedFarmDetails({ farm }: { farm: Farm }) {
       </CardHeader>
       <CardContent className="flex flex-col gap-6">
         <div className="grid gap-6 @xl:grid-cols-2">
-          <section className="flex flex-col gap-2">
-            <h4 className="font-medium">Basic Information</h4>
+          <InfoSection title="Basic Information">
             <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 text-sm">
               <dt className="text-muted-foreground">Name:</dt>
               <dd className="min-w-0 break-words">{farm.name}</dd>
@@ -211,9 +211,8 @@ function SelectedFarmDetails({ farm }: { farm: Farm }) {
               <dt className="text-muted-foreground">Last Updated:</dt>
               <dd>{formatDisplayDate(farm.updatedAt)}</dd>
             </dl>
-          </section>
-          <section className="flex flex-col gap-2">
-            <h4 className="font-medium">Your Access</h4>
+          </InfoSection>
+          <InfoSection title="Your Access">
             <dl className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-1 text-sm">
               <dt className="text-muted-foreground">Permission:</dt>
               <dd>
@@ -223,23 +222,12 @@ function SelectedFarmDetails({ farm }: { farm: Farm }) {
               <dd>{formatDisplayDate(farm.permissions.grantedAt)}</dd>
               <dt className="text-muted-foreground">Status:</dt>
               <dd>
-                {isActivePermission(farm) ? (
-                  <Badge>Active</Badge>
-                ) : (
-                  <Badge variant="muted">Inactive</Badge>
-                )}
+                <AccessStatusBadge farm={farm} />
               </dd>
             </dl>
-          </section>
+          </InfoSection>
         </div>
-        {farm.description && (
-          <section className="flex flex-col gap-2">
-            <h4 className="font-medium">Description</h4>
-            <p className="text-sm break-words whitespace-pre-wrap text-muted-foreground">
-              {farm.description}
-            </p>
-          </section>
-        )}
+        {farm.description && <DescriptionSection description={farm.description} />}
       </CardContent>
     </Card>
   );

@@ -1,10 +1,7 @@
 // The profile form of the user settings screen: its fields, their values before a profile is
 // loaded, and how a stored profile fills them and is written back.
-
-export interface Option {
-  value: string;
-  label: string;
-}
+import { storedFlags, storedText as text } from "@/lib/stored-values";
+import type { Option, SwitchOption } from "@/shell/components/settings-controls";
 
 export const LANGUAGE_OPTIONS: Option[] = [{ value: "en", label: "English" }];
 
@@ -38,13 +35,7 @@ export type NotificationKey =
 
 export type PrivacyKey = "share_usage_data" | "analytics" | "crash_reports";
 
-export interface SwitchRow<K extends string> {
-  key: K;
-  label: string;
-  explanation: string;
-}
-
-export const NOTIFICATION_SWITCHES: SwitchRow<NotificationKey>[] = [
+export const NOTIFICATION_SWITCHES: SwitchOption<NotificationKey>[] = [
   {
     key: "email_notifications",
     label: "Email Notifications",
@@ -77,7 +68,7 @@ export const NOTIFICATION_SWITCHES: SwitchRow<NotificationKey>[] = [
   },
 ];
 
-export const PRIVACY_SWITCHES: SwitchRow<PrivacyKey>[] = [
+export const PRIVACY_SWITCHES: SwitchOption<PrivacyKey>[] = [
   {
     key: "share_usage_data",
     label: "Share Usage Data",
@@ -133,31 +124,19 @@ export const INITIAL_PROFILE_FORM: ProfileForm = {
 
 type ProfileRecord = Record<string, unknown>;
 
-const SWITCH_KEYS = Object.keys(INITIAL_PROFILE_FORM.switches) as (NotificationKey | PrivacyKey)[];
-
-// Switches arrive as 1/0 when read back and as true/false from a freshly created profile.
-const flag = (value: unknown): boolean => value === true || value === 1 || value === "1";
-
-const text = (value: unknown, fallback: string): string =>
-  value === null || value === undefined || value === "" ? fallback : String(value);
-
 const integer = (value: unknown, fallback: number): number => {
   const number = typeof value === "number" ? value : Number.parseInt(String(value ?? ""), 10);
   return Number.isFinite(number) ? number : fallback;
 };
 
 export function formFromProfile(profile: ProfileRecord, email: string): ProfileForm {
-  const switches = { ...INITIAL_PROFILE_FORM.switches };
-  for (const key of SWITCH_KEYS) {
-    if (key in profile) switches[key] = flag(profile[key]);
-  }
   return {
     fullName: profile.full_name == null ? "" : String(profile.full_name),
     email,
     language: text(profile.language_pref, INITIAL_PROFILE_FORM.language),
     timezone: text(profile.timezone, INITIAL_PROFILE_FORM.timezone),
     theme: text(profile.theme, INITIAL_PROFILE_FORM.theme),
-    switches,
+    switches: storedFlags(profile, INITIAL_PROFILE_FORM.switches),
     autoSaveInterval: integer(profile.auto_save_interval, INITIAL_PROFILE_FORM.autoSaveInterval),
     cacheSize: integer(profile.cache_size, INITIAL_PROFILE_FORM.cacheSize),
     interfaceDensity: text(profile.interface_density, INITIAL_PROFILE_FORM.interfaceDensity),

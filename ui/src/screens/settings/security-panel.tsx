@@ -2,6 +2,7 @@ import { Eye, EyeOff, KeyRound } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db } from "@/lib/db";
+import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import { FormError, FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
@@ -9,6 +10,11 @@ import { Spinner } from "@/shell/components/spinner";
 import { PASSWORD_REQUIREMENTS, passwordChangeError } from "./password-rules";
 
 const EMPTY = { current: "", next: "", confirmation: "" };
+
+const NEW_PASSWORD_FIELDS = [
+  { field: "next", label: "New Password", placeholder: "Enter new password" },
+  { field: "confirmation", label: "Confirm New Password", placeholder: "Confirm new password" },
+] as const;
 
 /** The Security tab's password change for the signed-in user. */
 export function SecurityPanel({ userId }: { userId: string | null }) {
@@ -40,11 +46,7 @@ export function SecurityPanel({ userId }: { userId: string | null }) {
       });
     } catch (failure) {
       console.error("Error changing password:", failure);
-      setError(
-        failure instanceof Error && failure.message
-          ? failure.message
-          : "An unexpected error occurred",
-      );
+      setError(failureText(failure));
     } finally {
       setChanging(false);
     }
@@ -78,26 +80,18 @@ export function SecurityPanel({ userId }: { userId: string | null }) {
           </div>
         )}
       </FormField>
-      <FormField label="New Password">
-        <Input
-          type="password"
-          autoComplete="new-password"
-          placeholder="Enter new password"
-          value={fields.next}
-          disabled={changing}
-          onChange={(event) => update("next")(event.target.value)}
-        />
-      </FormField>
-      <FormField label="Confirm New Password">
-        <Input
-          type="password"
-          autoComplete="new-password"
-          placeholder="Confirm new password"
-          value={fields.confirmation}
-          disabled={changing}
-          onChange={(event) => update("confirmation")(event.target.value)}
-        />
-      </FormField>
+      {NEW_PASSWORD_FIELDS.map(({ field, label, placeholder }) => (
+        <FormField key={field} label={label}>
+          <Input
+            type="password"
+            autoComplete="new-password"
+            placeholder={placeholder}
+            value={fields[field]}
+            disabled={changing}
+            onChange={(event) => update(field)(event.target.value)}
+          />
+        </FormField>
+      ))}
 
       <div className="rounded-lg bg-muted p-4">
         <h4 className="mb-2 text-sm font-medium">Password Requirements</h4>

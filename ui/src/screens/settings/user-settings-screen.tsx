@@ -16,12 +16,21 @@ import { useEffect, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { nowIso } from "@/lib/dates";
 import { db, type UserProfile } from "@/lib/db";
+import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { Card, CardContent } from "@/shell/components/card";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Separator } from "@/shell/components/separator";
-import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/shell/components/tabs";
+import {
+  ChoiceField,
+  SettingsPanel,
+  SettingsTab,
+  SettingsTabs,
+  SwitchRow,
+  SwitchRows,
+} from "@/shell/components/settings-controls";
+import { TabsContent } from "@/shell/components/tabs";
 import { useAuthStore } from "@/state/auth-store";
 import { useFarmStore } from "@/state/farm-store";
 import { DeleteAccountDialog } from "./delete-account-dialog";
@@ -40,7 +49,6 @@ import {
   type ProfileForm,
 } from "./profile-form";
 import { SecurityPanel } from "./security-panel";
-import { ChoiceField, SwitchRow } from "./settings-controls";
 
 const APP_NAME = "Ploverly Farm Management";
 const APP_VERSION = "0.1.0";
@@ -72,7 +80,7 @@ export function UserSettingsScreen() {
     <K extends keyof ProfileForm>(key: K) =>
     (value: ProfileForm[K]) =>
       setForm((previous) => ({ ...previous, [key]: value }));
-  const setSwitch = (key: NotificationKey | PrivacyKey) => (checked: boolean) =>
+  const setSwitch = (key: NotificationKey | PrivacyKey, checked: boolean) =>
     setForm((previous) => ({ ...previous, switches: { ...previous.switches, [key]: checked } }));
 
   const save = async () => {
@@ -95,8 +103,7 @@ export function UserSettingsScreen() {
     } catch (error) {
       console.error("Error saving settings:", error);
       toast.error("Failed to save settings", {
-        description:
-          error instanceof Error && error.message ? error.message : "An unexpected error occurred",
+        description: failureText(error),
       });
     }
   };
@@ -128,206 +135,198 @@ export function UserSettingsScreen() {
         </Card>
       )}
 
-      <Tabs
+      <SettingsTabs
         defaultValue="profile"
-        orientation="vertical"
-        className="grid gap-4 @3xl:grid-cols-4 @3xl:gap-6"
+        tabs={
+          <>
+            <SettingsTab value="profile" icon={<User />} label="Profile" />
+            <SettingsTab value="notifications" icon={<Bell />} label="Notifications" />
+            <SettingsTab value="security" icon={<Shield />} label="Security" />
+            <SettingsTab value="appearance" icon={<Palette />} label="Appearance" />
+            <SettingsTab value="data" icon={<Database />} label="Data & Privacy" />
+            <SettingsTab value="advanced" icon={<Settings />} label="Advanced" />
+          </>
+        }
       >
-        <TabsList className="flex h-auto w-full flex-row flex-wrap items-stretch justify-start gap-1 self-start @3xl:flex-col @3xl:flex-nowrap">
-          <SettingsTab value="profile" icon={<User />} label="Profile" />
-          <SettingsTab value="notifications" icon={<Bell />} label="Notifications" />
-          <SettingsTab value="security" icon={<Shield />} label="Security" />
-          <SettingsTab value="appearance" icon={<Palette />} label="Appearance" />
-          <SettingsTab value="data" icon={<Database />} label="Data & Privacy" />
-          <SettingsTab value="advanced" icon={<Settings />} label="Advanced" />
-        </TabsList>
-
-        <div className="min-w-0 @3xl:col-span-3">
-          <TabsContent value="profile">
-            <Panel
-              title="Profile Information"
-              description="Update your personal information and preferences."
-            >
-              <div className="grid items-start gap-4 @xl:grid-cols-2">
-                <FormField label="Full Name">
-                  <Input
-                    autoComplete="name"
-                    placeholder="Enter your full name"
-                    value={form.fullName}
-                    onChange={(event) => set("fullName")(event.target.value)}
-                  />
-                </FormField>
-                <FormField
-                  label="Email Address"
-                  description="Email cannot be changed as it's your primary authentication method"
-                >
-                  <Input
-                    type="email"
-                    readOnly
-                    value={form.email}
-                    className="cursor-not-allowed bg-muted text-muted-foreground dark:bg-muted"
-                  />
-                </FormField>
-                <ChoiceField
-                  label="Language"
-                  value={form.language}
-                  options={LANGUAGE_OPTIONS}
-                  onChange={set("language")}
-                  description="More languages will be available in future updates"
+        <TabsContent value="profile">
+          <SettingsPanel
+            title="Profile Information"
+            description="Update your personal information and preferences."
+          >
+            <div className="grid items-start gap-4 @xl:grid-cols-2">
+              <FormField label="Full Name">
+                <Input
+                  autoComplete="name"
+                  placeholder="Enter your full name"
+                  value={form.fullName}
+                  onChange={(event) => set("fullName")(event.target.value)}
                 />
-                <ChoiceField
-                  label="Timezone"
-                  value={form.timezone}
-                  options={TIMEZONE_OPTIONS}
-                  onChange={set("timezone")}
+              </FormField>
+              <FormField
+                label="Email Address"
+                description="Email cannot be changed as it's your primary authentication method"
+              >
+                <Input
+                  type="email"
+                  readOnly
+                  value={form.email}
+                  className="cursor-not-allowed bg-muted text-muted-foreground dark:bg-muted"
                 />
-              </div>
-            </Panel>
-          </TabsContent>
+              </FormField>
+              <ChoiceField
+                label="Language"
+                value={form.language}
+                options={LANGUAGE_OPTIONS}
+                onChange={set("language")}
+                description="More languages will be available in future updates"
+              />
+              <ChoiceField
+                label="Timezone"
+                value={form.timezone}
+                options={TIMEZONE_OPTIONS}
+                onChange={set("timezone")}
+              />
+            </div>
+          </SettingsPanel>
+        </TabsContent>
 
-          <TabsContent value="notifications">
-            <Panel
-              title="Notification Preferences"
-              description="Choose how you want to be notified about important events."
-            >
-              {NOTIFICATION_SWITCHES.map((row, index) => (
-                <div key={row.key} className="flex flex-col gap-6">
-                  <SwitchRow
-                    label={row.label}
-                    explanation={row.explanation}
-                    checked={form.switches[row.key]}
-                    onChange={setSwitch(row.key)}
-                  />
-                  {index === 1 && <Separator />}
-                </div>
-              ))}
-            </Panel>
-          </TabsContent>
-
-          <TabsContent value="security">
-            <Panel
-              title="Security Settings"
-              description="Manage your account security and password."
-            >
-              <SecurityPanel key={userId ?? "nobody"} userId={userId} />
-            </Panel>
-          </TabsContent>
-
-          <TabsContent value="appearance">
-            <Panel
-              title="Appearance Settings"
-              description="Customize the look and feel of the application."
-            >
-              <div className="grid items-start gap-4 @xl:grid-cols-2">
-                <ChoiceField
-                  label="Interface Density"
-                  value={form.interfaceDensity}
-                  options={DENSITY_OPTIONS}
-                  onChange={set("interfaceDensity")}
-                  description="Adjust the spacing and density of interface elements"
-                />
-                <ChoiceField
-                  label="Font Size"
-                  value={form.fontSize}
-                  options={FONT_SIZE_OPTIONS}
-                  onChange={set("fontSize")}
-                  description="Choose your preferred font size for better readability"
-                />
-              </div>
-              <div className="rounded-lg bg-muted p-4">
-                <h4 className="mb-1 text-sm font-medium">Theme Settings</h4>
-                <p className="text-sm text-muted-foreground">
-                  Use the theme toggle in the top navigation bar to switch between light, dark, and
-                  system themes.
-                </p>
-              </div>
-            </Panel>
-          </TabsContent>
-
-          <TabsContent value="data">
-            <Panel title="Data & Privacy" description="Control your data and privacy settings.">
-              {PRIVACY_SWITCHES.map((row) => (
+        <TabsContent value="notifications">
+          <SettingsPanel
+            title="Notification Preferences"
+            description="Choose how you want to be notified about important events."
+          >
+            {NOTIFICATION_SWITCHES.map((row, index) => (
+              <div key={row.key} className="flex flex-col gap-6">
                 <SwitchRow
-                  key={row.key}
                   label={row.label}
                   explanation={row.explanation}
                   checked={form.switches[row.key]}
-                  onChange={setSwitch(row.key)}
+                  onChange={(checked) => setSwitch(row.key, checked)}
                 />
-              ))}
-              <Separator />
-              <div className="flex flex-col gap-4">
-                <h4 className="font-medium">Data Management</h4>
-                <DataAction
-                  title="Export Data"
-                  text="Download all your farm data"
-                  button={
-                    <Button variant="outline">
-                      <Download aria-hidden="true" />
-                      Export
-                    </Button>
-                  }
-                />
-                <DataAction
-                  title="Import Data"
-                  text="Import data from a backup file"
-                  button={
-                    <Button variant="outline">
-                      <Upload aria-hidden="true" />
-                      Import
-                    </Button>
-                  }
-                />
+                {index === 1 && <Separator />}
               </div>
-            </Panel>
-          </TabsContent>
+            ))}
+          </SettingsPanel>
+        </TabsContent>
 
-          <TabsContent value="advanced">
-            <Panel
-              title="Advanced Settings"
-              description="Advanced configuration options and danger zone."
-            >
-              <section className="flex flex-col gap-3">
-                <h4 className="font-medium">System &amp; Diagnostics</h4>
-                <div className="rounded-lg border p-4">
-                  <dl className="grid grid-cols-1 gap-4 text-sm sm:grid-cols-2">
-                    <div>
-                      <dt className="text-muted-foreground">App Name</dt>
-                      <dd className="font-medium">{APP_NAME}</dd>
-                    </div>
-                    <div>
-                      <dt className="text-muted-foreground">App Version</dt>
-                      <dd className="font-medium">{APP_VERSION}</dd>
-                    </div>
-                  </dl>
-                </div>
-              </section>
-              <section className="flex flex-col gap-3">
-                <h4 className="font-medium text-red-600 dark:text-red-400">Danger Zone</h4>
-                <div className="flex flex-wrap items-center justify-between gap-4 rounded-lg border border-red-200 bg-red-50/60 p-4 dark:border-red-900/60 dark:bg-red-950/30">
-                  <div className="flex min-w-0 flex-1 items-start gap-3">
-                    <TriangleAlert
-                      className="mt-0.5 size-5 shrink-0 text-red-600 dark:text-red-400"
-                      aria-hidden="true"
-                    />
-                    <div className="min-w-0">
-                      <p className="font-medium">Delete Account</p>
-                      <p className="text-sm text-muted-foreground">
-                        Permanently delete your account and all associated data. This action cannot
-                        be undone.
-                      </p>
-                    </div>
-                  </div>
-                  <Button variant="destructive" onClick={() => setDeleteOpen(true)}>
-                    <Trash2 aria-hidden="true" />
-                    Delete Account
+        <TabsContent value="security">
+          <SettingsPanel
+            title="Security Settings"
+            description="Manage your account security and password."
+          >
+            <SecurityPanel key={userId ?? "nobody"} userId={userId} />
+          </SettingsPanel>
+        </TabsContent>
+
+        <TabsContent value="appearance">
+          <SettingsPanel
+            title="Appearance Settings"
+            description="Customize the look and feel of the application."
+          >
+            <div className="grid items-start gap-4 @xl:grid-cols-2">
+              <ChoiceField
+                label="Interface Density"
+                value={form.interfaceDensity}
+                options={DENSITY_OPTIONS}
+                onChange={set("interfaceDensity")}
+                description="Adjust the spacing and density of interface elements"
+              />
+              <ChoiceField
+                label="Font Size"
+                value={form.fontSize}
+                options={FONT_SIZE_OPTIONS}
+                onChange={set("fontSize")}
+                description="Choose your preferred font size for better readability"
+              />
+            </div>
+            <div className="rounded-lg bg-muted p-4">
+              <h4 className="mb-1 text-sm font-medium">Theme Settings</h4>
+              <p className="text-sm text-muted-foreground">
+                Use the theme toggle in the top navigation bar to switch between light, dark, and
+                system themes.
+              </p>
+            </div>
+          </SettingsPanel>
+        </TabsContent>
+
+        <TabsContent value="data">
+          <SettingsPanel
+            title="Data & Privacy"
+            description="Control your data and privacy settings."
+          >
+            <SwitchRows options={PRIVACY_SWITCHES} values={form.switches} onChange={setSwitch} />
+            <Separator />
+            <div className="flex flex-col gap-4">
+              <h4 className="font-medium">Data Management</h4>
+              <DataAction
+                title="Export Data"
+                text="Download all your farm data"
+                button={
+                  <Button variant="outline">
+                    <Download aria-hidden="true" />
+                    Export
                   </Button>
+                }
+              />
+              <DataAction
+                title="Import Data"
+                text="Import data from a backup file"
+                button={
+                  <Button variant="outline">
+                    <Upload aria-hidden="true" />
+                    Import
+                  </Button>
+                }
+              />
+            </div>
+          </SettingsPanel>
+        </TabsContent>
+
+        <TabsContent value="advanced">
+          <SettingsPanel
+            title="Advanced Settings"
+            description="Advanced configuration options and danger zone."
+          >
+            <section className="flex flex-col gap-3">
+              <h4 className="font-medium">System &amp; Diagnostics</h4>
+              <div className="rounded-lg border p-4">
+                <dl className="grid grid-cols-1 gap-4 text-sm sm:grid-cols-2">
+                  <div>
+                    <dt className="text-muted-foreground">App Name</dt>
+                    <dd className="font-medium">{APP_NAME}</dd>
+                  </div>
+                  <div>
+                    <dt className="text-muted-foreground">App Version</dt>
+                    <dd className="font-medium">{APP_VERSION}</dd>
+                  </div>
+                </dl>
+              </div>
+            </section>
+            <section className="flex flex-col gap-3">
+              <h4 className="font-medium text-red-600 dark:text-red-400">Danger Zone</h4>
+              <div className="flex flex-wrap items-center justify-between gap-4 rounded-lg border border-red-200 bg-red-50/60 p-4 dark:border-red-900/60 dark:bg-red-950/30">
+                <div className="flex min-w-0 flex-1 items-start gap-3">
+                  <TriangleAlert
+                    className="mt-0.5 size-5 shrink-0 text-red-600 dark:text-red-400"
+                    aria-hidden="true"
+                  />
+                  <div className="min-w-0">
+                    <p className="font-medium">Delete Account</p>
+                    <p className="text-sm text-muted-foreground">
+                      Permanently delete your account and all associated data. This action cannot be
+                      undone.
+                    </p>
+                  </div>
                 </div>
-              </section>
-            </Panel>
-          </TabsContent>
-        </div>
-      </Tabs>
+                <Button variant="destructive" onClick={() => setDeleteOpen(true)}>
+                  <Trash2 aria-hidden="true" />
+                  Delete Account
+                </Button>
+              </div>
+            </section>
+          </SettingsPanel>
+        </TabsContent>
+      </SettingsTabs>
 
       <DeleteAccountDialog
         isOpen={deleteOpen}
@@ -335,35 +334,6 @@ export function UserSettingsScreen() {
         signedIn={user !== null}
       />
     </div>
-  );
-}
-
-function SettingsTab({ value, icon, label }: { value: string; icon: ReactNode; label: string }) {
-  return (
-    <TabsTrigger value={value} className="h-auto flex-none justify-start px-3 py-2 @3xl:w-full">
-      {icon}
-      {label}
-    </TabsTrigger>
-  );
-}
-
-function Panel({
-  title,
-  description,
-  children,
-}: {
-  title: string;
-  description: string;
-  children: ReactNode;
-}) {
-  return (
-    <Card>
-      <CardHeader>
-        <CardTitle>{title}</CardTitle>
-        <CardDescription>{description}</CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-6">{children}</CardContent>
-    </Card>
   );
 }
 
