@@ -174,4 +174,30 @@ describe("farms in the layout", () => {
     await page.keyboard.press("Control+b");
     assert.equal(await sidebar.getAttribute("data-state"), "expanded");
   });
+
+  it("turns the sidebar into a slide-over below 768 pixels", async () => {
+    const { page } = session;
+    const banner = page.getByRole("banner");
+    await page.setViewportSize({ width: 767, height: 600 });
+    await page.locator("aside").waitFor({ state: "detached" });
+    assert.equal(await banner.getByText("North Field").count(), 0);
+    const trigger = banner.getByRole("button").first();
+    assert.equal(await trigger.getAttribute("aria-label"), "Toggle sidebar");
+
+    await trigger.click();
+    const panel = page.getByRole("dialog", { name: "Sidebar" });
+    await panel.getByRole("combobox", { name: "Current farm" }).getByText("North Field").waitFor();
+    await panel.getByRole("link", { name: "Tasks", exact: true }).click();
+    await page.waitForURL("**/tasks");
+    await panel.waitFor({ state: "hidden" });
+
+    await page.keyboard.press("Control+b");
+    await panel.waitFor();
+    await page.keyboard.press("Escape");
+    await panel.waitFor({ state: "hidden" });
+
+    await page.setViewportSize({ width: 768, height: 600 });
+    await banner.getByText("North Field").waitFor();
+    assert.equal(await page.getByRole("button", { name: "Toggle sidebar" }).count(), 0);
+  });
 });

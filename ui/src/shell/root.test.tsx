@@ -15,10 +15,16 @@ beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
   document.documentElement.className = "";
+  // jsdom has no matchMedia; the toast area reads the system's scheme through it.
+  vi.stubGlobal(
+    "matchMedia",
+    vi.fn(() => ({ matches: false, addEventListener() {}, removeEventListener() {} })),
+  );
 });
 afterEach(() => {
   removeFakeHost();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 function signedInHost(farms = [farmRow("a", { farm_type: "livestock", name: "Hill Farm" })]) {
