@@ -105,6 +105,11 @@ bool DatabaseService::update_partial(bridge::Connection& connection, std::string
         !is_identifier(field)) {
       throw std::invalid_argument("unknown field \"" + field + "\" for " + std::string(table));
     }
+    // Every column holds a scalar; a structure would be stored as its JSON text.
+    if (value.is_structured()) {
+      throw std::invalid_argument("invalid value for " + field +
+                                  ": expected text, a number, a boolean or null");
+    }
     if (!assignments.empty()) assignments += ", ";
     values.push_back(value.is_boolean() ? nlohmann::json(value.get<bool>() ? 1 : 0) : value);
     assignments += field + " = $" + std::to_string(values.size());

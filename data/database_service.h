@@ -36,8 +36,8 @@ class DatabaseService {
 
   // Generic partial update: skips "id", "created_at" and absent fields (null is written), binds
   // each other field in record order (booleans as 1/0), appends updated_at = now. Field names must
-  // be among `columns`, otherwise throws std::invalid_argument. Runs nothing (returns false) when
-  // no field is left.
+  // be among `columns` and values scalar or null, otherwise throws std::invalid_argument. Runs
+  // nothing (returns false) when no field is left.
   static bool update_partial(bridge::Connection& connection, std::string_view table,
                              const std::vector<std::string_view>& columns, const std::string& id,
                              const nlohmann::json& changes, const std::string& now);

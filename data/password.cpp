@@ -106,7 +106,13 @@ Verdict verify_scrypt(std::string_view password, std::string_view stored) {
   if (!log2_n || !r || !p || !salt || !expected || expected->empty() || expected->size() > 64) {
     return Verdict::kMismatch;
   }
-  const Bytes actual = derive(password, *salt, *log2_n, *r, *p, expected->size());
+  Bytes actual;
+  try {
+    actual = derive(password, *salt, *log2_n, *r, *p, expected->size());
+  } catch (const std::runtime_error&) {
+    // Parameters within the bounds can still ask for more memory than allowed: a damaged row.
+    return Verdict::kMismatch;
+  }
   return equal_constant_time(actual.data(), expected->data(), actual.size()) ? Verdict::kMatch
                                                                              : Verdict::kMismatch;
 }

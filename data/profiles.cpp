@@ -51,6 +51,10 @@ constexpr char kSelectProfileSql[] = "SELECT * FROM profiles WHERE user_id = $1"
 
 void save_on(bridge::Connection& db, const json& profile) {
   if (!profile.is_object()) throw std::invalid_argument("invalid profile: expected an object");
+  // A NULL primary key is accepted by SQLite, so a record without id would still be stored.
+  if (!api::text_field(profile, "id")) {
+    throw std::invalid_argument("invalid value for id: expected text");
+  }
   db.execute(kSaveProfileSql, api::bound_fields(profile, kColumns, api::EmptyText::kRefused));
 }
 

@@ -60,6 +60,10 @@ constexpr char kSelectSettingsSql[] = "SELECT * FROM farm_settings WHERE farm_id
 
 void save_on(bridge::Connection& db, const json& settings) {
   if (!settings.is_object()) throw std::invalid_argument("invalid settings: expected an object");
+  // A NULL primary key is accepted by SQLite, so a record without id would still be stored.
+  if (!api::text_field(settings, "id")) {
+    throw std::invalid_argument("invalid value for id: expected text");
+  }
   // An edit empties a setting, a switch or number included, by sending it as empty text.
   db.execute(kSaveSettingsSql, api::bound_fields(settings, kColumns, api::EmptyText::kAbsent));
 }
@@ -68,9 +72,8 @@ ordered_json get_on(bridge::Connection& db, const std::string& farm_id) {
   return api::first_or_null(db.select(kSelectSettingsSql, json::array({farm_id})));
 }
 
-ordered_json create_on(DatabaseService& service, bridge::Connection& db,
-                       const std::string& farm_id) {
-  const std::string now = DatabaseService::now_iso();
+ordered_json create_on(DatabaseService& service, bridge::Connection& db, const std::string& farm_id,
+                       const std::string& now) {
   ordered_json record{{"id", service.generate_id()},
                       {"farm_id", farm_id},
                       {"currency", "GHS"},
@@ -102,9 +105,9 @@ ordered_json create_on(DatabaseService& service, bridge::Connection& db,
 }
 
 ordered_json get_or_create_on(DatabaseService& service, bridge::Connection& db,
-                              const std::string& farm_id) {
+                              const std::string& farm_id, const std::string& now) {
   ordered_json existing = get_on(db, farm_id);
-  return existing.is_null() ? create_on(service, db, farm_id) : existing;
+  return existing.is_null() ? create_on(service, db, farm_id, now) : existing;
 }
 
 }  // namespace
@@ -121,12 +124,12 @@ void save_farm_settings(DatabaseService& service, const json& settings) {
 
 ordered_json create_farm_settings(DatabaseService& service, const std::string& farm_id) {
   auto lease = service.getDatabase();
-  return create_on(service, *lease, farm_id);
+  return create_on(service, *lease, farm_id, DatabaseService::now_iso());
 }
 
 ordered_json get_or_create_farm_settings(DatabaseService& service, const std::string& farm_id) {
   auto lease = service.getDatabase();
-  return get_or_create_on(service, *lease, farm_id);
+  return get_or_create_on(service, *lease, farm_id, DatabaseService::now_iso());
 }
 
 void update_farm_settings(DatabaseService& service, const std::string& user_id,
@@ -139,7 +142,8 @@ void update_farm_settings(DatabaseService& service, const std::string& user_id,
   const std::string now = DatabaseService::now_iso();
   // The first edit of a farm may create its defaults too; both writes land or neither does.
   bridge::Transaction transaction(db);
-  json settings = get_or_create_on(service, db, farm_id);
+  // Defaults created here carry the edit's own instant: one instant per operation.
+  json settings = get_or_create_on(service, db, farm_id, now);
   for (const api::Field& column : kColumns) {
     if (column.name == "id" || column.name == "farm_id" || column.name == "created_at") continue;
     auto change = changes.find(column.name);

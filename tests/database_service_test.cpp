@@ -206,4 +206,15 @@ TEST_F(PartialUpdateTest, RefusesFieldsOutsideTheKnownColumns) {
   EXPECT_EQ(row(), before);
 }
 
+TEST_F(PartialUpdateTest, RefusesStructuredValues) {
+  const ordered_json before = row();
+  for (const json& value : {json::array({"a"}), json::object({{"a", 1}}), json::array()}) {
+    const json changes = {{"amount", 9}, {"notes", value}};
+    EXPECT_THROW(DatabaseService::update_partial(*db, "things", columns, "t1", changes, kNow),
+                 std::invalid_argument)
+        << value.dump();
+  }
+  EXPECT_EQ(row(), before);
+}
+
 }  // namespace

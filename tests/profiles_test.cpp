@@ -77,8 +77,11 @@ TEST(Profiles, SaveReplacesTheUsersRowAndConvertsValues) {
   EXPECT_EQ(rows[0]["updated_at"], "2030-01-01T00:00:00.000Z");
   EXPECT_EQ(rows[0]["created_at"], record["created_at"]);
 
-  const std::pair<const char*, json> bad_fields[] = {
-      {"full_name", 42}, {"analytics", "on"}, {"cache_size", "big"}, {"user_id", json::array()}};
+  const std::pair<const char*, json> bad_fields[] = {{"id", nullptr},
+                                                     {"full_name", 42},
+                                                     {"analytics", "on"},
+                                                     {"cache_size", "big"},
+                                                     {"user_id", json::array()}};
   for (const auto& [field, value] : bad_fields) {
     SCOPED_TRACE(field);
     json bad = record;

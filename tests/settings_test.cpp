@@ -118,7 +118,8 @@ TEST(FarmSettings, SaveReplacesTheFarmsRowAndChecksTypes) {
   EXPECT_TRUE(rows[0]["planting_schedule"].is_null());
   EXPECT_EQ(rows[0]["feeding_schedule"], "CUSTOM:");
 
-  const std::pair<const char*, json> bad_fields[] = {{"currency", 840},
+  const std::pair<const char*, json> bad_fields[] = {{"id", nullptr},
+                                                     {"currency", 840},
                                                      {"task_reminders", "yes"},
                                                      {"break_duration", "sixty"},
                                                      {"feeding_schedule", json::array()},
@@ -206,6 +207,21 @@ TEST(FarmSettings, UpdateOverlaysChangesAndKeepsIdentity) {
   expected["updated_at"] = second["updated_at"];
   EXPECT_EQ(second, expected);
   EXPECT_EQ(db.settings_rows().size(), 1u);
+}
+
+// The defaults a first edit creates and the edit itself are one write, so they carry one instant;
+// many farms make a clock tick between two separately taken instants all but certain.
+TEST(FarmSettings, FirstEditStampsCreationAndUpdateAtOneInstant) {
+  Db db;
+  db.add_user("alice");
+  for (int i = 0; i < 150; ++i) {
+    const std::string farm_id = data::create_farm(db.service, "alice", "Farm " + std::to_string(i),
+                                                  std::nullopt, std::nullopt)
+                                    .id;
+    data::update_farm_settings(db.service, "alice", farm_id, {{"currency", "USD"}});
+    const ordered_json row = data::get_farm_settings(db.service, farm_id);
+    ASSERT_EQ(row["created_at"], row["updated_at"]) << "farm " << i;
+  }
 }
 
 TEST(FarmSettings, CallChannel) {

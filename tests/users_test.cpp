@@ -217,7 +217,9 @@ TEST(Password, MalformedStoredValuesNeverMatch) {
        {std::string(), std::string("pw"), digest.substr(1), upper, std::string("scrypt$"),
         std::string("scrypt$15$8$1$$"), std::string("scrypt$15$8$1$!!!!$AAAA"),
         std::string("scrypt$40$8$1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA"),
-        std::string("scrypt$15$8$1$AAAA$AAAA$extra")}) {
+        std::string("scrypt$15$8$1$AAAA$AAAA$extra"),
+        // Within the parameter bounds, but more memory than the derivation may take.
+        std::string("scrypt$20$16$4$AAAAAAAAAAAAAAAAAAAAAA==$AAAA")}) {
     EXPECT_EQ(data::password::verify("pw", stored), data::password::Verdict::kMismatch) << stored;
   }
   EXPECT_EQ(data::password::verify("pw", digest), data::password::Verdict::kMatchLegacy);
