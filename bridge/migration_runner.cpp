@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -128,10 +129,10 @@ void run_migrations(Connection& connection, const std::vector<Migration>& migrat
 
   std::map<std::int64_t, std::string> applied = applied_checksums(db);
   for (const auto& [version, checksum] : applied) {
-    bool bound = false;
-    for (const Migration& migration : migrations) {
-      if (migration.kind == MigrationKind::kUp && migration.version == version) bound = true;
-    }
+    // Any entry of the list counts, a "down" one included: only unknown versions are refused.
+    bool bound = std::any_of(migrations.begin(), migrations.end(), [&](const Migration& migration) {
+      return migration.version == version;
+    });
     if (!bound) {
       throw std::runtime_error("migration " + std::to_string(version) +
                                " was previously applied but is missing in the resolved migrations");

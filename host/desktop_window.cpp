@@ -427,8 +427,10 @@ DesktopWindow::DesktopWindow(const ipc::Dispatcher& dispatcher, WorkerPool& pool
 
 DesktopWindow::~DesktopWindow() { impl_->teardown(); }
 
+bool DesktopWindow::open_display() { return gtk_init_check(nullptr, nullptr); }
+
 int DesktopWindow::run() {
-  if (!gtk_init_check(nullptr, nullptr)) {
+  if (!open_display()) {
     throw std::runtime_error("cannot open the display");
   }
   impl_->loop = g_main_loop_new(nullptr, FALSE);

@@ -39,6 +39,10 @@ class DesktopWindow {
   DesktopWindow(DesktopWindow&&) = delete;
   DesktopWindow& operator=(DesktopWindow&&) = delete;
 
+  // Connects GTK to the display DISPLAY or WAYLAND_DISPLAY names; false when none answers. Call
+  // it on the thread that will call run().
+  static bool open_display();
+
   // Opens the window, loads the entry page and runs the event loop until the window closes.
   // Returns the process's exit status; throws std::runtime_error when no window can be made.
   int run();

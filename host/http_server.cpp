@@ -111,14 +111,12 @@ struct LoopbackServer::Impl {
 
   // Null when the request may reach the dispatcher, otherwise why not.
   const char* refusal(const httplib::Request& req) const {
-    std::string suffix = ":" + std::to_string(port);
     if (req.get_header_value_count("Host") != 1) return "missing Host";
-    std::string host = req.get_header_value("Host");
-    if (host != kLoopback + suffix && host != "localhost" + suffix) return "wrong Host";
+    if (!names_this_server(req.get_header_value("Host"), port)) return "wrong Host";
     if (std::size_t origins = req.get_header_value_count("Origin"); origins > 0) {
       std::string origin = req.get_header_value("Origin");
-      if (origins > 1 || (origin != "http://" + std::string(kLoopback) + suffix &&
-                          origin != "http://localhost" + suffix)) {
+      if (origins > 1 || !origin.starts_with("http://") ||
+          !names_this_server(origin.substr(7), port)) {
         return "wrong Origin";
       }
     }
@@ -198,6 +196,17 @@ struct LoopbackServer::Impl {
         });
   }
 };
+
+bool names_this_server(std::string_view authority, int port) {
+  for (std::string_view name : {std::string_view(kLoopback), std::string_view("localhost")}) {
+    if (!authority.starts_with(name)) continue;
+    std::string_view rest = authority.substr(name.size());
+    if (rest.empty() ? port == 80 : rest.substr(1) == std::to_string(port) && rest[0] == ':') {
+      return true;
+    }
+  }
+  return false;
+}
 
 LoopbackServer::LoopbackServer(const ipc::Dispatcher& dispatcher, resources::Table table,
                                std::string token, WorkerPool* pool)

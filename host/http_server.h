@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/resources.h"
 
@@ -25,6 +26,10 @@ namespace host {
 class WorkerPool;
 
 inline constexpr std::size_t kMaxRequestBody = 8 * 1024 * 1024;
+
+// True when `authority` (a Host header, or an Origin after its "http://") names this server:
+// 127.0.0.1 or localhost with `port`, or without a port when it is 80, which browsers omit.
+bool names_this_server(std::string_view authority, int port);
 
 class LoopbackServer {
  public:

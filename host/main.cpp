@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,8 +82,8 @@ void catch_stop_signals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// Serves until a stop signal.
-int serve(host::LoopbackServer& server) {
+// Serves until a stop signal; false when the server failed instead.
+bool serve(host::LoopbackServer& server) {
   std::atomic<bool> finished{false};
   std::thread waiter([&] {
     char byte = 0;
@@ -99,7 +100,7 @@ int serve(host::LoopbackServer& server) {
   finished = true;
   on_stop_signal(0);
   waiter.join();
-  return ok ? 0 : 1;
+  return ok;
 }
 
 }  // namespace
@@ -181,6 +182,13 @@ int main(int argc, char** argv) {
   // 7. Run.
   int status = 0;
   try {
+#if PLOVERLY_WITH_WEBKIT
+    // The display the environment names may be gone (a closed session, a stale DISPLAY).
+    if (!browser && !host::DesktopWindow::open_display()) {
+      browser = true;
+      logging::warn("cannot open the display; showing the interface in the browser instead");
+    }
+#endif
     if (browser) {
       catch_stop_signals();
       host::LoopbackServer server(dispatcher, table, host::random_hex(kSecretBytes), runtime.get());
@@ -197,7 +205,7 @@ int main(int argc, char** argv) {
                         "); open the address above");
         }
       }
-      status = serve(server);
+      if (!serve(server)) throw std::runtime_error("the server stopped accepting connections");
     } else {
 #if PLOVERLY_WITH_WEBKIT
       host::DesktopWindow window(dispatcher, *runtime, table,

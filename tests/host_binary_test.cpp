@@ -221,14 +221,24 @@ TEST_F(BinaryTest, ServesTheInterfaceAndTheCallChannel) {
 }
 
 TEST_F(BinaryTest, FallsBackToTheBrowserWithoutADisplay) {
-  testing_support::TempDir dir;
-  Process host({"--no-open", "--port", "0", "--data-dir", dir.path().string()}, kNoDisplay);
-  std::optional<std::string> first = host.read_line();
-  ASSERT_TRUE(first);
-  EXPECT_TRUE(parse_launch_line(*first)) << *first;
-  host.signal(SIGTERM);
-  EXPECT_EQ(host.wait_for_exit(), 0);
-  EXPECT_NE(host.err().find("no display found"), std::string::npos) << host.err();
+  // None named, or one named that nothing answers on.
+  const std::map<std::string, std::string> cases[] = {
+      kNoDisplay,
+      {{"DISPLAY", ":12345"}, {"WAYLAND_DISPLAY", ""}},
+      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "ploverly-no-such-compositor"}},
+  };
+  for (const auto& env : cases) {
+    SCOPED_TRACE(env.at("DISPLAY") + " / " + env.at("WAYLAND_DISPLAY"));
+    testing_support::TempDir dir;
+    Process host({"--no-open", "--port", "0", "--data-dir", dir.path().string()}, env);
+    std::optional<std::string> first = host.read_line();
+    ASSERT_TRUE(first) << "no launch line";
+    EXPECT_TRUE(parse_launch_line(*first)) << *first;
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait_for_exit(), 0);
+    EXPECT_NE(host.err().find("showing the interface in the browser instead"), std::string::npos)
+        << host.err();
+  }
 }
 
 TEST_F(BinaryTest, MovesOffTheDefaultPortOnlyWhenNoPortWasAsked) {

@@ -141,6 +141,28 @@ TEST_F(HttpServerTest, RefusesCallsWithoutTheSecretOrFromElsewhere) {
   EXPECT_EQ(calls, 3);
 }
 
+// The Host and Origin checks: on port 80 a browser names the server without a port.
+TEST(HttpServer, NamesItselfAsBrowsersDo) {
+  struct Case {
+    std::string_view authority;
+    int port;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8080", 8080, true},   {"localhost:8080", 8080, true},
+      {"127.0.0.1", 80, true},          {"localhost", 80, true},
+      {"127.0.0.1:80", 80, true},       {"127.0.0.1", 8080, false},
+      {"127.0.0.1:80", 8080, false},    {"127.0.0.1:8080", 80, false},
+      {"127.0.0.1:08080", 8080, false}, {"127.0.0.1:8080x", 8080, false},
+      {"127.0.0.10:8080", 8080, false}, {"localhost.evil.example", 80, false},
+      {"evil.example:80", 80, false},   {"", 80, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::names_this_server(c.authority, c.port), c.ours)
+        << c.authority << " on port " << c.port;
+  }
+}
+
 TEST_F(HttpServerTest, NeverApprovesCrossOriginRequests) {
   httplib::Headers preflight = {{"Origin", "http://evil.example"},
                                 {"Access-Control-Request-Method", "POST"},

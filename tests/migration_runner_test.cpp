@@ -112,6 +112,15 @@ TEST(MigrationRunner, AppliesOnlyWhatIsPending) {
   EXPECT_EQ(query(temp.path(), "SELECT version FROM _ploverly_migrations").dump(),
             R"([{"version":1},{"version":2},{"version":3}])");
   EXPECT_EQ(query(temp.path(), "SELECT COUNT(*) AS n FROM crops").dump(), R"([{"n":2}])");
+
+  // An applied version the list now holds only as a "down" entry is still listed: nothing is
+  // checked or applied for it, and nothing changes.
+  std::string before = query(temp.path(), "SELECT * FROM _ploverly_migrations").dump();
+  std::vector<Migration> down_only = fixture();
+  down_only.erase(down_only.begin() + 1);
+  EXPECT_EQ(load(temp.path(), down_only), "no error");
+  EXPECT_EQ(query(temp.path(), "SELECT * FROM _ploverly_migrations").dump(), before);
+  EXPECT_EQ(query(temp.path(), "SELECT COUNT(*) AS n FROM crops").dump(), R"([{"n":2}])");
 }
 
 TEST(MigrationRunner, RefusesDatabasesItCannotTrust) {
@@ -131,9 +140,6 @@ TEST(MigrationRunner, RefusesDatabasesItCannotTrust) {
        "migration 2 is partially applied; repair the database before loading it"},
       {"applied but no longer listed", nullptr,
        [](std::vector<Migration>& list) { list.erase(list.begin() + 1, list.begin() + 3); },
-       "migration 2 was previously applied but is missing in the resolved migrations"},
-      {"listed only as a down migration", nullptr,
-       [](std::vector<Migration>& list) { list.erase(list.begin() + 1); },
        "migration 2 was previously applied but is missing in the resolved migrations"},
       {"line ends changed", nullptr,
        [](std::vector<Migration>& list) {
