@@ -60,7 +60,16 @@ constexpr char kBridgeScript[] = R"js((() => {
 // Smoke check, run as an async function body once the page has loaded and made its first call.
 // Storage: writes a value that stays, so a second run can tell that it outlives the process.
 // Channel: an unknown name must be rejected with the dispatcher's text, not dropped.
+// Screen: a fresh data folder has nobody signed in, so the interface must end on its sign-in form.
 constexpr char kSmokeProbe[] = R"js(
+  let screen = 'nothing rendered';
+  for (let waited = 0; waited < 10000; waited += 100) {
+    if (document.querySelector('form[aria-label="Sign In"]')) {
+      screen = 'sign-in form';
+      break;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   let storage;
   try {
     const before = localStorage.getItem('ploverly-smoke');
@@ -77,7 +86,7 @@ constexpr char kSmokeProbe[] = R"js(
   } catch (error) {
     unknown = typeof error === 'string' ? error : 'not a text: ' + String(error);
   }
-  return JSON.stringify({storage, unknown});
+  return JSON.stringify({storage, unknown, screen});
 )js";
 
 template <typename T>
@@ -327,10 +336,13 @@ struct DesktopWindow::Impl {
     }
     std::string storage = outcome.is_object() ? outcome.value("storage", "") : "";
     std::string unknown = outcome.is_object() ? outcome.value("unknown", "") : "";
+    std::string screen = outcome.is_object() ? outcome.value("screen", "") : "";
+    std::printf("smoke: screen shows %s\n", screen.c_str());
     std::printf("smoke: local storage %s\n", storage.c_str());
     std::printf("smoke: unknown call rejected with `%s`\n", unknown.c_str());
     std::fflush(stdout);
-    bool passed = storage.starts_with("ok") && unknown == "unknown command ploverly-smoke-unknown";
+    bool passed = storage.starts_with("ok") &&
+                  unknown == "unknown command ploverly-smoke-unknown" && screen == "sign-in form";
     self->quit(passed ? 0 : 1);
   }
 };
