@@ -242,9 +242,3 @@ const LIVESTOCK_ACTIVITY: ActivityEntry[] = [
 export function recentActivityFor(farmType: string): ActivityEntry[] {
   return farmType === "crop" ? CROP_ACTIVITY : LIVESTOCK_ACTIVITY;
 }
-
-// Whole-number share of the pie's total, as in "Maize 40%".
-export function pieLabel(name: string, value: number, total: number): string {
-  const share = total > 0 ? Math.round((value / total) * 100) : 0;
-  return `${name} ${share}%`;
-}

@@ -96,7 +96,7 @@ export function FarmDetailsScreen() {
         </div>
       </div>
 
-      <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2 @4xl:grid-cols-4">
+      <div className="grid grid-cols-1 gap-4 @md:grid-cols-2 @4xl:grid-cols-4">
         {figures.map(([figure, icon]) => (
           <FigureCard key={figure.title} figure={figure} icon={icon} />
         ))}
