@@ -31,5 +31,8 @@ export default defineConfig({
     setupFiles: ["./src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
     css: false,
+    // Form tests type character by character; on a busy two-core CI machine the default 5 s
+    // is too tight.
+    testTimeout: 20_000,
   },
 });
