@@ -2,6 +2,7 @@
 // form becomes the change record sent to updateFarmSettings.
 import { CUSTOM_PREFIX } from "@/lib/format";
 import { storedFlags, storedText as text } from "@/lib/stored-values";
+import { TIMEZONE_OPTIONS } from "@/lib/timezones";
 import type { Option, SwitchOption } from "@/shell/components/settings-controls";
 
 export const CURRENCY_OPTIONS: Option[] = [
@@ -16,14 +17,6 @@ export const CURRENCY_OPTIONS: Option[] = [
 export const MEASUREMENT_OPTIONS: Option[] = [
   { value: "metric", label: "Metric (kg, m, L)" },
   { value: "imperial", label: "Imperial (lb, ft, gal)" },
-];
-
-export const TIMEZONE_OPTIONS: Option[] = [
-  { value: "UTC", label: "UTC" },
-  { value: "America/New_York", label: "Eastern Time" },
-  { value: "America/Chicago", label: "Central Time" },
-  { value: "America/Denver", label: "Mountain Time" },
-  { value: "America/Los_Angeles", label: "Pacific Time" },
 ];
 
 export const LANGUAGE_OPTIONS: Option[] = [

@@ -5,14 +5,6 @@ import type { Option, SwitchOption } from "@/shell/components/settings-controls"
 
 export const LANGUAGE_OPTIONS: Option[] = [{ value: "en", label: "English" }];
 
-export const TIMEZONE_OPTIONS: Option[] = [
-  { value: "UTC", label: "UTC" },
-  { value: "America/New_York", label: "Eastern Time" },
-  { value: "America/Chicago", label: "Central Time" },
-  { value: "America/Denver", label: "Mountain Time" },
-  { value: "America/Los_Angeles", label: "Pacific Time" },
-];
-
 export const DENSITY_OPTIONS: Option[] = [
   { value: "compact", label: "Compact" },
   { value: "comfortable", label: "Comfortable" },

@@ -34,6 +34,7 @@ import { TabsContent } from "@/shell/components/tabs";
 import { useAuthStore } from "@/state/auth-store";
 import { useFarmStore } from "@/state/farm-store";
 import { DeleteAccountDialog } from "./delete-account-dialog";
+import { TIMEZONE_OPTIONS } from "@/lib/timezones";
 import {
   DENSITY_OPTIONS,
   FONT_SIZE_OPTIONS,
@@ -41,7 +42,6 @@ import {
   LANGUAGE_OPTIONS,
   NOTIFICATION_SWITCHES,
   PRIVACY_SWITCHES,
-  TIMEZONE_OPTIONS,
   formFromProfile,
   profileWithForm,
   type NotificationKey,
