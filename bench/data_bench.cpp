@@ -11,7 +11,7 @@
 #include "data/database_service.h"
 #include "data/farms.h"
 #include "data/users.h"
-#include "host/log.h"
+#include "core/log.h"
 #include "schema/migrations.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "host/commands.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "host/http_server.h"
 #include "host/worker_pool.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "bridge/migration_runner.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace bridge {
 

@@ -11,7 +11,7 @@
 
 #include "bridge/errors.h"
 #include "bridge/statement.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace bridge {
 namespace {

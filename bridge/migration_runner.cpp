@@ -13,7 +13,7 @@
 #include "bridge/errors.h"
 #include "bridge/statement.h"
 #include "bridge/transaction.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace bridge {
 namespace {

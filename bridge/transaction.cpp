@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "bridge/connection.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace bridge {
 namespace {

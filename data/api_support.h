@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace data::api {
 

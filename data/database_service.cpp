@@ -1,14 +1,10 @@
 #include "data/database_service.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
+#include "core/clock.h"
+#include "core/random.h"
 #include "schema/runtime_upgrades.h"
 
 namespace data {
@@ -57,36 +53,9 @@ std::string DatabaseService::generate_id() {
   return id;
 }
 
-std::string DatabaseService::random_uuid() {
-  std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("random number generator failed");
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-  std::string text;
-  text.reserve(36);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kHexDigits[bytes[i] >> 4];
-    text += kHexDigits[bytes[i] & 0x0f];
-  }
-  return text;
-}
+std::string DatabaseService::random_uuid() { return core::random_uuid_v4(); }
 
-std::string DatabaseService::now_iso() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
-  return text;
-}
+std::string DatabaseService::now_iso() { return core::now_iso(); }
 
 bool DatabaseService::update_partial(bridge::Connection& connection, std::string_view table,
                                      const std::vector<std::string_view>& columns,

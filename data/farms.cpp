@@ -7,7 +7,7 @@
 #include "bridge/transaction.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace data {
 namespace {

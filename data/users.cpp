@@ -6,7 +6,7 @@
 #include "data/api_support.h"
 #include "data/database_service.h"
 #include "data/password.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace data {
 namespace {

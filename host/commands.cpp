@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/dispatcher.h"
-#include "host/random.h"
+#include "core/dispatcher.h"
+#include "core/random.h"
 
 namespace host {
 namespace {
@@ -40,7 +40,7 @@ json optional(const json& args, const char* name) {
 // Records are ordered JSON: the page sees the keys in the documented order.
 nlohmann::ordered_json create_farm(const json& args) {
   std::string now = now_rfc3339();
-  nlohmann::ordered_json farm = {{"id", random_uuid_v4()},
+  nlohmann::ordered_json farm = {{"id", core::random_uuid_v4()},
                                  {"name", args.at("name")},
                                  {"location", optional(args, "location")},
                                  {"description", optional(args, "description")},
@@ -52,7 +52,7 @@ nlohmann::ordered_json create_farm(const json& args) {
 
 nlohmann::ordered_json create_crop(const json& args) {
   std::string now = now_rfc3339();
-  return nlohmann::ordered_json{{"id", random_uuid_v4()},
+  return nlohmann::ordered_json{{"id", core::random_uuid_v4()},
                                 {"farm_id", args.at("farmId")},
                                 {"name", args.at("name")},
                                 {"variety", optional(args, "variety")},

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "host/config.h"
-#include "host/dispatcher.h"
-#include "host/log.h"
+#include "core/dispatcher.h"
+#include "core/log.h"
 #include "host/wire.h"
 #include "host/worker_pool.h"
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "host/dispatcher.h"
-#include "host/log.h"
-#include "host/random.h"
+#include "core/dispatcher.h"
+#include "core/log.h"
+#include "core/random.h"
 #include "host/wire.h"
 #include "host/worker_pool.h"
 
@@ -121,7 +121,7 @@ struct LoopbackServer::Impl {
       }
     }
     if (req.get_header_value_count("X-Ploverly-Token") != 1 ||
-        !constant_time_equal(req.get_header_value("X-Ploverly-Token"), token)) {
+        !core::constant_time_equal(req.get_header_value("X-Ploverly-Token"), token)) {
       return "missing or wrong X-Ploverly-Token";
     }
     return nullptr;

@@ -20,13 +20,13 @@
 #include "data/database_service.h"
 #include "host/commands.h"
 #include "host/config.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "host/http_server.h"
-#include "host/log.h"
+#include "core/log.h"
 #include "host/notification_service.h"
 #include "host/opener_service.h"
 #include "host/options.h"
-#include "host/random.h"
+#include "core/random.h"
 #include "host/resources.h"
 #include "host/sql_service.h"
 #include "host/worker_pool.h"
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
 #endif
     if (browser) {
       catch_stop_signals();
-      host::LoopbackServer server(dispatcher, table, host::random_hex(kSecretBytes), runtime.get());
+      host::LoopbackServer server(dispatcher, table, core::random_hex(kSecretBytes), runtime.get());
       int port = server.bind(options.port.value_or(config::kDefaultPort), !options.port);
       // The one place the secret appears: the page reads it from the fragment.
       std::printf("%s\n", server.launch_url().c_str());

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "host/config.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace host {
 namespace {

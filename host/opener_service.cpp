@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 
 extern char** environ;
 

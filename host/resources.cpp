@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/log.h"
+#include "core/log.h"
 
 namespace resources {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace host {
 namespace {

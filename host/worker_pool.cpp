@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "host/log.h"
+#include "core/log.h"
 
 namespace host {
 

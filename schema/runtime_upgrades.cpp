@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "bridge/connection.h"
-#include "host/log.h"
+#include "core/log.h"
 
 namespace schema {
 namespace {

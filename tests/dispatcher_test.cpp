@@ -1,4 +1,4 @@
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "data/data_api.h"
 #include "data/farms.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "tests/test_support.h"
 
 namespace {

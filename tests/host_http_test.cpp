@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "host/resources.h"
 #include "host/worker_pool.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/log.h"
+#include "core/log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "bridge/bridge.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "host/notification_service.h"
 #include "host/opener_service.h"
 #include "host/sql_service.h"

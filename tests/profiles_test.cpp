@@ -8,7 +8,7 @@
 
 #include "data/data_api.h"
 #include "data/profiles.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "tests/data_fixture.h"
 
 namespace {

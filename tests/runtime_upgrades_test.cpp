@@ -11,7 +11,7 @@
 #include "bridge/connection.h"
 #include "bridge/errors.h"
 #include "data/database_service.h"
-#include "host/log.h"
+#include "core/log.h"
 #include "schema/migrations.h"
 #include "schema/runtime_upgrades.h"
 #include "tests/data_fixture.h"

@@ -11,7 +11,7 @@
 #include "data/data_api.h"
 #include "data/farms.h"
 #include "data/settings.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/log.h"
+#include "core/log.h"
 
 namespace testing_support {
 

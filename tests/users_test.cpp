@@ -12,7 +12,7 @@
 #include "data/database_service.h"
 #include "data/password.h"
 #include "data/users.h"
-#include "host/dispatcher.h"
+#include "core/dispatcher.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace core {
 
 // `bytes` random bytes from the system's CSPRNG as lowercase hex. Throws when none is available.
 std::string random_hex(std::size_t bytes);
@@ -16,4 +16,4 @@ std::string random_uuid_v4();
 // Compares in time that depends on the lengths only, so a guess learns nothing from timing.
 bool constant_time_equal(std::string_view a, std::string_view b);
 
-}  // namespace host
+}  // namespace core

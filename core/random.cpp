@@ -1,4 +1,4 @@
-#include "host/random.h"
+#include "core/random.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace host {
+namespace core {
 namespace {
 
 void fill_random(unsigned char* data, std::size_t size) {
@@ -51,4 +51,4 @@ bool constant_time_equal(std::string_view a, std::string_view b) {
   return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-}  // namespace host
+}  // namespace core
