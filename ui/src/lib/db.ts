@@ -137,6 +137,77 @@ export interface NewTask {
   category?: string | null;
 }
 
+export interface InventoryRow {
+  id: string;
+  farm_id: string;
+  crop_cycle_id: string | null;
+  product_name: string;
+  product_type: string;
+  category: string | null;
+  quantity: number;
+  unit: string;
+  status: string;
+  quality_grade: string | null;
+  packaging_type: string | null;
+  unit_cost: number | null;
+  total_value: number | null;
+  location: string | null;
+  supplier: string | null;
+  purchase_date: string | null;
+  expiry_date: string | null;
+  batch_lot_number: string | null;
+  min_stock_level: number | null;
+  max_stock_level: number | null;
+  reorder_point: number;
+  reorder_quantity: number;
+  auto_reorder: number;
+  processing_id: string | null;
+  sale_id: string | null;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+  [column: string]: unknown;
+}
+
+export interface NewInventoryItem {
+  product_name: string;
+  product_type: string;
+  quantity: number;
+  unit: string;
+  category?: string;
+  quality_grade?: string;
+  packaging_type?: string;
+  unit_cost?: number;
+  location?: string;
+  supplier?: string;
+  purchase_date?: string;
+  expiry_date?: string;
+  batch_lot_number?: string;
+  min_stock_level?: number;
+  max_stock_level?: number;
+  reorder_point?: number;
+  reorder_quantity?: number;
+  auto_reorder?: boolean;
+  notes?: string;
+}
+
+export interface InventoryMovementRow {
+  id: string;
+  inventory_id: string;
+  farm_id: string;
+  movement_type: string;
+  quantity_change: number;
+  previous_quantity: number;
+  new_quantity: number;
+  reference_type: string | null;
+  reference_id: string | null;
+  reason: string;
+  movement_date: string;
+  recorded_by: string | null;
+  created_at: string;
+  [column: string]: unknown;
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -207,6 +278,38 @@ export class DatabaseService {
   updateTask = (taskId: string, changes: Changes<TaskRow>) =>
     call<null>("updateTask", { taskId, changes });
   deleteTask = (taskId: string) => call<null>("deleteTask", { taskId });
+
+  // Inventory
+  createInventoryItem = (farmId: string, item: NewInventoryItem) =>
+    call<InventoryRow>("createInventoryItem", { farmId, item });
+  getInventoryItem = (itemId: string) => call<InventoryRow | null>("getInventoryItem", { itemId });
+  getInventoryByFarm = (farmId: string) => call<InventoryRow[]>("getInventoryByFarm", { farmId });
+  updateInventoryQuantity = (
+    itemId: string,
+    quantityChange: number,
+    reason: string,
+    recordedBy?: string | null,
+    movementType?: string | null,
+  ) =>
+    call<null>("updateInventoryQuantity", {
+      itemId,
+      quantityChange,
+      reason,
+      recordedBy,
+      movementType,
+    });
+  getInventoryMovements = (itemId: string) =>
+    call<InventoryMovementRow[]>("getInventoryMovements", { itemId });
+  getLowStockItems = (farmId: string) => call<InventoryRow[]>("getLowStockItems", { farmId });
+  getInventoryByCategory = (farmId: string, category: string) =>
+    call<InventoryRow[]>("getInventoryByCategory", { farmId, category });
+  getInventoryByType = (farmId: string, productType: string) =>
+    call<InventoryRow[]>("getInventoryByType", { farmId, productType });
+  updateInventoryItem = (itemId: string, changes: Changes<InventoryRow>) =>
+    call<null>("updateInventoryItem", { itemId, changes });
+  deleteInventoryItem = (itemId: string) => call<null>("deleteInventoryItem", { itemId });
+  recordInventoryLoss = (itemId: string, quantityLost: number, lossType: string, reason: string) =>
+    call<InventoryRow>("recordInventoryLoss", { itemId, quantityLost, lossType, reason });
 }
 
 /** The one instance every store and screen uses. */

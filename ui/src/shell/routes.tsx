@@ -3,6 +3,8 @@ import { SignInScreen } from "@/screens/accounts/sign-in-screen";
 import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
+import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
+import { InventoryScreen } from "@/screens/inventory/inventory-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
 import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
@@ -37,8 +39,8 @@ export function AppRoutes() {
         />
         <Route path="/workers" element={<PlaceholderScreen title="Workers" />} />
         <Route path="/tasks" element={<PlaceholderScreen title="Tasks" />} />
-        <Route path="/inventory" element={<PlaceholderScreen title="Inventory" />} />
-        <Route path="/inventory/:itemId" element={<PlaceholderScreen title="Inventory Item" />} />
+        <Route path="/inventory" element={<InventoryScreen />} />
+        <Route path="/inventory/:itemId" element={<InventoryItemScreen />} />
         <Route path="/equipment" element={<PlaceholderScreen title="Equipment" />} />
         <Route path="/expenses" element={<PlaceholderScreen title="Expenses" />} />
         <Route path="/settings" element={<UserSettingsScreen />} />

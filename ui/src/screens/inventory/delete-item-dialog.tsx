@@ -1,0 +1,95 @@
+import { TriangleAlert } from "lucide-react";
+import { useState } from "react";
+import { toast } from "sonner";
+import { db, type InventoryRow } from "@/lib/db";
+import { failureText } from "@/lib/errors";
+import { formatCurrency } from "@/lib/format";
+import { Button } from "@/shell/components/button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/shell/components/dialog";
+import { Spinner } from "@/shell/components/spinner";
+
+export interface DeleteItemDialogProps {
+  item: InventoryRow;
+  currency: string;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onDeleted?: () => void;
+}
+
+export function DeleteItemDialog({
+  item,
+  currency,
+  open,
+  onOpenChange,
+  onDeleted,
+}: DeleteItemDialogProps) {
+  const [deleting, setDeleting] = useState(false);
+
+  const confirm = async () => {
+    setDeleting(true);
+    try {
+      await db.deleteInventoryItem(item.id);
+      toast.success("Inventory item deleted successfully!", {
+        description: `${item.product_name} has been removed from inventory`,
+      });
+      onDeleted?.();
+    } catch (error) {
+      console.error("Error deleting inventory item:", error);
+      toast.error("Failed to delete inventory item", { description: failureText(error) });
+    } finally {
+      setDeleting(false);
+      onOpenChange(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={(next) => !deleting && onOpenChange(next)}>
+      <DialogContent role="alertdialog" showClose={false}>
+        <DialogHeader>
+          <DialogTitle>Delete Inventory Item</DialogTitle>
+          <DialogDescription>
+            Are you sure you want to delete "{item.product_name}"? This action cannot be undone and
+            will permanently remove this item from your inventory.
+          </DialogDescription>
+        </DialogHeader>
+        <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900/60 dark:bg-red-950/40 dark:text-red-300">
+          <p className="flex items-center gap-2 font-semibold">
+            <TriangleAlert className="size-4" aria-hidden="true" />
+            Warning
+          </p>
+          <p className="mt-1">This will permanently delete:</p>
+          <ul className="mt-1">
+            <li>• Item details and information</li>
+            <li>• All inventory movement history</li>
+            <li>
+              • Current stock quantity ({item.quantity} {item.unit})
+            </li>
+            <li>• Total value ({formatCurrency(item.total_value ?? 0, currency)})</li>
+          </ul>
+        </div>
+        <DialogFooter>
+          <Button variant="outline" onClick={() => onOpenChange(false)} disabled={deleting}>
+            Cancel
+          </Button>
+          <Button variant="destructive" onClick={confirm} disabled={deleting}>
+            {deleting ? (
+              <>
+                <Spinner />
+                Deleting...
+              </>
+            ) : (
+              "Delete Item"
+            )}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,96 @@
+import {
+  AlertTriangle,
+  DollarSign,
+  Package,
+  Tags,
+  TrendingDown,
+  type LucideIcon,
+} from "lucide-react";
+import type { InventoryRow } from "@/lib/db";
+import { formatAmount, humanize } from "@/lib/format";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { isLowOrOut, type InventoryStats } from "./stock-rules";
+
+function StatCard({
+  title,
+  value,
+  icon: Icon,
+}: {
+  title: string;
+  value: string;
+  icon: LucideIcon;
+}) {
+  return (
+    <Card className="gap-2 py-4">
+      <CardContent className="flex items-center justify-between gap-3 px-4">
+        <div className="min-w-0">
+          <p className="truncate text-sm text-muted-foreground">{title}</p>
+          <p className="truncate text-2xl font-bold" title={value}>
+            {value}
+          </p>
+        </div>
+        <Icon aria-hidden="true" className="size-6 shrink-0 text-muted-foreground" />
+      </CardContent>
+    </Card>
+  );
+}
+
+export function InventoryStatCards({
+  stats,
+  currency,
+}: {
+  stats: InventoryStats;
+  currency: string;
+}) {
+  return (
+    <section aria-label="Inventory figures" className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
+      <StatCard title="Total Items" value={String(stats.totalItems)} icon={Package} />
+      <StatCard
+        title={`Total Value (${currency})`}
+        value={formatAmount(stats.totalValue)}
+        icon={DollarSign}
+      />
+      <StatCard title="Low Stock" value={String(stats.lowStock)} icon={TrendingDown} />
+      <StatCard title="Categories" value={String(stats.categories)} icon={Tags} />
+    </section>
+  );
+}
+
+/** The items that need attention, in list order: the first three and how many more. */
+export function StockAlerts({ items }: { items: InventoryRow[] }) {
+  const attention = items.filter(isLowOrOut);
+  if (attention.length === 0) return null;
+  const shown = attention.slice(0, 3);
+  return (
+    <Card className="gap-3 border-yellow-300 bg-yellow-50/60 dark:border-yellow-900/60 dark:bg-yellow-950/20">
+      <CardHeader>
+        <CardTitle className="flex items-center gap-2 text-base text-yellow-900 dark:text-yellow-200">
+          <AlertTriangle className="size-5" aria-hidden="true" />
+          Stock Alerts
+        </CardTitle>
+        <CardDescription>
+          {attention.length === 1
+            ? "1 item needs attention"
+            : `${attention.length} items need attention`}
+        </CardDescription>
+      </CardHeader>
+      <CardContent>
+        <ul className="flex flex-col gap-1.5 text-sm">
+          {shown.map((item) => (
+            <li key={item.id} className="flex flex-wrap items-center justify-between gap-x-3">
+              <span className="min-w-0 truncate font-medium">{item.product_name}</span>
+              <span className="text-muted-foreground">
+                {humanize(item.status)} · {item.quantity} {item.unit} remaining
+              </span>
+            </li>
+          ))}
+        </ul>
+        {attention.length > 3 && (
+          <p className="mt-2 text-sm text-muted-foreground">
+            And {attention.length - 3} more items...
+          </p>
+        )}
+      </CardContent>
+    </Card>
+  );
+}
