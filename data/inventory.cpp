@@ -144,6 +144,12 @@ constexpr char kSelectByTypeSql[] =
 
 constexpr char kDeleteItemSql[] = "DELETE FROM inventory WHERE id = $1";
 
+constexpr char kUpdateCostSql[] =
+    "UPDATE inventory SET unit_cost = $1, updated_at = $2 WHERE id = $3";
+
+constexpr char kUpdateSupplierSql[] =
+    "UPDATE inventory SET supplier = $1, updated_at = $2 WHERE id = $3";
+
 constexpr char kMarkExpiredSql[] =
     "UPDATE inventory SET status = 'expired', updated_at = $1 WHERE id = $2";
 
@@ -327,6 +333,26 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
 void delete_inventory_item(DatabaseService& service, const std::string& item_id) {
   auto lease = service.getDatabase();
   lease->execute(kDeleteItemSql, json::array({item_id}));
+}
+
+void receive_inventory_stock(DatabaseService& service, const std::string& item_id, double quantity,
+                             std::optional<double> unit_cost,
+                             const std::optional<std::string>& supplier,
+                             const std::string& reason) {
+  if (!(quantity > 0)) throw std::runtime_error("Quantity received must be greater than 0");
+  if (unit_cost && *unit_cost < 0) throw std::runtime_error("Unit cost cannot be negative");
+
+  auto lease = service.getDatabase();
+  bridge::Transaction transaction(*lease);
+  const std::string now = DatabaseService::now_iso();
+  if (select_item(*lease, item_id).is_null()) throw std::runtime_error(kItemNotFound);
+  if (unit_cost) lease->execute(kUpdateCostSql, json::array({*unit_cost, now, item_id}));
+  if (supplier && !trimmed(*supplier).empty()) {
+    lease->execute(kUpdateSupplierSql, json::array({trimmed(*supplier), now, item_id}));
+  }
+  const std::string label = trimmed(reason).empty() ? "Restock" : trimmed(reason);
+  apply_quantity_change(*lease, {item_id, quantity, "Received: " + label, std::nullopt, "in"}, now);
+  transaction.commit();
 }
 
 ordered_json record_inventory_loss(DatabaseService& service, const std::string& item_id,

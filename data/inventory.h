@@ -105,6 +105,13 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
 // Movements go with the item; sales keep their rows with the link emptied.
 void delete_inventory_item(DatabaseService& service, const std::string& item_id);
 
+// A delivery: stores the unit cost and supplier when given, then adds `quantity` as an "in"
+// movement with the reason "Received: <reason>" — in one transaction, so the value is computed
+// at the new cost. Refuses a quantity that is not above 0 or a negative cost.
+void receive_inventory_stock(DatabaseService& service, const std::string& item_id, double quantity,
+                             std::optional<double> unit_cost,
+                             const std::optional<std::string>& supplier, const std::string& reason);
+
 // A loss of `quantity_lost` of the loss type ("damage", "expired", "theft", "spoilage",
 // "contamination", "other"): the movement of its type with the reason "<label>: <reason>" and,
 // when an "expired" loss empties the item, status "expired" — all in one transaction. Re-checks

@@ -80,6 +80,18 @@ void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
              return nullptr;
            });
 
+  api::add(dispatcher, "receiveInventoryStock",
+           {api::required_arg("itemId"), api::required_arg("quantity", ArgKind::kNumber),
+            api::optional_arg("unitCost", ArgKind::kNumber), api::optional_arg("supplier"),
+            api::required_arg("reason")},
+           [&service](const json& args) -> ordered_json {
+             receive_inventory_stock(
+                 service, api::string_arg(args, "itemId"), api::number_arg(args, "quantity"),
+                 api::optional_number_arg(args, "unitCost"),
+                 api::optional_string_arg(args, "supplier"), api::string_arg(args, "reason"));
+             return nullptr;
+           });
+
   api::add(dispatcher, "recordInventoryLoss",
            {api::required_arg("itemId"), api::required_arg("quantityLost", ArgKind::kNumber),
             api::required_arg("lossType"), api::required_arg("reason")},

@@ -268,6 +268,57 @@ TEST(Inventory, LossIsOneTransaction) {
   EXPECT_EQ(db.snapshot(), before);
 }
 
+TEST(Inventory, ReceivingIsOneTransaction) {
+  Db db;
+  const std::string id = db.add_item({{"quantity", 2}, {"unit_cost", 3}, {"supplier", "Agro Ltd"}});
+  data::receive_inventory_stock(db.service, id, 8, 4, "  Seed Co ", "");
+  ordered_json row = db.item(id);
+  EXPECT_EQ(row["quantity"].get<double>(), 10.0);
+  EXPECT_EQ(row["total_value"].get<double>(), 40.0);  // at the new cost
+  EXPECT_EQ(row["supplier"], "Seed Co");
+  const ordered_json movement = db.movements(id).back();
+  EXPECT_EQ(movement["movement_type"], "in");
+  EXPECT_EQ(movement["quantity_change"].get<double>(), 8.0);
+  EXPECT_EQ(movement["reason"], "Received: Restock");
+
+  // Without cost or supplier only the quantity moves.
+  data::receive_inventory_stock(db.service, id, 1, std::nullopt, std::nullopt, "Gift");
+  row = db.item(id);
+  EXPECT_EQ(row["unit_cost"].get<double>(), 4.0);
+  EXPECT_EQ(row["supplier"], "Seed Co");
+  EXPECT_EQ(db.movements(id).back()["reason"], "Received: Gift");
+
+  const json before = db.snapshot();
+  struct Refusal {
+    std::string item;
+    double quantity;
+    std::optional<double> cost;
+    const char* error;
+  };
+  const Refusal refusals[] = {
+      {id, 0, 1, "Quantity received must be greater than 0"},
+      {id, 1, -1, "Unit cost cannot be negative"},
+      {"nope", 1, 1, "Inventory item not found"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.error);
+    EXPECT_EQ(error_of([&] {
+                data::receive_inventory_stock(db.service, r.item, r.quantity, r.cost, "X", "r");
+              }),
+              r.error);
+    EXPECT_EQ(db.snapshot(), before);
+  }
+  // A failing movement insert takes the new cost and supplier back with it.
+  db.execute(
+      "CREATE TRIGGER refuse_movement BEFORE INSERT ON inventory_movements "
+      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+  EXPECT_NE(error_of([&] {
+              data::receive_inventory_stock(db.service, id, 1, 9, "Other", "r");
+            }).find("disk trouble"),
+            std::string::npos);
+  EXPECT_EQ(db.snapshot(), before);
+}
+
 int count_statements(unsigned, void* count, void*, void*) {
   ++*static_cast<int*>(count);
   return 0;

@@ -308,6 +308,13 @@ export class DatabaseService {
   updateInventoryItem = (itemId: string, changes: Changes<InventoryRow>) =>
     call<null>("updateInventoryItem", { itemId, changes });
   deleteInventoryItem = (itemId: string) => call<null>("deleteInventoryItem", { itemId });
+  receiveInventoryStock = (
+    itemId: string,
+    quantity: number,
+    unitCost: number | null,
+    supplier: string | null,
+    reason: string,
+  ) => call<null>("receiveInventoryStock", { itemId, quantity, unitCost, supplier, reason });
   recordInventoryLoss = (itemId: string, quantityLost: number, lossType: string, reason: string) =>
     call<InventoryRow>("recordInventoryLoss", { itemId, quantityLost, lossType, reason });
 }

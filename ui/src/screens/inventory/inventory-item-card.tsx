@@ -121,16 +121,15 @@ export function InventoryItemCard({
           onItemUpdated={onChanged}
         />
       )}
-      {dialog === "loss" && (
-        <RecordLossDialog
-          item={item}
-          currency={currency}
-          trigger={null}
-          open
-          onOpenChange={openChange("loss")}
-          onRecordUpdated={onChanged}
-        />
-      )}
+      {/* Kept mounted: a half-filled loss survives closing the dialog. */}
+      <RecordLossDialog
+        item={item}
+        currency={currency}
+        trigger={null}
+        open={dialog === "loss"}
+        onOpenChange={openChange("loss")}
+        onRecordUpdated={onChanged}
+      />
       {dialog === "receive" && (
         <ReceiveStockDialog
           item={item}

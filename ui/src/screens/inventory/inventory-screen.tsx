@@ -39,7 +39,7 @@ function FilterSelect({
 }) {
   return (
     <Select value={value} onValueChange={onChange}>
-      <SelectTrigger aria-label={label} className="w-full sm:w-44">
+      <SelectTrigger aria-label={label} className="w-full @xl:w-44">
         <SelectValue placeholder={label} />
       </SelectTrigger>
       <SelectContent>
@@ -118,7 +118,7 @@ export function InventoryScreen() {
         <AddInventoryItemDialog onItemAdded={reload} />
       </div>
 
-      <div className="flex flex-col gap-3 sm:flex-row">
+      <div className="flex flex-col gap-3 @xl:flex-row">
         <div className="relative min-w-0 flex-1">
           <Search
             aria-hidden="true"

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
-import { db, type Changes, type InventoryRow } from "@/lib/db";
+import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
@@ -79,19 +79,12 @@ export function ReceiveStockDialog({
     }
     setSaving(true);
     try {
-      // Cost and supplier first, so the value the quantity change computes uses the new cost.
-      const details: Changes<InventoryRow> = {};
-      if (unitCost !== (item.unit_cost ?? 0)) details.unit_cost = unitCost;
-      if (form.supplier.trim() && form.supplier.trim() !== (item.supplier ?? "")) {
-        details.supplier = form.supplier.trim();
-      }
-      if (Object.keys(details).length > 0) await db.updateInventoryItem(item.id, details);
-      await db.updateInventoryQuantity(
+      await db.receiveInventoryStock(
         item.id,
         quantity,
-        `Received: ${form.reason.trim() || "Restock"}`,
-        null,
-        "in",
+        unitCost,
+        form.supplier.trim() || null,
+        form.reason.trim() || "Restock",
       );
       toast.success("Stock received successfully!", {
         description: `${quantity} ${item.unit} of ${item.product_name} added to inventory`,
