@@ -184,6 +184,14 @@ TEST(Inventory, RefusedChangesWriteNothing) {
     EXPECT_EQ(db.snapshot(), before);
   }
 
+  // The item update and its movement land together or not at all.
+  db.execute(
+      "CREATE TRIGGER refuse_movement BEFORE INSERT ON inventory_movements "
+      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+  EXPECT_NE(error_of([&] { db.change(id, 5); }).find("disk trouble"), std::string::npos);
+  EXPECT_EQ(db.snapshot(), before);
+  db.execute("DROP TRIGGER refuse_movement");
+
   // Composed into a caller's transaction, a later failure there takes the change back with it.
   {
     auto lease = db.service.getDatabase();
