@@ -39,7 +39,7 @@ function FilterSelect({
 }) {
   return (
     <Select value={value} onValueChange={onChange}>
-      <SelectTrigger aria-label={label} className="w-full @xl:w-44">
+      <SelectTrigger aria-label={label} className="w-auto min-w-0 flex-1 @3xl:w-44 @3xl:flex-none">
         <SelectValue placeholder={label} />
       </SelectTrigger>
       <SelectContent>
@@ -118,8 +118,8 @@ export function InventoryScreen() {
         <AddInventoryItemDialog onItemAdded={reload} />
       </div>
 
-      <div className="flex flex-col gap-3 @xl:flex-row">
-        <div className="relative min-w-0 flex-1">
+      <div className="flex flex-wrap gap-3">
+        <div className="relative min-w-0 basis-full @3xl:flex-1 @3xl:basis-0">
           <Search
             aria-hidden="true"
             className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
