@@ -67,21 +67,19 @@ export function WindowedGrid<T>({
   const columns = Math.max(1, columnsFor(width));
   const rows = Math.ceil(items.length / columns);
 
-  const heights = useRef(new Map<number, number>());
+  // Measured heights by column count and row, so a change of width never reads stale ones.
+  const heights = useRef(new Map<string, number>());
   const [measured, setMeasured] = useState(0);
-  useEffect(() => {
-    heights.current.clear();
-    setMeasured((version) => version + 1);
-  }, [columns]);
 
   const offsets = useMemo(() => {
     void measured;
     const result = new Float64Array(rows + 1);
     for (let row = 0; row < rows; row += 1) {
-      result[row + 1] = result[row] + (heights.current.get(row) ?? estimateRowHeight);
+      result[row + 1] =
+        result[row] + (heights.current.get(`${columns}:${row}`) ?? estimateRowHeight);
     }
     return result;
-  }, [rows, measured, estimateRowHeight]);
+  }, [rows, columns, measured, estimateRowHeight]);
 
   const [range, setRange] = useState<Range>([0, 0]);
   const updateRange = useCallback(() => {
@@ -140,10 +138,10 @@ export function WindowedGrid<T>({
             let changed = false;
             for (const entry of entries) {
               const element = entry.target as HTMLElement;
-              const row = Number(element.dataset.row);
+              const key = `${element.dataset.columns}:${element.dataset.row}`;
               const height = element.offsetHeight;
-              if (Math.abs((heights.current.get(row) ?? -1) - height) > 0.5) {
-                heights.current.set(row, height);
+              if (Math.abs((heights.current.get(key) ?? -1) - height) > 0.5) {
+                heights.current.set(key, height);
                 changed = true;
               }
             }
@@ -168,9 +166,10 @@ export function WindowedGrid<T>({
     const start = row * columns;
     shown.push(
       <div
-        key={row}
+        key={`${columns}:${row}`}
         ref={observeRow}
         data-row={row}
+        data-columns={columns}
         className="absolute inset-x-0 grid items-stretch"
         style={{
           top: offsets[row],
