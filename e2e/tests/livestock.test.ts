@@ -232,6 +232,23 @@ describe("livestock register", () => {
     await card("Animal #PX-77").waitFor();
     const all = ["Hen", "Animal #PX-77", "Late", "Later", "Week", "Bessie"];
     assert.deepEqual(await cardTitles(), all, "newest first");
+    // A narrow window stacks the cards in one column; back at full width they pair up again.
+    await page().setViewportSize({ width: 800, height: 600 });
+    await page().waitForTimeout(200);
+    await page().setViewportSize({ width: 1280, height: 800 });
+    await page().waitForTimeout(200);
+    const overlaps = await grid().evaluate((list) => {
+      const boxes = [...list.querySelectorAll("[role=group]")].map((c) =>
+        c.getBoundingClientRect(),
+      );
+      return boxes.some((a, i) =>
+        boxes.some(
+          (b, j) =>
+            i < j && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom,
+        ),
+      );
+    });
+    assert.equal(overlaps, false, "cards of different heights never overlap");
 
     await main().getByRole("combobox", { name: "Filter by type" }).click();
     await page().getByRole("option", { name: "Goat", exact: true }).click();
