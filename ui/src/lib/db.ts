@@ -208,6 +208,39 @@ export interface InventoryMovementRow {
   [column: string]: unknown;
 }
 
+export interface LivestockRow {
+  id: string;
+  farm_id: string;
+  type: string;
+  breed: string | null;
+  tag_number: string | null;
+  name: string | null;
+  gender: string | null;
+  birth_date: string | null;
+  acquisition_date: string;
+  acquisition_type: string | null;
+  weight: number | null;
+  weight_unit: string | null;
+  health_status: string | null;
+  vaccination_status: string | null;
+  last_checkup_date: string | null;
+  breeding_status: string | null;
+  production_type: string | null;
+  current_location: string | null;
+  notes: string | null;
+  next_checkup_date: string | null;
+  breeding_due_date: string | null;
+  breeding_sire: string | null;
+  production_daily_average: number | null;
+  production_weekly_total: number | null;
+  vaccinations: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** An animal as the add and edit dialogs write it. */
+export type LivestockRecord = Omit<LivestockRow, "id" | "farm_id" | "created_at" | "updated_at">;
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -317,6 +350,14 @@ export class DatabaseService {
   ) => call<null>("receiveInventoryStock", { itemId, quantity, unitCost, supplier, reason });
   recordInventoryLoss = (itemId: string, quantityLost: number, lossType: string, reason: string) =>
     call<InventoryRow>("recordInventoryLoss", { itemId, quantityLost, lossType, reason });
+
+  // Livestock
+  getLivestockByFarm = (farmId: string) => call<LivestockRow[]>("getLivestockByFarm", { farmId });
+  createLivestock = (farmId: string, animal: Partial<LivestockRecord>) =>
+    call<LivestockRow>("createLivestock", { farmId, animal });
+  updateLivestock = (animalId: string, changes: Changes<LivestockRow>) =>
+    call<null>("updateLivestock", { animalId, changes });
+  deleteLivestock = (animalId: string) => call<null>("deleteLivestock", { animalId });
 }
 
 /** The one instance every store and screen uses. */

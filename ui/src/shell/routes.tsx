@@ -5,6 +5,7 @@ import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
 import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
 import { InventoryScreen } from "@/screens/inventory/inventory-screen";
+import { LivestockScreen } from "@/screens/livestock/livestock-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
 import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
@@ -45,7 +46,7 @@ export function AppRoutes() {
         <Route path="/expenses" element={<PlaceholderScreen title="Expenses" />} />
         <Route path="/settings" element={<UserSettingsScreen />} />
         <Route path="/crops" element={crops} />
-        <Route path="/livestock" element={<PlaceholderScreen title="Livestock" />} />
+        <Route path="/livestock" element={<LivestockScreen />} />
         <Route path="/sales" element={<PlaceholderScreen title="Sales" />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />

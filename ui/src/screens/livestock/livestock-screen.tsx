@@ -1,0 +1,368 @@
+import {
+  Activity,
+  Baby,
+  Heart,
+  PawPrint,
+  Plus,
+  Search,
+  Stethoscope,
+  TriangleAlert,
+  type LucideIcon,
+} from "lucide-react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { db, type LivestockRow } from "@/lib/db";
+import { Button } from "@/shell/components/button";
+import { Card, CardContent } from "@/shell/components/card";
+import { ConfirmDialog } from "@/shell/components/confirm-dialog";
+import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { Input } from "@/shell/components/input";
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from "@/shell/components/select";
+import { LoadingView } from "@/shell/components/spinner";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
+import { useFarmStore, type Farm } from "@/state/farm-store";
+import { AnimalCard } from "./animal-card";
+import { AnimalDialog } from "./animal-dialog";
+import {
+  ALL,
+  formFromAnimal,
+  freshForm,
+  isFiltering,
+  matchesFilters,
+  missingIdentity,
+  recordFromForm,
+  statistics,
+  type AnimalForm,
+} from "./livestock-logic";
+import { ANIMAL_TYPES, HEALTH_STATUSES } from "./livestock-options";
+
+export function LivestockScreen() {
+  const farm = useFarmStore((state) => state.selectedFarm);
+  const farmsLoading = useFarmStore((state) => state.isLoading);
+
+  if (!farm) {
+    if (farmsLoading) return <LoadingView text="Loading farms..." className="min-h-[60vh]" />;
+    return (
+      <div className="p-4 md:p-6">
+        <NoticeCard
+          icon={PawPrint}
+          title="No Farm Selected"
+          text="Please select a farm from the sidebar to view and manage livestock."
+        />
+      </div>
+    );
+  }
+  if (farm.farmType !== "livestock") {
+    return (
+      <div className="p-4 md:p-6">
+        <NoticeCard
+          icon={TriangleAlert}
+          title="Not a Livestock Farm"
+          text={`${farm.name} is a ${farm.farmType} farm. Livestock management is only available for livestock farms.`}
+        />
+      </div>
+    );
+  }
+  return <LivestockRegister key={farm.id} farm={farm} />;
+}
+
+type DialogState = { mode: "add" } | { mode: "edit"; animal: LivestockRow } | null;
+
+function LivestockRegister({ farm }: { farm: Farm }) {
+  const [animals, setAnimals] = useState<LivestockRow[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [search, setSearch] = useState("");
+  const [typeFilter, setTypeFilter] = useState(ALL);
+  const [healthFilter, setHealthFilter] = useState(ALL);
+  const [dialog, setDialog] = useState<DialogState>(null);
+  const [form, setForm] = useState<AnimalForm>(() => freshForm());
+  const [saving, setSaving] = useState(false);
+  const [removing, setRemoving] = useState<LivestockRow | null>(null);
+
+  // A reply for a farm the screen has since left must not replace the current list.
+  const latestLoad = useRef(0);
+  const load = useCallback(async () => {
+    const call = ++latestLoad.current;
+    setLoading(true);
+    try {
+      const rows = await db.getLivestockByFarm(farm.id);
+      if (call !== latestLoad.current) return;
+      setAnimals(rows);
+      setLoadFailed(false);
+    } catch (error) {
+      if (call !== latestLoad.current) return;
+      console.error("Failed to load livestock:", error);
+      toast.error("Failed to load livestock data");
+      setLoadFailed(true);
+    } finally {
+      if (call === latestLoad.current) setLoading(false);
+    }
+  }, [farm.id]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  // Typing stays responsive on large herds: the list follows the search a moment later.
+  const deferredSearch = useDeferredValue(search);
+  const filters = useMemo(
+    () => ({ search: deferredSearch, type: typeFilter, health: healthFilter }),
+    [deferredSearch, typeFilter, healthFilter],
+  );
+  const shown = useMemo(
+    () => animals.filter((animal) => matchesFilters(animal, filters)),
+    [animals, filters],
+  );
+  // Check-up counts and "Due in" lines move with the clock, so one instant per list change.
+  const now = useMemo(() => {
+    void animals;
+    return Date.now();
+  }, [animals]);
+  const stats = useMemo(() => statistics(animals, now), [animals, now]);
+
+  const openAdd = () => {
+    setForm(freshForm());
+    setDialog({ mode: "add" });
+  };
+  const openEdit = useCallback((animal: LivestockRow) => {
+    setForm(formFromAnimal(animal));
+    setDialog({ mode: "edit", animal });
+  }, []);
+  const closeDialog = (open: boolean) => {
+    if (!open) setDialog(null);
+  };
+
+  const save = async () => {
+    if (!dialog) return;
+    if (dialog.mode === "add" && missingIdentity(form)) {
+      toast.error("Name or Tag Number is required");
+      return;
+    }
+    const record = recordFromForm(form);
+    setSaving(true);
+    try {
+      if (dialog.mode === "add") {
+        await db.createLivestock(farm.id, record);
+        toast.success("Animal record added successfully");
+      } else {
+        await db.updateLivestock(dialog.animal.id, record);
+        toast.success("Animal record updated successfully");
+      }
+      setDialog(null);
+      void load();
+    } catch (error) {
+      const context =
+        dialog.mode === "add" ? "Failed to add animal record" : "Failed to update animal record";
+      console.error(`${context}:`, error);
+      toast.error(context);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const remove = async () => {
+    if (!removing) return;
+    try {
+      await db.deleteLivestock(removing.id);
+      toast.success("Animal record deleted successfully");
+      void load();
+    } catch (error) {
+      console.error("Failed to delete animal record:", error);
+      toast.error("Failed to delete animal record");
+    }
+  };
+
+  const filtering = isFiltering({ search, type: typeFilter, health: healthFilter });
+
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <h1 className="text-2xl font-bold tracking-tight">Livestock</h1>
+          <p className="break-words text-muted-foreground">Manage livestock for {farm.name}</p>
+        </div>
+        <Button onClick={openAdd}>
+          <Plus aria-hidden="true" />
+          Add Animal
+        </Button>
+      </div>
+
+      <div className="flex flex-col gap-3 @xl:flex-row">
+        <div className="relative flex-1">
+          <Search
+            aria-hidden="true"
+            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
+          />
+          <Input
+            type="search"
+            aria-label="Search livestock"
+            placeholder="Search livestock..."
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            className="pl-9"
+          />
+        </div>
+        <FilterSelect
+          label="Type"
+          value={typeFilter}
+          onChange={setTypeFilter}
+          allLabel="All Types"
+          options={ANIMAL_TYPES}
+        />
+        <FilterSelect
+          label="Status"
+          value={healthFilter}
+          onChange={setHealthFilter}
+          allLabel="All Status"
+          options={HEALTH_STATUSES}
+        />
+      </div>
+
+      <div className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
+        <StatCard label="Total Animals" value={stats.total} icon={Activity} />
+        <StatCard label="Healthy" value={stats.healthy} icon={Heart} tone="text-green-600" />
+        <StatCard label="Pregnant" value={stats.pregnant} icon={Baby} tone="text-purple-600" />
+        <StatCard
+          label="Need Checkup"
+          value={stats.needCheckup}
+          icon={Stethoscope}
+          tone="text-yellow-600"
+        />
+      </div>
+
+      {loading && animals.length === 0 ? (
+        <LoadingView text="Loading livestock..." />
+      ) : loadFailed && animals.length === 0 ? (
+        <Card>
+          <CardContent>
+            <EmptyState
+              icon={TriangleAlert}
+              title="Failed to load livestock data"
+              text="The animal records could not be read."
+              action={
+                <Button variant="outline" onClick={() => void load()}>
+                  Try again
+                </Button>
+              }
+            />
+          </CardContent>
+        </Card>
+      ) : shown.length === 0 ? (
+        <Card>
+          <CardContent>
+            {filtering ? (
+              <EmptyState
+                icon={Search}
+                title="No animals found"
+                text="Try adjusting your search or filters to find animals."
+              />
+            ) : (
+              <EmptyState
+                icon={PawPrint}
+                title="No livestock yet"
+                text="Add your first animal to get started with livestock management."
+                action={
+                  <Button onClick={openAdd}>
+                    <Plus aria-hidden="true" />
+                    Add First Animal
+                  </Button>
+                }
+              />
+            )}
+          </CardContent>
+        </Card>
+      ) : (
+        <WindowedGrid
+          aria-label="Animals"
+          items={shown}
+          getKey={(animal) => animal.id}
+          columnsFor={(width) => (width >= 640 ? 2 : 1)}
+          estimateRowHeight={320}
+          renderItem={(animal) => (
+            <AnimalCard animal={animal} now={now} onEdit={openEdit} onRemove={setRemoving} />
+          )}
+        />
+      )}
+
+      <AnimalDialog
+        mode={dialog?.mode ?? "add"}
+        open={dialog !== null}
+        onOpenChange={closeDialog}
+        form={form}
+        onChange={(changes) => setForm((current) => ({ ...current, ...changes }))}
+        onSubmit={() => void save()}
+        saving={saving}
+      />
+      <ConfirmDialog
+        open={removing !== null}
+        onOpenChange={(open) => !open && setRemoving(null)}
+        title="Remove Animal"
+        message="Are you sure you want to remove this animal record?"
+        confirmLabel="Remove"
+        destructive
+        onConfirm={remove}
+      />
+    </div>
+  );
+}
+
+function FilterSelect({
+  label,
+  value,
+  onChange,
+  allLabel,
+  options,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  allLabel: string;
+  options: { value: string; label: string }[];
+}) {
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <SelectTrigger aria-label={`Filter by ${label.toLowerCase()}`} className="@xl:w-44">
+        <SelectValue placeholder={label} />
+      </SelectTrigger>
+      <SelectContent>
+        <SelectItem value={ALL}>{allLabel}</SelectItem>
+        {options.map((option) => (
+          <SelectItem key={option.value} value={option.value}>
+            {option.label}
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
+function StatCard({
+  label,
+  value,
+  icon: Icon,
+  tone,
+}: {
+  label: string;
+  value: number;
+  icon: LucideIcon;
+  tone?: string;
+}) {
+  return (
+    <Card className="gap-2 py-4" role="group" aria-label={label}>
+      <CardContent className="flex items-center justify-between gap-2 px-4">
+        <div className="min-w-0">
+          <p className="truncate text-sm text-muted-foreground">{label}</p>
+          <p className="text-2xl font-bold tabular-nums">{value}</p>
+        </div>
+        <Icon aria-hidden="true" className={`size-6 shrink-0 ${tone ?? "text-muted-foreground"}`} />
+      </CardContent>
+    </Card>
+  );
+}

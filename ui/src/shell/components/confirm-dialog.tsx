@@ -1,0 +1,69 @@
+import { useState } from "react";
+import { Button } from "./button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "./dialog";
+
+export interface ConfirmDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  /** The question, e.g. "Are you sure you want to delete this task?" */
+  message: string;
+  title?: string;
+  confirmLabel?: string;
+  destructive?: boolean;
+  /** Runs on "yes"; the dialog closes when it settles. */
+  onConfirm: () => void | Promise<void>;
+}
+
+/**
+ * A yes/no question in the app's own alert dialog: it looks and behaves the same in the desktop
+ * window and in a browser, where the web view's blocking prompt would not.
+ */
+export function ConfirmDialog({
+  open,
+  onOpenChange,
+  message,
+  title = "Please confirm",
+  confirmLabel = "OK",
+  destructive = false,
+  onConfirm,
+}: ConfirmDialogProps) {
+  const [busy, setBusy] = useState(false);
+  const confirm = async () => {
+    setBusy(true);
+    try {
+      await onConfirm();
+    } finally {
+      setBusy(false);
+      onOpenChange(false);
+    }
+  };
+  return (
+    <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
+      <DialogContent role="alertdialog" showClose={false} className="sm:max-w-md">
+        <DialogHeader>
+          <DialogTitle>{title}</DialogTitle>
+          <DialogDescription>{message}</DialogDescription>
+        </DialogHeader>
+        <DialogFooter>
+          <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)} autoFocus>
+            Cancel
+          </Button>
+          <Button
+            variant={destructive ? "destructive" : "default"}
+            disabled={busy}
+            onClick={() => void confirm()}
+          >
+            {confirmLabel}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

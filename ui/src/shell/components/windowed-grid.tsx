@@ -1,0 +1,207 @@
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
+import { cn } from "@/lib/cn";
+
+export interface WindowedGridProps<T> {
+  items: readonly T[];
+  getKey: (item: T) => string;
+  renderItem: (item: T) => ReactNode;
+  /** Columns for the grid's width in pixels; one by default. */
+  columnsFor?: (width: number) => number;
+  /** Height guessed for a row not yet measured, gap included. */
+  estimateRowHeight?: number;
+  /** Space between cards, in pixels. */
+  gap?: number;
+  /** Pixels rendered beyond each edge of the visible area. */
+  overscan?: number;
+  className?: string;
+  "aria-label"?: string;
+}
+
+type Range = readonly [first: number, last: number];
+
+function scrollParentOf(element: HTMLElement): HTMLElement | null {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    if (/(auto|scroll|overlay)/.test(getComputedStyle(node).overflowY)) return node;
+  }
+  return null;
+}
+
+/** The last row whose top lies at or above `y`. */
+function rowAt(offsets: Float64Array, rows: number, y: number): number {
+  let low = 0;
+  let high = rows - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (offsets[middle] <= y) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+/**
+ * A grid of cards of varying height that mounts only the rows near the visible part of its
+ * scrolling ancestor, so lists of thousands stay quick to show, filter and scroll. Rows are
+ * measured once shown; unmeasured ones count as `estimateRowHeight`.
+ */
+export function WindowedGrid<T>({
+  items,
+  getKey,
+  renderItem,
+  columnsFor = () => 1,
+  estimateRowHeight = 240,
+  gap = 16,
+  overscan = 600,
+  className,
+  "aria-label": ariaLabel,
+}: WindowedGridProps<T>) {
+  const containerRef = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(0);
+  const columns = Math.max(1, columnsFor(width));
+  const rows = Math.ceil(items.length / columns);
+
+  // Measured heights by column count and row, so a change of width never reads stale ones.
+  const heights = useRef(new Map<string, number>());
+  const [measured, setMeasured] = useState(0);
+
+  const offsets = useMemo(() => {
+    void measured;
+    const result = new Float64Array(rows + 1);
+    for (let row = 0; row < rows; row += 1) {
+      result[row + 1] =
+        result[row] + (heights.current.get(`${columns}:${row}`) ?? estimateRowHeight);
+    }
+    return result;
+  }, [rows, columns, measured, estimateRowHeight]);
+
+  const [range, setRange] = useState<Range>([0, 0]);
+  const updateRange = useCallback(() => {
+    const container = containerRef.current;
+    if (!container || rows === 0) return;
+    const parent = scrollParentOf(container);
+    const viewTop = parent ? parent.getBoundingClientRect().top : 0;
+    const viewHeight = parent ? parent.clientHeight : window.innerHeight;
+    const top = viewTop - container.getBoundingClientRect().top;
+    const next: Range = [
+      rowAt(offsets, rows, top - overscan),
+      rowAt(offsets, rows, top + viewHeight + overscan),
+    ];
+    setRange((current) => (current[0] === next[0] && current[1] === next[1] ? current : next));
+  }, [offsets, rows, overscan]);
+
+  // Listeners are attached once and always call the latest range computation.
+  const latestUpdate = useRef(updateRange);
+  useLayoutEffect(() => {
+    latestUpdate.current = updateRange;
+    updateRange();
+  }, [updateRange]);
+
+  useLayoutEffect(() => {
+    const container = containerRef.current;
+    if (!container) return;
+    setWidth(container.clientWidth);
+    const parent = scrollParentOf(container);
+    const target: HTMLElement | Window = parent ?? window;
+    let frame = 0;
+    const schedule = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => latestUpdate.current());
+    };
+    const resized = new ResizeObserver(() => {
+      setWidth(container.clientWidth);
+      schedule();
+    });
+    resized.observe(container);
+    target.addEventListener("scroll", schedule, { passive: true });
+    window.addEventListener("resize", schedule);
+    return () => {
+      cancelAnimationFrame(frame);
+      resized.disconnect();
+      target.removeEventListener("scroll", schedule);
+      window.removeEventListener("resize", schedule);
+    };
+  }, []);
+
+  // One observer for every mounted row; a row that changes height moves the ones below it.
+  const rowObserver = useMemo(
+    () =>
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver((entries) => {
+            let changed = false;
+            for (const entry of entries) {
+              const element = entry.target as HTMLElement;
+              const key = `${element.dataset.columns}:${element.dataset.row}`;
+              const height = element.offsetHeight;
+              if (Math.abs((heights.current.get(key) ?? -1) - height) > 0.5) {
+                heights.current.set(key, height);
+                changed = true;
+              }
+            }
+            if (changed) setMeasured((version) => version + 1);
+          }),
+    [],
+  );
+  useEffect(() => () => rowObserver?.disconnect(), [rowObserver]);
+  const observeRow = useCallback(
+    (element: HTMLDivElement | null) => {
+      if (!element || !rowObserver) return;
+      rowObserver.observe(element);
+      return () => rowObserver.unobserve(element);
+    },
+    [rowObserver],
+  );
+
+  const first = Math.min(range[0], Math.max(rows - 1, 0));
+  const last = Math.min(range[1], rows - 1);
+  const shown: ReactNode[] = [];
+  for (let row = first; row <= last; row += 1) {
+    const start = row * columns;
+    shown.push(
+      <div
+        key={`${columns}:${row}`}
+        ref={observeRow}
+        data-row={row}
+        data-columns={columns}
+        className="absolute inset-x-0 grid items-stretch"
+        style={{
+          top: offsets[row],
+          paddingBottom: gap,
+          columnGap: gap,
+          gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
+        }}
+      >
+        {items.slice(start, start + columns).map((item, column) => (
+          <div
+            key={getKey(item)}
+            role="listitem"
+            aria-posinset={start + column + 1}
+            aria-setsize={items.length}
+            className="flex min-w-0 flex-col"
+          >
+            {renderItem(item)}
+          </div>
+        ))}
+      </div>,
+    );
+  }
+
+  return (
+    <div
+      ref={containerRef}
+      role="list"
+      aria-label={ariaLabel}
+      className={cn("relative w-full", className)}
+      style={{ height: Math.max(offsets[rows] - gap, 0) }}
+    >
+      {shown}
+    </div>
+  );
+}
