@@ -10,6 +10,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_tasks_api(dispatcher, service);
   register_crop_types_api(dispatcher, service);
   register_crop_cycles_api(dispatcher, service);
+  register_inventory_api(dispatcher, service);
 }
 
 }  // namespace data

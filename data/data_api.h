@@ -19,5 +19,6 @@ void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_crop_types_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data
