@@ -8,6 +8,7 @@
 #include "data/api_support.h"
 #include "data/crop_form.h"
 #include "data/database_service.h"
+#include "data/inventory.h"
 
 namespace data {
 namespace {
@@ -112,7 +113,7 @@ std::vector<Usage> usages_from_json(const json& usages) {
 // Takes one usage out of stock on `db`, inside the caller's transaction, after checking it
 // against the stored quantity.
 void deduct_usage(bridge::Connection& db, const std::string& farm_id, const Usage& usage,
-                  const std::string& cycle_name) {
+                  const std::string& cycle_name, const std::string& now) {
   const ordered_json item =
       api::first_or_null(db.select(kSelectInventoryItemSql, json::array({usage.item_id})));
   // Another farm's stock cannot feed this farm's cycle.
@@ -131,8 +132,8 @@ void deduct_usage(bridge::Connection& db, const std::string& farm_id, const Usag
   }
   std::string reason = "Used for crop cycle: " + cycle_name;
   if (usage.notes && !usage.notes->empty()) reason += " - " + *usage.notes;
-  // PENDING: the stock module's quantity change (item, quantity, status, value, movement).
-  throw std::runtime_error("Taking stock for a crop cycle is not available yet");
+  apply_quantity_change(db, QuantityChange{usage.item_id, -usage.quantity_used, reason, {}, {}},
+                        now);
 }
 
 }  // namespace
@@ -200,7 +201,7 @@ ordered_json start_crop_cycle(DatabaseService& service, const json& crop_type,
                    api::nullable(crop_form::nonzero_number(form, "yield_expected")),
                    crop_form::trimmed(form, "yield_unit").value_or(stored_type["yield_unit"]),
                    api::nullable(crop_form::trimmed(form, "notes")), now, now}));
-  for (const Usage& usage : entries) deduct_usage(db, farm_id, usage, cycle_name);
+  for (const Usage& usage : entries) deduct_usage(db, farm_id, usage, cycle_name, now);
   ordered_json row = api::first_or_null(db.select(kSelectCropCycleSql, json::array({id})));
   transaction.commit();
   return row;

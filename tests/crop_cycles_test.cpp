@@ -23,7 +23,7 @@ using testing_support::error_of;
 std::string utc_day(int offset_days) {
   const auto when = std::chrono::system_clock::now() + std::chrono::days(offset_days);
   const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(when)};
-  char text[11];
+  char text[32];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
                 static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
   return text;
@@ -56,7 +56,7 @@ struct Db : testing_support::DataDb {
   std::size_t count(const std::string& table) {
     return select("SELECT COUNT(*) AS n FROM " + table).at(0)["n"].get<std::size_t>();
   }
-  ordered_json item(const std::string& id) {
+  json item(const std::string& id) {
     return select("SELECT quantity, status, total_value FROM inventory WHERE id = $1",
                   json::array({id}))
         .at(0);
@@ -136,7 +136,7 @@ TEST(CropCycles, StartTakesEachUsageOutOfStock) {
   // All of it: nothing left.
   EXPECT_EQ(db.item("urea"),
             (json{{"quantity", 0.0}, {"status", "out_of_stock"}, {"total_value", 0.0}}));
-  ordered_json movements = db.select(
+  const json movements = db.select(
       "SELECT inventory_id, farm_id, movement_type, quantity_change, previous_quantity, "
       "new_quantity, reason, recorded_by FROM inventory_movements ORDER BY inventory_id");
   EXPECT_EQ(movements,
@@ -359,7 +359,7 @@ TEST(CropCycles, DeleteTakesItsRecordsBatchesAndSalesAndKeepsStock) {
               json::array({{{"crop_cycle_id", kept}}}))
         << table;
   }
-  EXPECT_EQ(db.select("SELECT id, crop_cycle_id FROM inventory ORDER BY crop_cycle_id"),
+  EXPECT_EQ(json(db.select("SELECT id, crop_cycle_id FROM inventory ORDER BY crop_cycle_id")),
             (json::array({{{"id", "i-" + gone}, {"crop_cycle_id", nullptr}},
                           {{"id", "i-" + kept}, {"crop_cycle_id", kept}}})));
   // Deleting what is already gone changes nothing.
