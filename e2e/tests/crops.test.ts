@@ -108,7 +108,7 @@ describe("crops screen", () => {
     await dialog.waitFor({ state: "hidden" });
 
     const card = main().getByRole("group", { name: "Long rains" });
-    await card.getByText("planted").waitFor();
+    await card.getByText("planted", { exact: true }).waitFor();
     await card.getByText("30 kg").waitFor();
     const [seed] = await selectRows<{ quantity: number }>(
       call,
@@ -140,7 +140,7 @@ describe("crops screen", () => {
     dialog = page.getByRole("dialog", { name: "Start New Crop Cycle" });
     await dialog.getByLabel("Cycle Name *").fill("Short rains");
     await dialog.getByRole("button", { name: "Start Crop Cycle" }).click();
-    await toast("Crop cycle started successfully!").waitFor();
+    await toast("Short rains has been planned and is ready for tracking.").waitFor();
     const shortRains = main().getByRole("group", { name: "Short rains" });
     await shortRains.waitFor();
     await main().getByLabel("Total Crops: 2").waitFor();
@@ -197,7 +197,11 @@ describe("crops screen", () => {
     const dialog = page.getByRole("dialog", { name: "Start New Crop Cycle" });
     await dialog.getByLabel("Cycle Name *").fill("Dry season");
     await dialog.getByRole("combobox", { name: "Inventory item" }).click();
-    await page.getByRole("option", { name: /Maize Seed/ }).click();
+    // The earlier start's 4 kg are gone from what the dialog offers.
+    await page
+      .getByRole("option", { name: /Maize Seed/ })
+      .filter({ hasText: "6 kg available" })
+      .click();
     await dialog.getByRole("button", { name: "Add", exact: true }).click();
     await dialog.getByLabel("Quantity to Use *").fill("5");
     await executeSql(call, "UPDATE inventory SET quantity = 3 WHERE id = 'seed'");
