@@ -113,8 +113,8 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         />
       </div>
 
-      <div className="flex flex-col gap-2 @xl:flex-row">
-        <div className="relative min-w-0 flex-1">
+      <div className="grid grid-cols-2 gap-2 @xl:grid-cols-[1fr_10rem_10rem]">
+        <div className="relative col-span-2 min-w-0 @xl:col-span-1">
           <Search
             className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
             aria-hidden="true"
@@ -131,7 +131,6 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         <OptionSelect
           label="Status"
           placeholder="Status"
-          className="@xl:w-40"
           value={status}
           onChange={setStatus}
           options={STATUS_FILTERS}
@@ -139,7 +138,6 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         <OptionSelect
           label="Stage"
           placeholder="Stage"
-          className="@xl:w-40"
           value={stage}
           onChange={setStage}
           options={STAGE_FILTERS}
