@@ -23,6 +23,8 @@ describe("crops screen", () => {
     );
     await session.page.reload();
   };
+  const stat = (label: string, value: string) =>
+    main().getByRole("group", { name: label, exact: true }).getByText(value, { exact: true });
   const choose = async (label: string, option: string) => {
     await main().getByRole("combobox", { name: label }).click();
     await session.page.getByRole("option", { name: option, exact: true }).click();
@@ -133,7 +135,7 @@ describe("crops screen", () => {
     await toast("Crop updated successfully!").waitFor();
     await card.getByText("growing", { exact: true }).waitFor();
     await card.getByRole("group", { name: "Growing Phase" }).waitFor();
-    await main().getByLabel("Growing: 1").waitFor();
+    await stat("Growing", "1").waitFor();
 
     // A second cycle, then search and filters.
     await typeCard.getByRole("button", { name: "Start New Cycle" }).click();
@@ -143,7 +145,7 @@ describe("crops screen", () => {
     await toast("Short rains has been planned and is ready for tracking.").waitFor();
     const shortRains = main().getByRole("group", { name: "Short rains" });
     await shortRains.waitFor();
-    await main().getByLabel("Total Crops: 2").waitFor();
+    await stat("Total Crops", "2").waitFor();
 
     await main().getByRole("searchbox", { name: "Search crops" }).fill("obatan");
     await card.waitFor();
@@ -184,7 +186,7 @@ describe("crops screen", () => {
     await dialog.getByRole("button", { name: "Delete Crop" }).click();
     await toast("Crop deleted successfully!").waitFor();
     await card.waitFor({ state: "detached" });
-    await main().getByLabel("Total Crops: 1").waitFor();
+    await stat("Total Crops", "1").waitFor();
     const left = await selectRows(call, "SELECT id FROM crop_records");
     assert.deepEqual(left, []);
   });

@@ -214,11 +214,9 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
 
 function Stat({ label, value }: { label: string; value: string | number }) {
   return (
-    <Card className="gap-1 px-4 py-4">
+    <Card role="group" aria-label={label} className="gap-1 px-4 py-4">
       <p className="text-sm font-medium text-muted-foreground">{label}</p>
-      <p className="truncate text-2xl font-bold" aria-label={`${label}: ${value}`}>
-        {value}
-      </p>
+      <p className="truncate text-2xl font-bold">{value}</p>
     </Card>
   );
 }
