@@ -8,6 +8,8 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_settings_api(dispatcher, service);
   register_profiles_api(dispatcher, service);
   register_tasks_api(dispatcher, service);
+  register_crop_types_api(dispatcher, service);
+  register_crop_cycles_api(dispatcher, service);
   register_inventory_api(dispatcher, service);
   register_livestock_api(dispatcher, service);
 }

@@ -17,6 +17,8 @@ void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_crop_types_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_livestock_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 

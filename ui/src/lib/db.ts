@@ -241,6 +241,94 @@ export interface LivestockRow {
 /** An animal as the add and edit dialogs write it. */
 export type LivestockRecord = Omit<LivestockRow, "id" | "farm_id" | "created_at" | "updated_at">;
 
+export interface CropType {
+  id: string;
+  farm_id: string;
+  name: string;
+  variety: string | null;
+  category: string | null;
+  typical_growing_days: number | null;
+  typical_yield_per_unit: number | null;
+  yield_unit: string;
+  area_unit: string;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** A crop type dialog's values under the column names; numbers may still be typed text. */
+export interface CropTypeForm {
+  name: string;
+  variety?: string | null;
+  category?: string | null;
+  typical_growing_days?: number | string | null;
+  typical_yield_per_unit?: number | string | null;
+  yield_unit: string;
+  area_unit: string;
+  notes?: string | null;
+}
+
+/**
+ * A crop cycle as screens pass it around. From listCropCycles: the display name in cycle_name
+ * and name, the crop type's current variety, and growth_stage (the latest growth record's stage).
+ */
+export interface CropCycle {
+  id: string;
+  farm_id: string;
+  crop_type_id?: string | null;
+  cycle_name: string | null;
+  name: string | null;
+  variety: string | null;
+  planting_date: string | null;
+  expected_harvest_date: string | null;
+  actual_harvest_date: string | null;
+  area_planted: number | null;
+  area_unit: string;
+  status: string;
+  yield_expected: number | null;
+  yield_actual: number | null;
+  yield_unit: string;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+  growth_stage?: string | null;
+}
+
+/** getCropCyclesByFarm's rows: the crop type's name and variety, no link. */
+export type CropCycleRow = Omit<CropCycle, "crop_type_id" | "growth_stage">;
+
+export interface StartCycleForm {
+  cycle_name: string;
+  planting_date: string;
+  expected_harvest_date?: string | null;
+  area_planted?: number | string | null;
+  area_unit: string;
+  yield_expected?: number | string | null;
+  yield_unit: string;
+  notes?: string | null;
+}
+
+export interface CropUsage {
+  itemId: string;
+  quantityUsed: number | string;
+  notes?: string | null;
+}
+
+/** The stock fields a cycle start shows for its usage list. */
+export type InventoryUsageRow = InventoryRow;
+
+export interface EditCycleForm {
+  cycle_name: string;
+  status?: string;
+  planting_date?: string | null;
+  expected_harvest_date?: string | null;
+  area_planted?: number | string | null;
+  area_unit: string;
+  yield_expected?: number | string | null;
+  yield_unit: string;
+  notes?: string | null;
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -358,6 +446,26 @@ export class DatabaseService {
   updateLivestock = (animalId: string, changes: Changes<LivestockRow>) =>
     call<null>("updateLivestock", { animalId, changes });
   deleteLivestock = (animalId: string) => call<null>("deleteLivestock", { animalId });
+
+  // Crop types and cycles
+  listCropTypes = (farmId: string) => call<CropType[]>("listCropTypes", { farmId });
+  getCropType = (cropTypeId: string) => call<CropType | null>("getCropType", { cropTypeId });
+  createCropType = (farmId: string, form: CropTypeForm) =>
+    call<CropType>("createCropType", { farmId, form });
+  updateCropType = (cropTypeId: string, form: CropTypeForm) =>
+    call<CropType>("updateCropType", { cropTypeId, form });
+  getCropCyclesByFarm = (farmId: string) => call<CropCycleRow[]>("getCropCyclesByFarm", { farmId });
+  listCropCycles = (farmId: string) => call<CropCycle[]>("listCropCycles", { farmId });
+  getCropCycle = (cycleId: string) => call<CropCycle | null>("getCropCycle", { cycleId });
+  startCropCycle = (
+    cropType: CropType,
+    farmId: string,
+    form: StartCycleForm,
+    usages: CropUsage[],
+  ) => call<CropCycle>("startCropCycle", { cropType, farmId, form, usages });
+  updateCropCycle = (cycle: CropCycle, form: EditCycleForm) =>
+    call<CropCycle>("updateCropCycle", { cycle, form });
+  deleteCropCycle = (cycleId: string) => call<null>("deleteCropCycle", { cycleId });
 }
 
 /** The one instance every store and screen uses. */

@@ -1,5 +1,6 @@
 import { Navigate, Outlet, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
+import { CropsScreen } from "@/screens/crops/crops-screen";
 import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
@@ -24,7 +25,6 @@ function SignedInFrame() {
 
 // No catch-all: an unknown address shows an empty window.
 export function AppRoutes() {
-  const crops = <PlaceholderScreen title="Crops" />;
   return (
     <Routes>
       <Route path="/login" element={<SignInScreen />} />
@@ -33,7 +33,7 @@ export function AppRoutes() {
         <Route path="/farms" element={<FarmsScreen />} />
         <Route path="/farms/:farmId" element={<FarmDetailsScreen />} />
         <Route path="/farms/:farmId/settings" element={<FarmSettingsScreen />} />
-        <Route path="/farms/:farmId/crops" element={crops} />
+        <Route path="/farms/:farmId/crops" element={<CropsScreen />} />
         <Route
           path="/farms/:farmId/crops/:cropId"
           element={<PlaceholderScreen title="Crop Cycle" />}
@@ -45,7 +45,7 @@ export function AppRoutes() {
         <Route path="/equipment" element={<PlaceholderScreen title="Equipment" />} />
         <Route path="/expenses" element={<PlaceholderScreen title="Expenses" />} />
         <Route path="/settings" element={<UserSettingsScreen />} />
-        <Route path="/crops" element={crops} />
+        <Route path="/crops" element={<CropsScreen />} />
         <Route path="/livestock" element={<LivestockScreen />} />
         <Route path="/sales" element={<PlaceholderScreen title="Sales" />} />
       </Route>

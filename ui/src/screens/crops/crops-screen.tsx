@@ -1,0 +1,222 @@
+import { AlertCircle, Building, Search, Sprout, TriangleAlert } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { toast } from "sonner";
+import { db, type CropCycle, type CropType } from "@/lib/db";
+import { failureText } from "@/lib/errors";
+import { Button } from "@/shell/components/button";
+import { Card, CardContent } from "@/shell/components/card";
+import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { Input } from "@/shell/components/input";
+import { useFarmStore } from "@/state/farm-store";
+import { AddCropTypeDialog } from "./add-crop-type-dialog";
+import { CropCycleCards } from "./crop-cycle-cards";
+import { asListed, cycleStats, filterCycles, filtersActive } from "./crop-logic";
+import { STAGE_FILTERS, STATUS_FILTERS } from "./crop-options";
+import { CropTypeCards } from "./crop-type-cards";
+import { OptionSelect } from "./option-select";
+import type { CycleAction } from "./record-buttons";
+
+type CycleLoad = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
+
+export function CropsScreen() {
+  const farm = useFarmStore((state) => state.selectedFarm);
+
+  if (!farm) {
+    return (
+      <div className="p-4 md:p-6">
+        <NoticeCard
+          icon={Building}
+          title="No Farm Selected"
+          text="Please select a farm from the sidebar to view and manage crops."
+        />
+      </div>
+    );
+  }
+  if (farm.farmType !== "crop") {
+    return (
+      <div className="p-4 md:p-6">
+        <NoticeCard
+          icon={TriangleAlert}
+          title="Not a Crop Farm"
+          text={`${farm.name} is a ${farm.farmType} farm. Crop management is only available for crop farms.`}
+        />
+      </div>
+    );
+  }
+  return <CropFarmScreen farmId={farm.id} farmName={farm.name} />;
+}
+
+function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string }) {
+  const [search, setSearch] = useState("");
+  const [status, setStatus] = useState("all");
+  const [stage, setStage] = useState("all");
+  const [cycles, setCycles] = useState<CropCycle[]>([]);
+  const [cycleLoad, setCycleLoad] = useState<CycleLoad>({ state: "loading" });
+  const [cropTypes, setCropTypes] = useState<CropType[]>([]);
+
+  const loadCycles = useCallback(
+    async (signal: { current: boolean }) => {
+      setCycleLoad({ state: "loading" });
+      try {
+        const rows = await db.listCropCycles(farmId);
+        if (!signal.current) return;
+        setCycles(rows);
+        setCycleLoad({ state: "loaded" });
+      } catch (error) {
+        console.error("Error loading crops:", error);
+        if (signal.current) setCycleLoad({ state: "failed", error: failureText(error) });
+      }
+    },
+    [farmId],
+  );
+
+  useEffect(() => {
+    const signal = { current: true };
+    void loadCycles(signal);
+    db.listCropTypes(farmId)
+      .then((rows) => signal.current && setCropTypes(rows))
+      .catch((error: unknown) => {
+        console.error("Error loading crop types:", error);
+        if (signal.current) setCropTypes([]);
+      });
+    return () => {
+      signal.current = false;
+    };
+  }, [farmId, loadCycles]);
+
+  const filters = { search, status, stage };
+  const shown = useMemo(
+    () => filterCycles(cycles, { search, status, stage }),
+    [cycles, search, status, stage],
+  );
+  const stats = useMemo(() => cycleStats(cycles), [cycles]);
+
+  const replaceCycle = (cycle: CropCycle) =>
+    setCycles((current) =>
+      current.map((entry) => (entry.id === cycle.id ? asListed({ ...entry, ...cycle }) : entry)),
+    );
+  const onAction = (_cycle: CropCycle, _action: CycleAction) =>
+    toast.info("Coming soon", {
+      description: "Crop records and harvests arrive in a later version.",
+    });
+
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <h1 className="text-2xl font-bold tracking-tight">Crops</h1>
+          <p className="break-words text-muted-foreground">Manage crops for {farmName}</p>
+        </div>
+        <AddCropTypeDialog
+          farmId={farmId}
+          onCreated={(cropType) => setCropTypes((current) => [...current, cropType])}
+        />
+      </div>
+
+      <div className="grid grid-cols-2 gap-2 @xl:grid-cols-[1fr_10rem_10rem]">
+        <div className="relative col-span-2 min-w-0 @xl:col-span-1">
+          <Search
+            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
+            aria-hidden="true"
+          />
+          <Input
+            type="search"
+            aria-label="Search crops"
+            placeholder="Search crops..."
+            className="pl-9"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+        </div>
+        <OptionSelect
+          label="Status"
+          placeholder="Status"
+          value={status}
+          onChange={setStatus}
+          options={STATUS_FILTERS}
+        />
+        <OptionSelect
+          label="Stage"
+          placeholder="Stage"
+          value={stage}
+          onChange={setStage}
+          options={STAGE_FILTERS}
+        />
+      </div>
+
+      <div className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
+        <Stat label="Total Crops" value={stats.total} />
+        <Stat label="Growing" value={stats.growing} />
+        <Stat label="Ready to Harvest" value={stats.ready} />
+        <Stat label="Total Area" value={stats.totalArea} />
+      </div>
+
+      {cropTypes.length > 0 && (
+        <CropTypeCards
+          cropTypes={cropTypes}
+          farmId={farmId}
+          onUpdated={(updated) =>
+            setCropTypes((current) =>
+              current.map((entry) => (entry.id === updated.id ? updated : entry)),
+            )
+          }
+          onStarted={(cycle) => setCycles((current) => [asListed(cycle), ...current])}
+        />
+      )}
+
+      {cycleLoad.state === "failed" ? (
+        <Card>
+          <CardContent>
+            <EmptyState
+              icon={AlertCircle}
+              title="Failed to load crop cycles"
+              text={cycleLoad.error}
+              action={
+                <Button variant="outline" onClick={() => void loadCycles({ current: true })}>
+                  Try again
+                </Button>
+              }
+            />
+          </CardContent>
+        </Card>
+      ) : shown.length === 0 ? (
+        cycleLoad.state === "loaded" && (
+          <Card>
+            <CardContent>
+              {filtersActive(filters) ? (
+                <EmptyState
+                  icon={Search}
+                  title="No crop cycles found"
+                  text="Try adjusting your search or filters to find crop cycles."
+                />
+              ) : (
+                <EmptyState
+                  icon={Sprout}
+                  title="No crop cycles started yet"
+                  text="Create crop types above and start your first growing cycle."
+                />
+              )}
+            </CardContent>
+          </Card>
+        )
+      ) : (
+        <CropCycleCards
+          cycles={shown}
+          farmId={farmId}
+          onUpdated={replaceCycle}
+          onDeleted={(id) => setCycles((current) => current.filter((entry) => entry.id !== id))}
+          onAction={onAction}
+        />
+      )}
+    </div>
+  );
+}
+
+function Stat({ label, value }: { label: string; value: string | number }) {
+  return (
+    <Card role="group" aria-label={label} className="gap-1 px-4 py-4">
+      <p className="text-sm font-medium text-muted-foreground">{label}</p>
+      <p className="truncate text-2xl font-bold">{value}</p>
+    </Card>
+  );
+}

@@ -1,0 +1,131 @@
+import { TriangleAlert } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { toast } from "sonner";
+import { db, type CropCycle } from "@/lib/db";
+import { failureText } from "@/lib/errors";
+import { parseCalendarDate } from "@/lib/dates";
+import { Button } from "@/shell/components/button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  DialogTrigger,
+} from "@/shell/components/dialog";
+import { Spinner } from "@/shell/components/spinner";
+
+const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
+
+export function DeleteCropDialog({
+  cycle,
+  onDeleted,
+  trigger,
+  open: openProp,
+  onOpenChange,
+}: {
+  cycle: CropCycle;
+  onDeleted: (id: string) => void;
+  trigger?: ReactNode;
+  open?: boolean;
+  onOpenChange?: (open: boolean) => void;
+}) {
+  const [ownOpen, setOwnOpen] = useState(false);
+  const open = openProp ?? ownOpen;
+  const setOpen = onOpenChange ?? setOwnOpen;
+  const [deleting, setDeleting] = useState(false);
+
+  const confirm = async () => {
+    setDeleting(true);
+    try {
+      await db.deleteCropCycle(cycle.id);
+      toast.success("Crop deleted successfully!", {
+        description: `${cycle.name} has been removed from your farm.`,
+      });
+      setOpen(false);
+      onDeleted(cycle.id);
+    } catch (error) {
+      console.error("Error deleting crop:", error);
+      toast.error("Failed to delete crop", { description: failureText(error) });
+    } finally {
+      setDeleting(false);
+    }
+  };
+
+  const planted = parseCalendarDate(cycle.planting_date);
+  return (
+    <Dialog open={open} onOpenChange={(next) => !deleting && setOpen(next)}>
+      {(trigger !== undefined || openProp === undefined) && (
+        <DialogTrigger asChild>
+          {trigger ?? <Button variant="destructive">Delete Crop</Button>}
+        </DialogTrigger>
+      )}
+      <DialogContent role="alertdialog">
+        <DialogHeader>
+          <DialogTitle className="flex items-center gap-2">
+            <TriangleAlert className="size-5 text-destructive" aria-hidden="true" />
+            Delete Crop
+          </DialogTitle>
+          <DialogDescription>
+            Are you sure you want to delete this crop? This action cannot be undone.
+          </DialogDescription>
+        </DialogHeader>
+        <div className="grid gap-1 rounded-lg border bg-muted/40 p-3 text-sm">
+          <p className="font-medium">Crop Details</p>
+          <dl className="grid grid-cols-[auto_1fr] gap-x-2 gap-y-0.5">
+            <dt className="text-muted-foreground">Name:</dt>
+            <dd className="min-w-0 break-words">{cycle.name}</dd>
+            {cycle.variety && (
+              <>
+                <dt className="text-muted-foreground">Variety:</dt>
+                <dd>{cycle.variety}</dd>
+              </>
+            )}
+            <dt className="text-muted-foreground">Status:</dt>
+            <dd>{capitalised(cycle.status)}</dd>
+            {cycle.area_planted ? (
+              <>
+                <dt className="text-muted-foreground">Area:</dt>
+                <dd>
+                  {cycle.area_planted} {cycle.area_unit}
+                </dd>
+              </>
+            ) : null}
+            {planted && (
+              <>
+                <dt className="text-muted-foreground">Planted:</dt>
+                <dd>{planted.toLocaleDateString()}</dd>
+              </>
+            )}
+          </dl>
+        </div>
+        <div className="grid gap-1 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900/60 dark:bg-red-950/40 dark:text-red-300">
+          <p className="font-medium">Warning</p>
+          <p>This will permanently delete the crop and all associated data including:</p>
+          <ul className="list-disc pl-5">
+            <li>Crop planting and harvest information</li>
+            <li>Yield data and expectations</li>
+            <li>All harvest records</li>
+            <li>Notes and observations</li>
+          </ul>
+        </div>
+        <DialogFooter>
+          <Button variant="outline" onClick={() => setOpen(false)} disabled={deleting}>
+            Cancel
+          </Button>
+          <Button variant="destructive" onClick={confirm} disabled={deleting}>
+            {deleting ? (
+              <>
+                <Spinner />
+                Deleting...
+              </>
+            ) : (
+              "Delete Crop"
+            )}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
