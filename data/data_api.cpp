@@ -8,6 +8,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_settings_api(dispatcher, service);
   register_profiles_api(dispatcher, service);
   register_tasks_api(dispatcher, service);
+  register_workers_api(dispatcher, service);
 }
 
 }  // namespace data

@@ -17,5 +17,6 @@ void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_workers_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -137,6 +137,20 @@ export interface NewTask {
   category?: string | null;
 }
 
+export interface WorkerRow {
+  id: string;
+  farm_id: string;
+  name: string;
+  email: string | null;
+  phone: string | null;
+  role: string;
+  status: string;
+  join_date: string;
+  location: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -207,6 +221,32 @@ export class DatabaseService {
   updateTask = (taskId: string, changes: Changes<TaskRow>) =>
     call<null>("updateTask", { taskId, changes });
   deleteTask = (taskId: string) => call<null>("deleteTask", { taskId });
+
+  // Workers
+  getWorkersByFarm = (farmId: string) => call<WorkerRow[]>("getWorkersByFarm", { farmId });
+  createWorker = (
+    farmId: string,
+    name: string,
+    email: string | null,
+    phone: string | null,
+    role: string,
+    status: string,
+    joinDate: string,
+    location: string | null,
+  ) =>
+    call<WorkerRow>("createWorker", {
+      farmId,
+      name,
+      email,
+      phone,
+      role,
+      status,
+      joinDate,
+      location,
+    });
+  updateWorker = (workerId: string, changes: Changes<WorkerRow>) =>
+    call<null>("updateWorker", { workerId, changes });
+  deleteWorker = (workerId: string) => call<null>("deleteWorker", { workerId });
 }
 
 /** The one instance every store and screen uses. */

@@ -4,6 +4,8 @@ import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
+import { TasksScreen } from "@/screens/workforce/tasks-screen";
+import { WorkersScreen } from "@/screens/workforce/workers-screen";
 import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
 import { PlaceholderScreen } from "./placeholder-screen";
@@ -35,8 +37,8 @@ export function AppRoutes() {
           path="/farms/:farmId/crops/:cropId"
           element={<PlaceholderScreen title="Crop Cycle" />}
         />
-        <Route path="/workers" element={<PlaceholderScreen title="Workers" />} />
-        <Route path="/tasks" element={<PlaceholderScreen title="Tasks" />} />
+        <Route path="/workers" element={<WorkersScreen />} />
+        <Route path="/tasks" element={<TasksScreen />} />
         <Route path="/inventory" element={<PlaceholderScreen title="Inventory" />} />
         <Route path="/inventory/:itemId" element={<PlaceholderScreen title="Inventory Item" />} />
         <Route path="/equipment" element={<PlaceholderScreen title="Equipment" />} />
