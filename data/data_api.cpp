@@ -9,6 +9,8 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_profiles_api(dispatcher, service);
   register_tasks_api(dispatcher, service);
   register_workers_api(dispatcher, service);
+  register_equipment_api(dispatcher, service);
+  register_expenses_api(dispatcher, service);
 }
 
 }  // namespace data

@@ -18,5 +18,7 @@ void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_workers_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_equipment_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -3,6 +3,8 @@ import { SignInScreen } from "@/screens/accounts/sign-in-screen";
 import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
+import { EquipmentScreen } from "@/screens/equipment/equipment-screen";
+import { ExpensesScreen } from "@/screens/expenses/expenses-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
 import { TasksScreen } from "@/screens/workforce/tasks-screen";
 import { WorkersScreen } from "@/screens/workforce/workers-screen";
@@ -41,8 +43,8 @@ export function AppRoutes() {
         <Route path="/tasks" element={<TasksScreen />} />
         <Route path="/inventory" element={<PlaceholderScreen title="Inventory" />} />
         <Route path="/inventory/:itemId" element={<PlaceholderScreen title="Inventory Item" />} />
-        <Route path="/equipment" element={<PlaceholderScreen title="Equipment" />} />
-        <Route path="/expenses" element={<PlaceholderScreen title="Expenses" />} />
+        <Route path="/equipment" element={<EquipmentScreen />} />
+        <Route path="/expenses" element={<ExpensesScreen />} />
         <Route path="/settings" element={<UserSettingsScreen />} />
         <Route path="/crops" element={crops} />
         <Route path="/livestock" element={<PlaceholderScreen title="Livestock" />} />

@@ -113,8 +113,8 @@ export function TasksScreen() {
         </Button>
       </div>
 
-      <div className="flex flex-col gap-3 sm:flex-row">
-        <div className="relative min-w-0 flex-1">
+      <div className="grid grid-cols-2 gap-3 @2xl:flex">
+        <div className="relative col-span-2 min-w-0 flex-1">
           <Search
             aria-hidden="true"
             className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"

@@ -18,7 +18,7 @@ export function FilterSelect({
 }) {
   return (
     <Select value={value} onValueChange={onChange}>
-      <SelectTrigger aria-label={placeholder} className={cn("w-full sm:w-44", className)}>
+      <SelectTrigger aria-label={placeholder} className={cn("w-full @2xl:w-44", className)}>
         <SelectValue placeholder={placeholder} />
       </SelectTrigger>
       <SelectContent>

@@ -26,7 +26,7 @@ export function StatCard({
           <span className="text-sm font-medium text-muted-foreground">{title}</span>
           <Icon aria-hidden="true" className={cn("size-4 text-muted-foreground", iconClassName)} />
         </div>
-        <div className="truncate text-2xl font-bold" data-slot="stat-value">
+        <div className="text-2xl leading-tight font-bold break-words" data-slot="stat-value">
           {value}
         </div>
         {note && <p className="text-xs text-muted-foreground">{note}</p>}
