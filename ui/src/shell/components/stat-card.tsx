@@ -26,7 +26,14 @@ export function StatCard({
           <span className="text-sm font-medium text-muted-foreground">{title}</span>
           <Icon aria-hidden="true" className={cn("size-4 text-muted-foreground", iconClassName)} />
         </div>
-        <div className="text-2xl leading-tight font-bold break-words" data-slot="stat-value">
+        <div
+          className={cn(
+            "leading-tight font-bold tabular-nums",
+            // Money with its code runs long; a smaller size keeps it on one line in narrow cards.
+            typeof value === "string" && value.length > 11 ? "text-xl" : "text-2xl",
+          )}
+          data-slot="stat-value"
+        >
           {value}
         </div>
         {note && <p className="text-xs text-muted-foreground">{note}</p>}
