@@ -12,6 +12,9 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_crop_cycles_api(dispatcher, service);
   register_inventory_api(dispatcher, service);
   register_livestock_api(dispatcher, service);
+  register_workers_api(dispatcher, service);
+  register_equipment_api(dispatcher, service);
+  register_expenses_api(dispatcher, service);
 }
 
 }  // namespace data

@@ -21,5 +21,8 @@ void register_crop_types_api(ipc::Dispatcher& dispatcher, DatabaseService& servi
 void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_livestock_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_workers_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_equipment_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -1,5 +1,8 @@
 #include "data/tasks.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -38,16 +41,36 @@ std::optional<std::string> nonempty(const std::optional<std::string>& text) {
   return text && !text->empty() ? text : std::nullopt;
 }
 
+// The form holds the hours as text, so numeric text counts as the number; text that does not read
+// as a finite number means no estimate.
+std::optional<double> hours_field(const json& record) {
+  auto found = record.find("estimated_hours");
+  if (found == record.end() || !found->is_string()) {
+    return api::number_field(record, "estimated_hours");
+  }
+  std::string_view text = found->get_ref<const std::string&>();
+  constexpr std::string_view kSpace = " \t\r\n";
+  text.remove_prefix(std::min(text.find_first_not_of(kSpace), text.size()));
+  text.remove_suffix(text.size() - (text.find_last_not_of(kSpace) + 1));
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return 0.0;
+  }
+  return value;
+}
+
 }  // namespace
 
 NewTask new_task_from_json(const json& record) {
   if (!record.is_object()) throw std::invalid_argument("invalid task: expected an object");
-  return NewTask{
-      api::text_field(record, "title"),        api::text_field(record, "description"),
-      api::text_field(record, "status"),       api::text_field(record, "priority"),
-      api::text_field(record, "assigned_to"),  api::text_field(record, "due_date"),
-      api::text_field(record, "created_date"), api::number_field(record, "estimated_hours"),
-      api::text_field(record, "category")};
+  return NewTask{api::text_field(record, "title"),        api::text_field(record, "description"),
+                 api::text_field(record, "status"),       api::text_field(record, "priority"),
+                 api::text_field(record, "assigned_to"),  api::text_field(record, "due_date"),
+                 api::text_field(record, "created_date"), hours_field(record),
+                 api::text_field(record, "category")};
 }
 
 ordered_json get_tasks_by_farm(DatabaseService& service, const std::string& farm_id) {

@@ -23,7 +23,8 @@ struct NewTask {
   std::optional<std::string> category;
 };
 
-// Throws std::invalid_argument naming the field when a value has the wrong type.
+// Throws std::invalid_argument naming the field when a value has the wrong type. The hours may
+// also come as text: numeric text is read as the number, any other text as 0.
 NewTask new_task_from_json(const nlohmann::json& record);
 
 // The farm's tasks by due date, undated ones (NULL, then empty text) first.

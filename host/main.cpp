@@ -20,6 +20,7 @@
 #include "data/database_service.h"
 #include "host/commands.h"
 #include "host/config.h"
+#include "host/export_files.h"
 #include "core/dispatcher.h"
 #include "host/http_server.h"
 #include "core/log.h"
@@ -173,6 +174,8 @@ int main(int argc, char** argv) {
 
   // 5. The host's commands, then the data operations over the same bridge.
   host::register_host_commands(dispatcher, data_dir / config::kDatabaseFile);
+  const char* home = std::getenv("HOME");
+  host::register_export_files(dispatcher, host::export_folder(home ? home : "", data_dir));
   data::DatabaseService service(bridge);
   data::register_data_api(dispatcher, service);
 

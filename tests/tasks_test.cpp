@@ -6,12 +6,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "core/dispatcher.h"
 #include "data/data_api.h"
 #include "data/farms.h"
 #include "data/tasks.h"
-#include "core/dispatcher.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -78,9 +79,26 @@ TEST(Tasks, CreateFillsFallbacksAndStoresEmptiesAsNull) {
 
   EXPECT_EQ(error_of([&] { data::create_task(db.service, farm_id, {}); }),
             "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title");
-  EXPECT_THROW(data::new_task_from_json({{"title", "x"}, {"estimated_hours", "two"}}),
-               std::invalid_argument);
   EXPECT_THROW(data::new_task_from_json({{"title", 7}}), std::invalid_argument);
+  EXPECT_THROW(data::new_task_from_json({{"title", "x"}, {"estimated_hours", true}}),
+               std::invalid_argument);
+}
+
+// The form holds the estimate as text; whatever does not read as a number is no estimate.
+TEST(Tasks, EstimatedHoursFromNumberOrText) {
+  Db db;
+  const std::string farm_id = db.add_farm("Hill");
+  const std::pair<json, double> cases[] = {
+      {2.5, 2.5}, {"2", 2},  {" 1.5 ", 1.5}, {"0.5", 0.5}, {"", 0},
+      {"two", 0}, {"2h", 0}, {"1e999", 0},   {"nan", 0},   {nullptr, 0},
+  };
+  for (const auto& [given, stored] : cases) {
+    SCOPED_TRACE(given.dump());
+    ordered_json row = data::create_task(
+        db.service, farm_id,
+        data::new_task_from_json({{"title", "Prune"}, {"estimated_hours", given}}));
+    EXPECT_EQ(db.task(row["id"])["estimated_hours"].get<double>(), stored);
+  }
 }
 
 TEST(Tasks, ListedByDueDateUndatedFirst) {

@@ -329,6 +329,67 @@ export interface EditCycleForm {
   notes?: string | null;
 }
 
+export interface WorkerRow {
+  id: string;
+  farm_id: string;
+  name: string;
+  email: string | null;
+  phone: string | null;
+  role: string;
+  status: string;
+  join_date: string;
+  location: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface EquipmentRow {
+  id: string;
+  farm_id: string;
+  name: string;
+  type: string;
+  model: string | null;
+  manufacturer: string | null;
+  serial_number: string | null;
+  status: string;
+  condition: string;
+  location: string | null;
+  purchase_date: string | null;
+  purchase_price: number | null;
+  current_value: number | null;
+  last_maintenance: string | null;
+  next_maintenance: string | null;
+  hours_used: number | null;
+  fuel_type: string | null;
+  operator: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export type NewEquipment = Partial<
+  Omit<EquipmentRow, "id" | "farm_id" | "created_at" | "updated_at">
+> &
+  Pick<EquipmentRow, "name" | "type">;
+
+export interface ExpenseRow {
+  id: string;
+  farm_id: string;
+  description: string;
+  category: string;
+  amount: number;
+  date: string;
+  vendor: string | null;
+  payment_method: string | null;
+  status: string;
+  receipt: DbBoolean;
+  tags: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export type NewExpense = Partial<Omit<ExpenseRow, "id" | "farm_id" | "created_at" | "updated_at">> &
+  Pick<ExpenseRow, "description" | "category" | "amount" | "date">;
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -466,6 +527,48 @@ export class DatabaseService {
   updateCropCycle = (cycle: CropCycle, form: EditCycleForm) =>
     call<CropCycle>("updateCropCycle", { cycle, form });
   deleteCropCycle = (cycleId: string) => call<null>("deleteCropCycle", { cycleId });
+
+  // Workers
+  getWorkersByFarm = (farmId: string) => call<WorkerRow[]>("getWorkersByFarm", { farmId });
+  createWorker = (
+    farmId: string,
+    name: string,
+    email: string | null,
+    phone: string | null,
+    role: string,
+    status: string,
+    joinDate: string,
+    location: string | null,
+  ) =>
+    call<WorkerRow>("createWorker", {
+      farmId,
+      name,
+      email,
+      phone,
+      role,
+      status,
+      joinDate,
+      location,
+    });
+  updateWorker = (workerId: string, changes: Changes<WorkerRow>) =>
+    call<null>("updateWorker", { workerId, changes });
+  deleteWorker = (workerId: string) => call<null>("deleteWorker", { workerId });
+
+  // Equipment
+  getEquipmentByFarm = (farmId: string) => call<EquipmentRow[]>("getEquipmentByFarm", { farmId });
+  createEquipment = (farmId: string, equipment: NewEquipment) =>
+    call<EquipmentRow>("createEquipment", { farmId, equipment });
+  updateEquipment = (equipmentId: string, changes: Changes<EquipmentRow>) =>
+    call<null>("updateEquipment", { equipmentId, changes });
+  deleteEquipment = (equipmentId: string) => call<null>("deleteEquipment", { equipmentId });
+
+  // Expenses
+  getExpensesByFarm = (farmId: string) => call<ExpenseRow[]>("getExpensesByFarm", { farmId });
+  createExpense = (farmId: string, expense: NewExpense) =>
+    call<ExpenseRow>("createExpense", { farmId, expense });
+  updateExpense = (expenseId: string, changes: Changes<ExpenseRow>) =>
+    call<null>("updateExpense", { expenseId, changes });
+  deleteExpense = (expenseId: string) => call<null>("deleteExpense", { expenseId });
 }
 
 /** The one instance every store and screen uses. */

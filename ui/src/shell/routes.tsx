@@ -4,10 +4,14 @@ import { CropsScreen } from "@/screens/crops/crops-screen";
 import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
+import { EquipmentScreen } from "@/screens/equipment/equipment-screen";
+import { ExpensesScreen } from "@/screens/expenses/expenses-screen";
 import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
 import { InventoryScreen } from "@/screens/inventory/inventory-screen";
 import { LivestockScreen } from "@/screens/livestock/livestock-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
+import { TasksScreen } from "@/screens/workforce/tasks-screen";
+import { WorkersScreen } from "@/screens/workforce/workers-screen";
 import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
 import { PlaceholderScreen } from "./placeholder-screen";
@@ -38,12 +42,12 @@ export function AppRoutes() {
           path="/farms/:farmId/crops/:cropId"
           element={<PlaceholderScreen title="Crop Cycle" />}
         />
-        <Route path="/workers" element={<PlaceholderScreen title="Workers" />} />
-        <Route path="/tasks" element={<PlaceholderScreen title="Tasks" />} />
+        <Route path="/workers" element={<WorkersScreen />} />
+        <Route path="/tasks" element={<TasksScreen />} />
         <Route path="/inventory" element={<InventoryScreen />} />
         <Route path="/inventory/:itemId" element={<InventoryItemScreen />} />
-        <Route path="/equipment" element={<PlaceholderScreen title="Equipment" />} />
-        <Route path="/expenses" element={<PlaceholderScreen title="Expenses" />} />
+        <Route path="/equipment" element={<EquipmentScreen />} />
+        <Route path="/expenses" element={<ExpensesScreen />} />
         <Route path="/settings" element={<UserSettingsScreen />} />
         <Route path="/crops" element={<CropsScreen />} />
         <Route path="/livestock" element={<LivestockScreen />} />

@@ -38,6 +38,8 @@ export const toneClasses = {
   purple:
     "border-transparent bg-purple-100 text-purple-800 dark:bg-purple-900/40 dark:text-purple-300",
   teal: "border-transparent bg-teal-100 text-teal-800 dark:bg-teal-900/40 dark:text-teal-300",
+  cyan: "border-transparent bg-cyan-100 text-cyan-800 dark:bg-cyan-900/40 dark:text-cyan-300",
+  amber: "border-transparent bg-amber-100 text-amber-800 dark:bg-amber-900/40 dark:text-amber-300",
   grey: "border-transparent bg-gray-100 text-gray-800 dark:bg-gray-800 dark:text-gray-300",
 } as const;
 

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useCallback, useRef, useState, type ReactNode } from "react";
 import { Button } from "./button";
 import {
   Dialog,
@@ -66,4 +66,49 @@ export function ConfirmDialog({
       </DialogContent>
     </Dialog>
   );
+}
+
+interface Pending {
+  question: string;
+  resolve: (yes: boolean) => void;
+}
+
+/**
+ * The same question awaited like the web view's `confirm`: `if (await confirm("Delete?")) ...`.
+ * Render `dialog` once in the screen that asks.
+ */
+export function useConfirm(): {
+  confirm: (question: string) => Promise<boolean>;
+  dialog: ReactNode;
+} {
+  const [pending, setPending] = useState<Pending | null>(null);
+  const pendingRef = useRef<Pending | null>(null);
+
+  const settle = useCallback((yes: boolean) => {
+    pendingRef.current?.resolve(yes);
+    pendingRef.current = null;
+    setPending(null);
+  }, []);
+
+  const confirm = useCallback(
+    (question: string) =>
+      new Promise<boolean>((resolve) => {
+        pendingRef.current?.resolve(false);
+        const next = { question, resolve };
+        pendingRef.current = next;
+        setPending(next);
+      }),
+    [],
+  );
+
+  const dialog = (
+    <ConfirmDialog
+      open={pending !== null}
+      onOpenChange={(open) => !open && settle(false)}
+      message={pending?.question ?? ""}
+      destructive
+      onConfirm={() => settle(true)}
+    />
+  );
+  return { confirm, dialog };
 }

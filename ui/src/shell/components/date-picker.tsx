@@ -13,6 +13,8 @@ export interface DatePickerProps {
   onChange: (value: string) => void;
   placeholder?: string;
   disabled?: boolean;
+  /** Offers "Clear" in the calendar, which sets the value to empty text. */
+  clearable?: boolean;
   id?: string;
   className?: string;
   "aria-invalid"?: boolean;
@@ -25,6 +27,7 @@ export function DatePicker({
   onChange,
   placeholder = "Pick a date",
   disabled,
+  clearable,
   id,
   className,
   ...aria
@@ -60,6 +63,20 @@ export function DatePicker({
           }}
           className="ploverly-calendar"
         />
+        {clearable && selected && (
+          <div className="flex justify-end border-t pt-2">
+            <Button
+              variant="ghost"
+              size="sm"
+              onClick={() => {
+                onChange("");
+                setOpen(false);
+              }}
+            >
+              Clear
+            </Button>
+          </div>
+        )}
       </PopoverContent>
     </Popover>
   );

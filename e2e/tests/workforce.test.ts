@@ -1,0 +1,237 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { startSession, type Session } from "../support/app.ts";
+import { createFarm, origin, register } from "../support/flows.ts";
+import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+
+const account = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
+
+const isoDay = (offsetDays: number) => {
+  const day = new Date();
+  day.setDate(day.getDate() + offsetDays);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+};
+const todayUtc = () => new Date().toISOString().slice(0, 10);
+
+describe("workforce", () => {
+  let session: Session;
+  let call: HostCall;
+  let farmId: string;
+
+  const go = (path: string) => session.page.goto(origin(session.app.url) + path);
+  const main = () => session.page.getByRole("main");
+  const toast = (text: string) =>
+    session.page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const card = (name: string) => main().getByRole("article", { name, exact: true });
+  const cardNames = () =>
+    main()
+      .getByRole("article")
+      .evaluateAll((cards) => cards.map((c) => c.getAttribute("aria-label")));
+  const choose = async (
+    scope: ReturnType<Session["page"]["getByRole"]>,
+    label: string,
+    option: string,
+  ) => {
+    await scope.getByLabel(label, { exact: true }).click();
+    await session.page.getByRole("option", { name: option, exact: true }).click();
+  };
+  const menu = async (name: string, item: string) => {
+    await card(name)
+      .getByRole("button", { name: `Actions for ${name}` })
+      .click();
+    await session.page.getByRole("menuitem", { name: item }).click();
+  };
+  const taskRow = async (title: string) =>
+    (
+      await selectRows<Record<string, unknown>>(call, "SELECT * FROM tasks WHERE title = $1", [
+        title,
+      ])
+    )[0];
+
+  before(async () => {
+    session = await startSession("workforce");
+    call = hostCall(session.app.url);
+    await session.page.goto(session.app.url);
+    await register(session.page, account);
+    await session.page.waitForURL("**/dashboard");
+    await createFarm(session.page, "North Field");
+    await toast("Farm created successfully!").waitFor();
+    farmId = (await selectRows<{ id: string }>(call, "SELECT id FROM farms"))[0].id;
+  });
+  after(async () => {
+    await session?.close();
+  });
+
+  it("adds workers, finds them by role or e-mail and refuses a blank name or join date", async () => {
+    const { page } = session;
+    await go("/workers");
+    await main().getByText("No workers yet").waitFor();
+
+    const add = async (name: string, email: string, role?: string) => {
+      await main().getByRole("button", { name: "Add Worker" }).click();
+      const dialog = page.getByRole("dialog", { name: "Add Worker" });
+      await dialog.getByLabel("Full Name *").fill(name);
+      await dialog.getByLabel("Email").fill(email);
+      if (role) await choose(dialog, "Role *", role);
+      await dialog.getByRole("button", { name: "Add Worker" }).click();
+      return dialog;
+    };
+    await (
+      await add("Kofi Boateng", "kofi.b@example.com", "Farm Manager")
+    ).waitFor({ state: "hidden" });
+    await toast("Worker added successfully").waitFor();
+    await (await add("Esi Owusu", "esi@fields.example")).waitFor({ state: "hidden" });
+    await card("Esi Owusu").waitFor();
+    assert.deepEqual(await cardNames(), ["Esi Owusu", "Kofi Boateng"]);
+    assert.equal(await card("Kofi Boateng").getByText("KB", { exact: true }).count(), 1);
+    assert.equal(
+      await main().getByRole("group", { name: "Managers" }).getByText("1", { exact: true }).count(),
+      1,
+    );
+    assert.equal(
+      await main().getByRole("group", { name: "New This Month" }).getByText("2").count(),
+      1,
+    );
+
+    const search = main().getByLabel("Search workers");
+    await search.fill("manager");
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length === 1);
+    assert.deepEqual(await cardNames(), ["Kofi Boateng"]);
+    assert.equal(await main().getByTestId("worker-count").textContent(), "1 worker");
+    await search.fill("FIELDS.EX");
+    await card("Esi Owusu").waitFor();
+    assert.deepEqual(await cardNames(), ["Esi Owusu"]);
+    await search.fill("nobody");
+    await main().getByText("No workers found").waitFor();
+    await search.fill("");
+
+    // Spaces pass the field's own required check and are refused by the form.
+    await main().getByRole("button", { name: "Add Worker" }).click();
+    const dialog = page.getByRole("dialog", { name: "Add Worker" });
+    await dialog.getByLabel("Full Name *").fill("   ");
+    await dialog.getByRole("button", { name: "Add Worker" }).click();
+    await dialog.getByText("Name is required").waitFor();
+    await dialog.getByLabel("Full Name *").fill("Abena");
+    await dialog.getByLabel("Join Date *").click();
+    await page.getByRole("button", { name: "Clear" }).click();
+    assert.equal(await dialog.getByLabel("Join Date *").textContent(), "Pick a date");
+    await dialog.getByRole("button", { name: "Add Worker" }).click();
+    await dialog.getByText("Join date is required").waitFor();
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    const rows = await selectRows<{ name: string; email: string | null; phone: string | null }>(
+      call,
+      "SELECT name, email, phone FROM workers ORDER BY name",
+    );
+    assert.deepEqual(rows, [
+      { name: "Esi Owusu", email: "esi@fields.example", phone: null },
+      { name: "Kofi Boateng", email: "kofi.b@example.com", phone: null },
+    ]);
+  });
+
+  it("creates an assigned task, starts it and marks it complete", async () => {
+    const { page } = session;
+    await go("/tasks");
+    await main().getByText("No tasks yet").waitFor();
+    await main().getByRole("button", { name: "Add Task" }).click();
+    const dialog = page.getByRole("dialog", { name: "Add Task" });
+    await dialog.getByLabel("Title *").fill("Spray beans");
+    await choose(dialog, "Assigned To", "Kofi Boateng");
+    await dialog.getByLabel("Due Date").fill(isoDay(3));
+    await dialog.getByLabel("Estimated Hours").fill("1.5");
+    await dialog.getByRole("button", { name: "Create Task" }).click();
+    await toast("Task created successfully").waitFor();
+    await card("Spray beans").getByText("Kofi Boateng").waitFor();
+    await card("Spray beans").getByText("1.5h estimated").waitFor();
+    assert.deepEqual(
+      [(await taskRow("Spray beans")).assigned_to, (await taskRow("Spray beans")).estimated_hours],
+      ["Kofi Boateng", 1.5],
+    );
+
+    await menu("Spray beans", "Start Task");
+    await toast("Task status updated to in progress").waitFor();
+    await card("Spray beans").getByText("in progress", { exact: true }).waitFor();
+    await card("Spray beans").getByRole("button", { name: "Actions for Spray beans" }).click();
+    assert.equal(await page.getByRole("menuitem", { name: "Start Task" }).count(), 0);
+    await page.getByRole("menuitem", { name: "Mark Complete" }).click();
+    await toast("Task status updated to completed").waitFor();
+    await card("Spray beans").getByText("completed", { exact: true }).waitFor();
+    assert.equal((await taskRow("Spray beans")).status, "completed");
+  });
+
+  it("lists a pending task due yesterday or today under Overdue, not Pending", async () => {
+    const { page } = session;
+    await call("plugin:data|createTask", {
+      farmId,
+      task: { title: "Fix pump", due_date: isoDay(-1) },
+    });
+    await call("plugin:data|createTask", {
+      farmId,
+      task: { title: "Check traps", due_date: isoDay(0) },
+    });
+    await call("plugin:data|createTask", {
+      farmId,
+      task: { title: "Order seed", due_date: isoDay(5) },
+    });
+    await go("/tasks");
+    await card("Fix pump").getByText("(Overdue)").waitFor();
+    await card("Check traps").getByText("(Overdue)").waitFor();
+    assert.equal(await card("Order seed").getByText("(Overdue)").count(), 0);
+    assert.equal(await card("Fix pump").getByText("overdue", { exact: true }).count(), 1);
+    assert.equal(
+      await main().getByRole("group", { name: "Overdue" }).getByText("2", { exact: true }).count(),
+      1,
+    );
+
+    const filter = async (option: string) => {
+      await main().getByRole("combobox", { name: "Status" }).click();
+      await page.getByRole("option", { name: option, exact: true }).click();
+    };
+    await filter("Overdue");
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length === 2);
+    assert.deepEqual((await cardNames()).sort(), ["Check traps", "Fix pump"]);
+    await filter("Pending");
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length === 1);
+    assert.deepEqual(await cardNames(), ["Order seed"]);
+    await filter("All Status");
+  });
+
+  it("saves today's date for a task edited without a due date", async () => {
+    const { page } = session;
+    await call("plugin:data|createTask", { farmId, task: { title: "Tidy shed" } });
+    await go("/tasks");
+    await menu("Tidy shed", "Edit Task");
+    const dialog = page.getByRole("dialog", { name: "Edit Task" });
+    assert.equal(await dialog.getByLabel("Due Date").inputValue(), todayUtc());
+    await dialog.getByRole("button", { name: "Save Changes" }).click();
+    await toast("Task updated successfully").waitFor();
+    assert.equal((await taskRow("Tidy shed")).due_date, todayUtc());
+  });
+
+  it("keeps the old name on tasks after the worker is renamed", async () => {
+    const { page } = session;
+    await go("/workers");
+    await menu("Kofi Boateng", "Edit Worker");
+    const dialog = page.getByRole("dialog", { name: "Edit Worker" });
+    await dialog.getByLabel("Full Name *").fill("Kofi Mensah");
+    await dialog.getByRole("button", { name: "Save Changes" }).click();
+    await toast("Worker updated successfully").waitFor();
+    await card("Kofi Mensah").waitFor();
+
+    await go("/tasks");
+    await main().getByLabel("Search tasks").fill("boateng");
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length === 1);
+    assert.deepEqual(await cardNames(), ["Spray beans"]);
+
+    // The stale name stays chosen in the edit dialog and is written back unchanged.
+    await menu("Spray beans", "Edit Task");
+    const edit = page.getByRole("dialog", { name: "Edit Task" });
+    assert.equal(await edit.getByLabel("Assigned To").textContent(), "Kofi Boateng");
+    await edit.getByLabel("Assigned To").click();
+    await page.getByRole("option", { name: "Kofi Mensah" }).waitFor();
+    await page.keyboard.press("Escape");
+    await edit.getByRole("button", { name: "Save Changes" }).click();
+    await toast("Task updated successfully").waitFor();
+    assert.equal((await taskRow("Spray beans")).assigned_to, "Kofi Boateng");
+  });
+});

@@ -1,0 +1,271 @@
+import {
+  AlertTriangle,
+  CheckCircle2,
+  DollarSign,
+  Plus,
+  Search,
+  Tractor,
+  Wrench,
+} from "lucide-react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { db, type EquipmentRow } from "@/lib/db";
+import { CUSTOM_PREFIX, formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
+import { Button } from "@/shell/components/button";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { useConfirm } from "@/shell/components/confirm-dialog";
+import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { FilterSelect } from "@/shell/components/filter-select";
+import { Input } from "@/shell/components/input";
+import { PagedList } from "@/shell/components/paged-list";
+import { LoadingView } from "@/shell/components/spinner";
+import { StatCard } from "@/shell/components/stat-card";
+import { useFarmStore } from "@/state/farm-store";
+import { EquipmentCard } from "./equipment-card";
+import { EquipmentDialog } from "./equipment-dialog";
+import { equipmentStats, filterEquipment } from "./equipment-logic";
+import { EQUIPMENT_STATUSES, EQUIPMENT_TYPES } from "./equipment-options";
+
+const TYPE_FILTERS = [
+  { value: "all", label: "All Types" },
+  ...EQUIPMENT_TYPES.map((type) => ({ value: type, label: type })),
+];
+const STATUS_FILTERS = [{ value: "all", label: "All Status" }, ...EQUIPMENT_STATUSES];
+
+type Editing = { item: EquipmentRow | null } | null;
+
+export function EquipmentScreen() {
+  const farm = useFarmStore((state) => state.selectedFarm);
+  const [items, setItems] = useState<EquipmentRow[]>([]);
+  const [workerNames, setWorkerNames] = useState<string[]>([]);
+  const [currency, setCurrency] = useState("GHS");
+  const [loading, setLoading] = useState(false);
+  const [search, setSearch] = useState("");
+  const [type, setType] = useState("all");
+  const [status, setStatus] = useState("all");
+  const [editing, setEditing] = useState<Editing>(null);
+  const { confirm, dialog: confirmDialog } = useConfirm();
+  const latest = useRef(0);
+  const farmId = farm?.id;
+
+  const load = useCallback(async () => {
+    if (!farmId) return;
+    const request = ++latest.current;
+    const current = () => request === latest.current;
+    setLoading(true);
+    try {
+      const rows = await db.getEquipmentByFarm(farmId);
+      if (!current()) return;
+      setItems(rows);
+      const workers = await db.getWorkersByFarm(farmId);
+      if (!current()) return;
+      setWorkerNames(workers.map((worker) => worker.name));
+      const settings = await db.getOrCreateFarmSettings(farmId);
+      if (current()) setCurrency(settings.currency || "GHS");
+    } catch (error) {
+      console.error("Error loading equipment:", error);
+      toast.error("Failed to load equipment");
+    } finally {
+      if (current()) setLoading(false);
+    }
+  }, [farmId]);
+
+  useEffect(() => {
+    setItems([]);
+    setWorkerNames([]);
+    setCurrency("GHS");
+    void load();
+  }, [load]);
+
+  const deferredSearch = useDeferredValue(search);
+  const listed = useMemo(
+    () => filterEquipment(items, { search: deferredSearch, type, status }),
+    [items, deferredSearch, type, status],
+  );
+  const stats = useMemo(() => equipmentStats(items, listed, new Date()), [items, listed]);
+  const dueIds = useMemo(() => new Set(stats.due.map((item) => item.id)), [stats]);
+
+  if (!farm) {
+    return (
+      <NoticeCard
+        icon={Tractor}
+        title="No Farm Selected"
+        text="Please select a farm from the sidebar to view and manage equipment."
+      />
+    );
+  }
+
+  const remove = async (item: EquipmentRow) => {
+    if (!(await confirm("Are you sure you want to delete this equipment?"))) return;
+    try {
+      await db.deleteEquipment(item.id);
+      toast.success("Equipment deleted");
+      void load();
+    } catch (error) {
+      console.error("Error deleting equipment:", error);
+      toast.error("Failed to delete equipment");
+    }
+  };
+
+  const open = (item: EquipmentRow | null) => setEditing({ item });
+  const filtering = search !== "" || type !== "all" || status !== "all";
+  const currencyLabel = currency.startsWith(CUSTOM_PREFIX)
+    ? currency.slice(CUSTOM_PREFIX.length)
+    : currency;
+  const dueCount = stats.due.length;
+
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <h1 className="text-2xl font-bold tracking-tight">Equipment</h1>
+          <p className="break-words text-muted-foreground">Manage equipment for {farm.name}</p>
+        </div>
+        <Button onClick={() => open(null)}>
+          <Plus aria-hidden="true" />
+          Add Equipment
+        </Button>
+      </div>
+
+      <div className="grid grid-cols-2 gap-3 @2xl:flex">
+        <div className="relative col-span-2 min-w-0 flex-1">
+          <Search
+            aria-hidden="true"
+            className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"
+          />
+          <Input
+            type="search"
+            aria-label="Search equipment"
+            placeholder="Search equipment..."
+            className="pl-8"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+        </div>
+        <FilterSelect placeholder="Type" value={type} options={TYPE_FILTERS} onChange={setType} />
+        <FilterSelect
+          placeholder="Status"
+          value={status}
+          options={STATUS_FILTERS}
+          onChange={setStatus}
+        />
+      </div>
+
+      <div className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
+        <StatCard title="Total Equipment" value={stats.total} icon={Tractor} />
+        <StatCard
+          title="Operational"
+          value={stats.operational}
+          icon={CheckCircle2}
+          iconClassName="text-green-600"
+        />
+        <StatCard
+          title="Total Value"
+          value={formatCurrency(stats.totalValue, currency)}
+          icon={DollarSign}
+        />
+        <StatCard
+          title="Maintenance Due"
+          value={dueCount}
+          icon={Wrench}
+          iconClassName="text-orange-600"
+        />
+      </div>
+
+      {dueCount > 0 && (
+        <Card
+          role="region"
+          aria-label="Maintenance Alerts"
+          className="gap-3 border-orange-200 bg-orange-50 py-4 dark:border-orange-900/60 dark:bg-orange-950/30"
+        >
+          <CardHeader className="px-4">
+            <CardTitle className="flex items-center gap-2 text-orange-800 dark:text-orange-300">
+              <AlertTriangle aria-hidden="true" className="size-4" />
+              Maintenance Alerts
+            </CardTitle>
+            <CardDescription>
+              {dueCount === 1
+                ? "1 equipment item needs maintenance soon"
+                : `${dueCount} equipment items need maintenance soon`}
+            </CardDescription>
+          </CardHeader>
+          <CardContent className="flex flex-col gap-1 px-4 text-sm">
+            {stats.due.slice(0, 3).map((item) => (
+              <div key={item.id} className="flex flex-wrap justify-between gap-x-3">
+                <span className="font-medium">
+                  {item.name}{" "}
+                  <span className="font-normal text-muted-foreground">
+                    ({humanize(item.status)})
+                  </span>
+                </span>
+                <span>Due {formatDisplayDate(item.next_maintenance)}</span>
+              </div>
+            ))}
+            {dueCount > 3 && (
+              <p className="text-muted-foreground">And {dueCount - 3} more items...</p>
+            )}
+          </CardContent>
+        </Card>
+      )}
+
+      {loading ? (
+        <LoadingView text="Loading equipment..." />
+      ) : listed.length === 0 ? (
+        <Card>
+          <CardContent>
+            {filtering ? (
+              <EmptyState
+                icon={Tractor}
+                title="No equipment found"
+                text="Try adjusting your search or filters to find equipment."
+              />
+            ) : (
+              <EmptyState
+                icon={Tractor}
+                title="No equipment yet"
+                text="Add your first equipment to get started with equipment management."
+                action={
+                  <Button onClick={() => open(null)}>
+                    <Plus aria-hidden="true" />
+                    Add First Equipment
+                  </Button>
+                }
+              />
+            )}
+          </CardContent>
+        </Card>
+      ) : (
+        <PagedList
+          items={listed}
+          className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @5xl:grid-cols-3"
+          render={(item) => (
+            <EquipmentCard
+              key={item.id}
+              item={item}
+              due={dueIds.has(item.id)}
+              currency={currency}
+              onEdit={() => open(item)}
+              onDelete={() => void remove(item)}
+            />
+          )}
+        />
+      )}
+
+      {editing && (
+        <EquipmentDialog
+          key={editing.item?.id ?? "new"}
+          farmId={farm.id}
+          item={editing.item}
+          workerNames={workerNames}
+          currencyLabel={currencyLabel}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            void load();
+          }}
+        />
+      )}
+      {confirmDialog}
+    </div>
+  );
+}

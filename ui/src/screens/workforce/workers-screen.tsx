@@ -1,0 +1,190 @@
+import { Plus, Search, UserCheck, UserPlus, Users, UsersRound } from "lucide-react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { db, type WorkerRow } from "@/lib/db";
+import { Button } from "@/shell/components/button";
+import { Card, CardContent } from "@/shell/components/card";
+import { useConfirm } from "@/shell/components/confirm-dialog";
+import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { Input } from "@/shell/components/input";
+import { PagedList } from "@/shell/components/paged-list";
+import { LoadingView } from "@/shell/components/spinner";
+import { StatCard } from "@/shell/components/stat-card";
+import { useFarmStore } from "@/state/farm-store";
+import { WorkerCard } from "./worker-card";
+import { WorkerDialog } from "./worker-dialog";
+import { matchesWorker, workerCount, workerStats } from "./workers-logic";
+
+type Editing = { worker: WorkerRow | null } | null;
+
+export function WorkersScreen() {
+  const farm = useFarmStore((state) => state.selectedFarm);
+  const [workers, setWorkers] = useState<WorkerRow[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [search, setSearch] = useState("");
+  const [editing, setEditing] = useState<Editing>(null);
+  const { confirm, dialog: confirmDialog } = useConfirm();
+  const latest = useRef(0);
+  const farmId = farm?.id;
+
+  const load = useCallback(async () => {
+    if (!farmId) return;
+    const request = ++latest.current;
+    setLoading(true);
+    try {
+      const rows = await db.getWorkersByFarm(farmId);
+      if (request === latest.current) setWorkers(rows);
+    } catch (error) {
+      console.error("Failed to load workers:", error);
+      toast.error("Failed to load workers");
+    } finally {
+      if (request === latest.current) setLoading(false);
+    }
+  }, [farmId]);
+
+  useEffect(() => {
+    setWorkers([]);
+    void load();
+  }, [load]);
+
+  const deferredSearch = useDeferredValue(search);
+  const filtered = useMemo(
+    () => workers.filter((worker) => matchesWorker(worker, deferredSearch)),
+    [workers, deferredSearch],
+  );
+  const stats = useMemo(() => workerStats(workers), [workers]);
+  const activeShown = useMemo(
+    () => filtered.filter((worker) => worker.status === "active").length,
+    [filtered],
+  );
+
+  if (!farm) {
+    return (
+      <NoticeCard
+        icon={Users}
+        title="No Farm Selected"
+        text="Please select a farm from the sidebar to view and manage workers."
+      />
+    );
+  }
+
+  const remove = async (worker: WorkerRow) => {
+    if (!(await confirm("Are you sure you want to remove this worker?"))) return;
+    try {
+      await db.deleteWorker(worker.id);
+      toast.success("Worker removed successfully");
+      void load();
+    } catch (error) {
+      console.error("Failed to remove worker:", error);
+      toast.error("Failed to remove worker");
+    }
+  };
+
+  const addButton = (text: string) => (
+    <Button onClick={() => setEditing({ worker: null })}>
+      <Plus aria-hidden="true" />
+      {text}
+    </Button>
+  );
+
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <h1 className="text-2xl font-bold tracking-tight">Workers</h1>
+          <p className="break-words text-muted-foreground">Manage workers for {farm.name}</p>
+        </div>
+        {addButton("Add Worker")}
+      </div>
+
+      <div className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
+        <StatCard title="Total Workers" value={stats.total} icon={Users} />
+        <StatCard
+          title="Active Workers"
+          value={stats.active}
+          icon={UserCheck}
+          iconClassName="text-green-600"
+        />
+        <StatCard
+          title="Managers"
+          value={stats.managers}
+          icon={UsersRound}
+          iconClassName="text-blue-600"
+        />
+        <StatCard title="New This Month" value={stats.newThisMonth} icon={UserPlus} />
+      </div>
+
+      <div className="flex flex-wrap items-center gap-3">
+        <div className="relative min-w-48 flex-1">
+          <Search
+            aria-hidden="true"
+            className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"
+          />
+          <Input
+            type="search"
+            aria-label="Search workers"
+            placeholder="Search workers..."
+            className="pl-8"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+        </div>
+        <div className="flex gap-2 text-sm text-muted-foreground" aria-live="polite">
+          <span data-testid="worker-count">{workerCount(filtered.length)}</span>
+          <span aria-hidden="true">·</span>
+          <span data-testid="active-count">{activeShown} active</span>
+        </div>
+      </div>
+
+      {loading ? (
+        <LoadingView text="Loading workers..." />
+      ) : filtered.length === 0 ? (
+        <Card>
+          <CardContent>
+            {search ? (
+              <EmptyState
+                icon={Users}
+                title="No workers found"
+                text="Try adjusting your search terms to find workers."
+              />
+            ) : (
+              <EmptyState
+                icon={Users}
+                title="No workers yet"
+                text="Add your first worker to get started with team management."
+                action={addButton("Add First Worker")}
+              />
+            )}
+          </CardContent>
+        </Card>
+      ) : (
+        <PagedList
+          items={filtered}
+          className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @5xl:grid-cols-3"
+          render={(worker) => (
+            <WorkerCard
+              key={worker.id}
+              worker={worker}
+              onEdit={() => setEditing({ worker })}
+              onRemove={() => void remove(worker)}
+            />
+          )}
+        />
+      )}
+
+      {editing && (
+        <WorkerDialog
+          key={editing.worker?.id ?? "new"}
+          farmId={farm.id}
+          worker={editing.worker}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            void load();
+          }}
+        />
+      )}
+      {confirmDialog}
+    </div>
+  );
+}
