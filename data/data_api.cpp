@@ -9,6 +9,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_profiles_api(dispatcher, service);
   register_tasks_api(dispatcher, service);
   register_inventory_api(dispatcher, service);
+  register_sales_api(dispatcher, service);
 }
 
 }  // namespace data

@@ -18,5 +18,6 @@ void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_sales_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data
