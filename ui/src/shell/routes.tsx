@@ -5,6 +5,7 @@ import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
 import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
 import { InventoryScreen } from "@/screens/inventory/inventory-screen";
+import { SalesScreen } from "@/screens/sales/sales-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
 import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
@@ -46,7 +47,7 @@ export function AppRoutes() {
         <Route path="/settings" element={<UserSettingsScreen />} />
         <Route path="/crops" element={crops} />
         <Route path="/livestock" element={<PlaceholderScreen title="Livestock" />} />
-        <Route path="/sales" element={<PlaceholderScreen title="Sales" />} />
+        <Route path="/sales" element={<SalesScreen />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />
     </Routes>
