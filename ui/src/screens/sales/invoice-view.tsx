@@ -88,7 +88,7 @@ export function InvoiceView({
 
       <dl
         aria-label="Totals"
-        className="ml-auto grid w-full max-w-xs grid-cols-[1fr_auto] gap-x-4 gap-y-1"
+        className="ml-auto grid w-full max-w-xs grid-cols-[1fr_auto] gap-y-1 [&>dd]:pl-4"
       >
         <dt>Subtotal:</dt>
         <dd className="text-right">{amount(sale.total_value)}</dd>

@@ -60,7 +60,7 @@ function StatCard({
           <p className="truncate text-xl font-bold" title={value}>
             {value}
           </p>
-          <p className="truncate text-xs text-muted-foreground">{caption}</p>
+          <p className="text-xs text-muted-foreground">{caption}</p>
         </div>
         <Icon aria-hidden="true" className="size-5 shrink-0 text-muted-foreground" />
       </CardContent>
@@ -81,7 +81,7 @@ function FilterSelect({
 }) {
   return (
     <Select value={value} onValueChange={onChange}>
-      <SelectTrigger aria-label={label} className="w-full sm:w-52">
+      <SelectTrigger aria-label={label} className="w-full @2xl:w-52">
         <SelectValue placeholder={label} />
       </SelectTrigger>
       <SelectContent>
@@ -190,7 +190,7 @@ export function SalesScreen() {
 
       <section
         aria-label="Sales figures"
-        className="grid grid-cols-1 gap-4 @lg:grid-cols-2 @4xl:grid-cols-4"
+        className="grid grid-cols-2 gap-3 @4xl:grid-cols-4 @4xl:gap-4"
       >
         <StatCard
           title="Total Sales Value"
@@ -218,7 +218,7 @@ export function SalesScreen() {
         />
       </section>
 
-      <div className="flex flex-col gap-3 sm:flex-row">
+      <div className="flex flex-col gap-3 @2xl:flex-row">
         <div className="relative min-w-0 flex-1">
           <Search
             aria-hidden="true"

@@ -53,7 +53,7 @@ function StatusSelect({
 }) {
   return (
     <Select value={value} onValueChange={onChange}>
-      <SelectTrigger aria-label={label} className="h-8 w-32 text-xs">
+      <SelectTrigger aria-label={label} className="h-8 w-[6.5rem] text-xs">
         <SelectValue />
       </SelectTrigger>
       <SelectContent>
@@ -82,7 +82,7 @@ const COLUMNS = [
 function MessageRow({ children }: { children: ReactNode }) {
   return (
     <tr>
-      <td colSpan={COLUMNS.length} className="px-3 py-10 text-center text-muted-foreground">
+      <td colSpan={COLUMNS.length} className="px-2 py-10 text-center text-muted-foreground">
         {children}
       </td>
     </tr>
@@ -111,14 +111,14 @@ export function SalesTable({
 }: SalesTableProps) {
   return (
     <div className="overflow-x-auto rounded-lg border bg-card">
-      <table className="w-full min-w-[60rem] border-collapse text-sm">
+      <table className="w-full min-w-[50rem] border-collapse text-sm">
         <thead className="bg-muted/50 text-left">
           <tr>
             {COLUMNS.map((column) => (
               <th
                 key={column}
                 scope="col"
-                className="px-3 py-2.5 font-medium whitespace-nowrap text-muted-foreground"
+                className="px-2 py-2.5 font-medium whitespace-nowrap text-muted-foreground"
               >
                 {column}
               </th>
@@ -137,10 +137,10 @@ export function SalesTable({
               const number = derivedInvoiceNumber(sale);
               return (
                 <tr key={sale.id} className="border-t align-top">
-                  <td className="px-3 py-2.5 font-mono text-xs font-semibold whitespace-nowrap">
+                  <td className="px-2 py-2.5 font-mono text-xs font-semibold whitespace-nowrap">
                     {number}
                   </td>
-                  <td className="max-w-48 px-3 py-2.5">
+                  <td className="max-w-44 min-w-28 px-2 py-2.5">
                     <p className="font-medium break-words">{sale.customer_name}</p>
                     {sale.customer_contact && (
                       <p className="text-xs break-words text-muted-foreground">
@@ -148,20 +148,20 @@ export function SalesTable({
                       </p>
                     )}
                   </td>
-                  <td className="px-3 py-2.5 whitespace-nowrap">{saleDate(sale.sale_date)}</td>
-                  <td className="max-w-48 px-3 py-2.5">
+                  <td className="px-2 py-2.5 whitespace-nowrap">{saleDate(sale.sale_date)}</td>
+                  <td className="max-w-44 min-w-32 px-2 py-2.5">
                     <p className="break-words">{sale.product_name || "Farm Produce"}</p>
                     <p className="text-xs text-muted-foreground">
                       Grade: {humanize(sale.quality_grade)} | {humanize(sale.packaging_type)}
                     </p>
                   </td>
-                  <td className="px-3 py-2.5 whitespace-nowrap">
+                  <td className="px-2 py-2.5 whitespace-nowrap">
                     {sale.quantity} {sale.unit}
                   </td>
-                  <td className="px-3 py-2.5 font-semibold whitespace-nowrap">
+                  <td className="px-2 py-2.5 font-semibold whitespace-nowrap">
                     {money(saleAmount(sale), currency)}
                   </td>
-                  <td className="px-3 py-2.5">
+                  <td className="px-2 py-2.5">
                     <div className="flex flex-col items-start gap-1.5">
                       <StatusBadge
                         status={PAYMENT_BADGES[sale.payment_status] ?? ["Pending", "grey"]}
@@ -174,7 +174,7 @@ export function SalesTable({
                       />
                     </div>
                   </td>
-                  <td className="px-3 py-2.5">
+                  <td className="px-2 py-2.5">
                     <div className="flex flex-col items-start gap-1.5">
                       <StatusBadge
                         status={DELIVERY_BADGES[sale.delivery_status] ?? ["Pending", "yellow"]}
@@ -187,7 +187,7 @@ export function SalesTable({
                       />
                     </div>
                   </td>
-                  <td className="px-3 py-2.5">
+                  <td className="px-2 py-2.5">
                     <Button variant="outline" size="sm" onClick={() => onInvoice(sale)}>
                       <FileText aria-hidden="true" />
                       Invoice
