@@ -15,6 +15,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_workers_api(dispatcher, service);
   register_equipment_api(dispatcher, service);
   register_expenses_api(dispatcher, service);
+  register_sales_api(dispatcher, service);
 }
 
 }  // namespace data

@@ -24,5 +24,6 @@ void register_livestock_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
 void register_workers_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_equipment_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_sales_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

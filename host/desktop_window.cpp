@@ -6,12 +6,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "host/config.h"
 #include "core/dispatcher.h"
 #include "core/log.h"
+#include "host/config.h"
 #include "host/wire.h"
 #include "host/worker_pool.h"
 
@@ -134,6 +137,7 @@ struct DesktopWindow::Impl {
   bool page_loaded = false;
   bool call_answered = false;
   bool smoke_probing = false;
+  std::string smoke_scenario;
 
   Impl(const ipc::Dispatcher& d, WorkerPool& p, resources::Table t, DesktopOptions o)
       : dispatcher(d), pool(p), table(t), options(std::move(o)) {}
@@ -315,8 +319,20 @@ struct DesktopWindow::Impl {
   void smoke_check() {
     if (!page_loaded || !call_answered || smoke_probing) return;
     smoke_probing = true;
-    webkit_web_view_call_async_javascript_function(view.get(), kSmokeProbe, -1, nullptr, nullptr,
-                                                   nullptr, nullptr, on_smoke_probed, this);
+    // A scenario of the smoke script's own replaces the standard probe: an async function body
+    // whose text result starts with "ok" when it passed.
+    if (const char* path = std::getenv("PLOVERLY_SMOKE_SCRIPT"); path && *path) {
+      std::ifstream file(path);
+      smoke_scenario.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      if (!file) {
+        std::printf("smoke: cannot read the scenario %s\n", path);
+        quit(1);
+        return;
+      }
+    }
+    webkit_web_view_call_async_javascript_function(
+        view.get(), smoke_scenario.empty() ? kSmokeProbe : smoke_scenario.c_str(), -1, nullptr,
+        nullptr, nullptr, nullptr, on_smoke_probed, this);
   }
 
   static void on_smoke_probed(GObject* source, GAsyncResult* result, gpointer data) {
@@ -324,6 +340,17 @@ struct DesktopWindow::Impl {
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
                                                                             result, &error);
+    if (!self->smoke_scenario.empty()) {
+      gchar* text = value ? jsc_value_to_string(value) : nullptr;
+      const std::string said = text ? text : (error ? error->message : "no result");
+      g_free(text);
+      if (value) g_object_unref(value);
+      if (error) g_error_free(error);
+      std::printf("smoke: scenario says %s\n", said.c_str());
+      std::fflush(stdout);
+      self->quit(said.starts_with("ok") ? 0 : 1);
+      return;
+    }
     json outcome;
     if (value) {
       gchar* text = jsc_value_to_string(value);

@@ -35,6 +35,7 @@
 
 #if PLOVERLY_WITH_WEBKIT
 #include "host/desktop_window.h"
+#include "host/print_service.h"
 #endif
 
 namespace {
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
       if (!serve(server)) throw std::runtime_error("the server stopped accepting connections");
     } else {
 #if PLOVERLY_WITH_WEBKIT
+      host::register_print_service(dispatcher, host::webview_pdf_writer());
       host::DesktopWindow window(dispatcher, *runtime, table,
                                  {data_dir / "webview", env_flag("PLOVERLY_SMOKE")});
       status = window.run();

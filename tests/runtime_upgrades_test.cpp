@@ -10,8 +10,8 @@
 #include "bridge/bridge.h"
 #include "bridge/connection.h"
 #include "bridge/errors.h"
-#include "data/database_service.h"
 #include "core/log.h"
+#include "data/database_service.h"
 #include "schema/migrations.h"
 #include "schema/runtime_upgrades.h"
 #include "tests/data_fixture.h"
@@ -274,6 +274,81 @@ TEST(RuntimeUpgrades, LivestockColumnFailureKeepsTheColumnsAddedBeforeIt) {
   EXPECT_FALSE(livestock.count("production_daily_average"));
   EXPECT_FALSE(livestock.count("vaccinations"));
   EXPECT_TRUE(table_exists(*lease, "tasks"));
+}
+
+// A file whose sales table still requires a crop cycle, with rows in it.
+TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesAndLinks) {
+  MigratedDb db;
+  auto lease = db.lease();
+  testing_support::seed_crop_cycle(*lease);
+  lease->execute(
+      "INSERT INTO inventory (id, farm_id, product_name, product_type, quantity, unit) "
+      "VALUES ('i', 'f', 'Yam', 'finished_goods', 5, 'kg')");
+  for (const char* id : {"s2", "s1", "s3"}) {
+    lease->execute(
+        "INSERT INTO sales (id, crop_cycle_id, farm_id, inventory_id, quantity, unit, unit_price, "
+        "total_value, quality_grade, packaging_type, sale_date, customer_name, payment_terms, "
+        "payment_status, discount_percentage, final_amount, notes) VALUES ($1, 'c', 'f', 'i', 2, "
+        "'kg', 0.1, 0.2, 'standard', 'bulk', '2024-01-01', 'Ama', 'net_7', 'paid', 5, 0.19, $1)",
+        json::array({id}));
+  }
+  const char* kRowsSql = "SELECT rowid, * FROM sales ORDER BY rowid";
+  const char* kIndexesSql =
+      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'sales' "
+      "AND sql IS NOT NULL ORDER BY name";
+  const ordered_json rows = lease->select(kRowsSql);
+  const ordered_json indexes = lease->select(kIndexesSql);
+  const ordered_json links = lease->select("PRAGMA foreign_key_list(sales)");
+  ordered_json columns = lease->select("PRAGMA table_info(sales)");
+  ASSERT_EQ(column_info(*lease, "sales", "crop_cycle_id")["notnull"], 1);
+
+  LogCapture log;
+  schema::run_runtime_upgrades(*lease);
+  EXPECT_EQ(log.texts(), kFreshDatabaseLog);
+
+  EXPECT_EQ(column_info(*lease, "sales", "crop_cycle_id")["notnull"], 0);
+  for (auto& column : columns) {
+    if (column["name"] == "crop_cycle_id") column["notnull"] = 0;
+  }
+  ordered_json after_columns = lease->select("PRAGMA table_info(sales)");
+  after_columns.erase(after_columns.begin() + static_cast<std::ptrdiff_t>(columns.size()),
+                      after_columns.end());  // the unit columns added by the same upgrade
+  EXPECT_EQ(after_columns, columns);
+  EXPECT_EQ(lease->select(kIndexesSql), indexes);
+  EXPECT_EQ(indexes.size(), 8u);
+  EXPECT_EQ(lease->select("PRAGMA foreign_key_list(sales)"), links);
+  const ordered_json after_rows = lease->select(kRowsSql);
+  ASSERT_EQ(after_rows.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (const auto& [column, value] : rows[i].items()) {
+      EXPECT_EQ(after_rows[i][column], value) << column;
+    }
+  }
+  EXPECT_TRUE(lease->select("PRAGMA foreign_key_check").empty());
+  EXPECT_EQ(lease->select("PRAGMA foreign_keys").at(0)["foreign_keys"], 1);
+
+  // Links and checks still hold on the rebuilt table.
+  lease->execute(
+      "INSERT INTO sales (id, crop_cycle_id, farm_id, quantity, unit, unit_price, total_value, "
+      "quality_grade, packaging_type, sale_date, customer_name, payment_terms) VALUES ('free', "
+      "NULL, 'f', 1, 'kg', 1, 1, 'standard', 'bulk', '2024-01-01', 'Kofi', 'immediate')");
+  EXPECT_THROW(lease->execute("UPDATE sales SET payment_status = 'settled' WHERE id = 'free'"),
+               bridge::DatabaseError);
+  EXPECT_THROW(lease->execute("UPDATE sales SET crop_cycle_id = 'nope' WHERE id = 'free'"),
+               bridge::DatabaseError);
+  lease->execute("DELETE FROM inventory WHERE id = 'i'");
+  EXPECT_TRUE(lease->select("SELECT inventory_id FROM sales WHERE id = 's1'")
+                  .at(0)["inventory_id"]
+                  .is_null());
+  lease->execute("DELETE FROM crop_cycles WHERE id = 'c'");
+  EXPECT_EQ(lease->select("SELECT id FROM sales"), ordered_json::parse(R"([{"id":"free"}])"));
+
+  // A second start finds nothing to do.
+  const ordered_json schema = schema_dump(*lease);
+  LogCapture second;
+  schema::run_runtime_upgrades(*lease);
+  EXPECT_TRUE(second.texts().empty());
+  EXPECT_EQ(schema_dump(*lease), schema);
 }
 
 }  // namespace

@@ -390,6 +390,69 @@ export interface ExpenseRow {
 export type NewExpense = Partial<Omit<ExpenseRow, "id" | "farm_id" | "created_at" | "updated_at">> &
   Pick<ExpenseRow, "description" | "category" | "amount" | "date">;
 
+export interface SaleRow {
+  id: string;
+  crop_cycle_id: string | null;
+  farm_id: string;
+  inventory_id: string | null;
+  quantity: number;
+  unit: string;
+  unit_price: number;
+  currency: string;
+  total_value: number;
+  quality_grade: string;
+  packaging_type: string;
+  sale_date: string;
+  delivery_date: string | null;
+  customer_name: string;
+  customer_contact: string | null;
+  customer_address: string | null;
+  payment_terms: string;
+  payment_method: string | null;
+  payment_status: string;
+  delivery_status: string;
+  status: string;
+  discount_percentage: number | null;
+  discount_amount: number | null;
+  tax_percentage: number | null;
+  tax_amount: number | null;
+  final_amount: number | null;
+  commission_percentage: number | null;
+  commission_amount: number | null;
+  net_amount: number | null;
+  invoice_number: string | null;
+  receipt_number: string | null;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+  /** Added by getSalesByFarm: the sold item's name, null when the sale has none. */
+  product_name?: string | null;
+  [column: string]: unknown;
+}
+
+/** A sale as recorded; "livestock" or "general" as crop_cycle_id name no cycle. */
+export interface NewSale {
+  crop_cycle_id?: string | null;
+  inventory_id?: string;
+  quantity: number;
+  unit: string;
+  unit_price: number;
+  currency?: string;
+  quality_grade: string;
+  packaging_type: string;
+  sale_date: string;
+  delivery_date?: string;
+  customer_name: string;
+  customer_contact?: string;
+  customer_address?: string;
+  payment_terms: string;
+  payment_method?: string;
+  discount_percentage?: number;
+  tax_percentage?: number;
+  commission_percentage?: number;
+  notes?: string;
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -569,6 +632,19 @@ export class DatabaseService {
   updateExpense = (expenseId: string, changes: Changes<ExpenseRow>) =>
     call<null>("updateExpense", { expenseId, changes });
   deleteExpense = (expenseId: string) => call<null>("deleteExpense", { expenseId });
+
+  // Sales
+  createSaleRecord = (farmId: string, sale: NewSale) =>
+    call<SaleRow>("createSaleRecord", { farmId, sale });
+  recordSale = (farmId: string, sale: NewSale & { inventory_id: string }) =>
+    call<SaleRow>("recordSale", { farmId, sale });
+  updateSaleStatus = (saleId: string, status: string) =>
+    call<null>("updateSaleStatus", { saleId, status });
+  updateSalePaymentStatus = (saleId: string, paymentStatus: string) =>
+    call<null>("updateSalePaymentStatus", { saleId, paymentStatus });
+  updateSaleDeliveryStatus = (saleId: string, deliveryStatus: string) =>
+    call<null>("updateSaleDeliveryStatus", { saleId, deliveryStatus });
+  getSalesByFarm = (farmId: string) => call<SaleRow[]>("getSalesByFarm", { farmId });
 }
 
 /** The one instance every store and screen uses. */

@@ -9,6 +9,7 @@ import { ExpensesScreen } from "@/screens/expenses/expenses-screen";
 import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
 import { InventoryScreen } from "@/screens/inventory/inventory-screen";
 import { LivestockScreen } from "@/screens/livestock/livestock-screen";
+import { SalesScreen } from "@/screens/sales/sales-screen";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
 import { TasksScreen } from "@/screens/workforce/tasks-screen";
 import { WorkersScreen } from "@/screens/workforce/workers-screen";
@@ -51,7 +52,7 @@ export function AppRoutes() {
         <Route path="/settings" element={<UserSettingsScreen />} />
         <Route path="/crops" element={<CropsScreen />} />
         <Route path="/livestock" element={<LivestockScreen />} />
-        <Route path="/sales" element={<PlaceholderScreen title="Sales" />} />
+        <Route path="/sales" element={<SalesScreen />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />
     </Routes>

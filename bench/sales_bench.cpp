@@ -1,0 +1,112 @@
+// A farm's sales list as it grows over the years (10,000 sales), next to the same select without
+// the join for the product name, and the cost of recording one sale with its stock deduction.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bridge/bridge.h"
+#include "bridge/transaction.h"
+#include "core/log.h"
+#include "data/database_service.h"
+#include "data/farms.h"
+#include "data/inventory.h"
+#include "data/sales.h"
+#include "data/users.h"
+#include "schema/migrations.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kSales = 10000;
+
+constexpr char kInsertSaleSql[] =
+    "INSERT INTO sales (id, farm_id, inventory_id, quantity, unit, unit_price, total_value, "
+    "quality_grade, packaging_type, sale_date, customer_name, payment_terms, final_amount, "
+    "created_at, updated_at) VALUES ($1, $2, $3, 1, 'kg', 2, 2, 'standard', 'bulk', "
+    "'2026-01-01', $4, 'immediate', 2, $5, $5)";
+
+struct SalesFixture {
+  std::filesystem::path dir;
+  std::unique_ptr<bridge::Bridge> bridge;
+  std::unique_ptr<data::DatabaseService> service;
+  std::string farm_id;
+  std::string item_id;
+
+  SalesFixture() {
+    logging::set_min_level(logging::Level::kError);
+    dir = std::filesystem::temp_directory_path() /
+          ("ploverly-bench-" + data::DatabaseService::random_uuid());
+    bridge = std::make_unique<bridge::Bridge>(dir);
+    bridge->bind_migrations(data::kDatabaseName, schema::versioned_migrations());
+    service = std::make_unique<data::DatabaseService>(*bridge);
+    auto user = data::create_local_user(*service, "owner@example.com", "pw", "Owner");
+    farm_id = data::create_farm(*service, user["id"], "Farm", "Somewhere", std::nullopt).id;
+    data::NewInventoryItem item;
+    item.product_name = "Yam";
+    item.product_type = "finished_goods";
+    item.unit = "kg";
+    item.quantity = 1e9;
+    item_id = data::create_inventory_item(*service, farm_id, item)["id"];
+    auto lease = service->getDatabase();
+    bridge::Transaction transaction(*lease);
+    for (int i = 0; i < kSales; ++i) {
+      lease->execute(kInsertSaleSql, json::array({service->generate_id(), farm_id, item_id,
+                                                  "Customer " + std::to_string(i),
+                                                  data::DatabaseService::now_iso()}));
+    }
+    transaction.commit();
+  }
+  ~SalesFixture() {
+    service.reset();
+    bridge.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+SalesFixture& fixture() {
+  static SalesFixture shared;
+  return shared;
+}
+
+void BM_GetSalesByFarm10000(benchmark::State& state) {
+  fixture();  // built outside the timed loop
+  for (auto _ : state) {
+    auto rows = data::get_sales_by_farm(*fixture().service, fixture().farm_id);
+    if (rows.size() < kSales) state.SkipWithError("expected every sale");
+  }
+}
+BENCHMARK(BM_GetSalesByFarm10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSalesSelect10000(benchmark::State& state) {
+  for (auto _ : state) {
+    auto lease = fixture().service->getDatabase();
+    auto rows = lease->select("SELECT * FROM sales WHERE farm_id = $1", {fixture().farm_id});
+    if (rows.size() < kSales) state.SkipWithError("expected every sale");
+  }
+}
+BENCHMARK(BM_PlainSalesSelect10000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordSale(benchmark::State& state) {
+  data::NewSale sale;
+  sale.inventory_id = fixture().item_id;
+  sale.quantity = 1;
+  sale.unit_price = 2;
+  sale.unit = "kg";
+  sale.quality_grade = "standard";
+  sale.packaging_type = "bulk";
+  sale.sale_date = "2026-01-01";
+  sale.customer_name = "Ama";
+  sale.payment_terms = "immediate";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(data::record_sale(*fixture().service, fixture().farm_id, sale));
+  }
+}
+BENCHMARK(BM_RecordSale)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,234 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { startSession, type Session } from "../support/app.ts";
+import { origin, register } from "../support/flows.ts";
+import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+
+const owner = { fullName: "Ama Owusu", email: "owner@example.com", password: "secret1" };
+
+interface SaleRow {
+  id: string;
+  customer_name: string;
+  total_value: number;
+  final_amount: number;
+  net_amount: number;
+  crop_cycle_id: string | null;
+}
+
+describe("sales screens", () => {
+  let session: Session;
+  let call: HostCall;
+  let farmId = "";
+  let yamId = "";
+
+  const go = (path: string) => session.page.goto(origin(session.app.url) + path);
+  const main = () => session.page.getByRole("main");
+  const toast = (text: string) =>
+    session.page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const row = (text: string) => main().getByRole("row").filter({ hasText: text });
+  const figure = (title: string) => main().getByRole("group", { name: title, exact: true });
+  const sales = () =>
+    selectRows<SaleRow>(call, "SELECT * FROM sales WHERE farm_id = $1 ORDER BY rowid", [farmId]);
+  const addItem = async (fields: Record<string, unknown>) =>
+    (
+      await call<{ id: string }>("plugin:data|createInventoryItem", {
+        farmId,
+        item: { product_type: "finished_goods", unit: "kg", ...fields },
+      })
+    ).id;
+  const invoiceNo = (id: string) => `INV-${id.slice(0, 8).toUpperCase()}`;
+
+  before(async () => {
+    session = await startSession("sales");
+    call = hostCall(session.app.url);
+    await session.page.goto(session.app.url);
+    await register(session.page, owner);
+    await session.page.waitForURL("**/dashboard");
+    const user = await call<{ id: string }>("plugin:data|getCurrentUser");
+    farmId = (
+      await call<{ id: string }>("plugin:data|createFarm", {
+        userId: user.id,
+        name: "Asante Farm",
+        location: "Kumasi",
+        farmType: "crop",
+      })
+    ).id;
+    yamId = await addItem({ product_name: "Yam Tubers", quantity: 10, unit_cost: 25 });
+    await addItem({ product_name: "Cassava", quantity: 5, unit_cost: 3, quality_grade: "grade_a" });
+    await addItem({ product_name: "Empty Crate", quantity: 0 });
+    await session.page.reload();
+  });
+  after(async () => {
+    await session?.close();
+  });
+
+  it("refuses in order, then sells the whole stock of an item in one step", async () => {
+    const { page } = session;
+    await go("/sales");
+    await main().getByText("No sales transactions found matching the criteria.").waitFor();
+    await main().getByRole("button", { name: "Record Sale" }).click();
+    const dialog = page.getByRole("dialog", { name: "Record New Sale" });
+    const submit = dialog.getByRole("button", { name: "Record Sale" });
+
+    await dialog.getByLabel("Select Product *").click();
+    await page.getByRole("option", { name: "Cassava (5 kg available)" }).waitFor();
+    assert.equal(await page.getByRole("option", { name: /Empty Crate/ }).count(), 0);
+    await page.keyboard.press("Escape");
+
+    const refusals: [() => Promise<void>, string][] = [
+      [async () => {}, "Please select a product"],
+      [
+        async () => {
+          await dialog.getByLabel("Select Product *").click();
+          await page.getByRole("option", { name: "Yam Tubers (10 kg available)" }).click();
+        },
+        "Please enter a valid quantity greater than 0",
+      ],
+      [
+        () => dialog.getByLabel("Quantity * (kg)").fill("11"),
+        "Insufficient stock. Only 10 kg available.",
+      ],
+      [
+        async () => {
+          await dialog.getByLabel("Quantity * (kg)").fill("10");
+          await dialog.getByLabel("Unit Price (GHS) *").fill("-1");
+        },
+        "Please enter a valid unit price",
+      ],
+      [() => dialog.getByLabel("Unit Price (GHS) *").fill("25"), "Please enter customer name"],
+    ];
+    for (const [step, message] of refusals) {
+      await step();
+      await submit.click();
+      await toast(message).waitFor();
+    }
+    assert.deepEqual(await sales(), [], "a refused sale writes nothing");
+
+    await dialog.getByLabel("Customer Name *").fill("Kwame Mensah");
+    await dialog.getByLabel("Customer Contact").fill("+233 24 111 2222");
+    await dialog.getByLabel("Discount (%)").fill("10");
+    await dialog.getByLabel("Tax (%)").fill("15");
+    await dialog.getByText("GHS 258.75").waitFor();
+    await submit.click();
+    await toast("Sale recorded successfully!").waitFor();
+    await dialog.waitFor({ state: "hidden" });
+    await row("Kwame Mensah").getByText("GHS 258.75").waitFor();
+
+    const [sale] = await sales();
+    assert.equal(sale?.final_amount, 258.75);
+    assert.equal(sale?.net_amount, 258.75);
+    const [item] = await selectRows<{ quantity: number; status: string }>(
+      call,
+      "SELECT quantity, status FROM inventory WHERE id = $1",
+      [yamId],
+    );
+    assert.deepEqual(item, { quantity: 0, status: "out_of_stock" });
+    assert.deepEqual(
+      await selectRows(
+        call,
+        "SELECT movement_type, quantity_change, reason FROM inventory_movements WHERE inventory_id = $1",
+        [yamId],
+      ),
+      [{ movement_type: "out", quantity_change: -10, reason: "Sale to Kwame Mensah" }],
+    );
+  });
+
+  it("accepts a price of 0 and stores a sale without crop cycle", async () => {
+    const { page } = session;
+    await main().getByRole("button", { name: "Record Sale" }).click();
+    const dialog = page.getByRole("dialog", { name: "Record New Sale" });
+    await dialog.getByLabel("Select Product *").click();
+    await page.getByRole("option", { name: "Cassava (5 kg available)" }).click();
+    assert.equal(await dialog.getByLabel("Unit Price (GHS) *").inputValue(), "3");
+    await dialog.getByLabel("Quantity * (kg)").fill("2");
+    await dialog.getByLabel("Unit Price (GHS) *").fill("0");
+    await dialog.getByLabel("Customer Name *").fill("Efua Sam");
+    await dialog.getByRole("button", { name: "Record Sale" }).click();
+    await toast("Sale recorded successfully!").last().waitFor();
+    await row("Efua Sam").getByText("GHS 0.00").waitFor();
+    const stored = (await sales()).find((sale) => sale.customer_name === "Efua Sam");
+    assert.equal(stored?.total_value, 0);
+    assert.equal(stored?.crop_cycle_id, null);
+  });
+
+  it("moves a paid sale from receivables to collected payments", async () => {
+    const { page } = session;
+    await figure("Unpaid Receivables").getByText("GHS 258.75").waitFor();
+    await figure("Collected Payments").getByText("GHS 0.00").waitFor();
+    await figure("Total Invoices").getByText("2").waitFor();
+    const [sale] = await sales();
+    await row("Kwame Mensah")
+      .getByLabel(`Payment status of ${invoiceNo(sale!.id)}`)
+      .click();
+    await page.getByRole("option", { name: "Paid", exact: true }).click();
+    await toast("Payment status updated to paid").waitFor();
+    await figure("Collected Payments").getByText("GHS 258.75").waitFor();
+    await figure("Unpaid Receivables").getByText("GHS 0.00").waitFor();
+    await figure("Total Sales Value").getByText("GHS 258.75").waitFor();
+    await row("Kwame Mensah").getByText("Paid", { exact: true }).first().waitFor();
+
+    await row("Kwame Mensah")
+      .getByLabel(`Delivery status of ${invoiceNo(sale!.id)}`)
+      .click();
+    await page.getByRole("option", { name: "In Transit" }).click();
+    await toast("Delivery status updated to in transit").waitFor();
+  });
+
+  it("finds a sale by its invoice number typed in capitals", async () => {
+    const [kwame, efua] = await sales();
+    const search = main().getByLabel("Search sales");
+    await search.fill(`INV-${kwame!.id.slice(0, 4).toUpperCase()}`);
+    await row(invoiceNo(kwame!.id)).waitFor();
+    if (!efua!.id.startsWith(kwame!.id.slice(0, 4))) {
+      await row("Efua Sam").waitFor({ state: "detached" });
+    }
+    await search.fill("nobody at all");
+    await main().getByText("No sales transactions found matching the criteria.").waitFor();
+    await search.fill("");
+    await row("Efua Sam").waitFor();
+  });
+
+  it("shows the invoice with its totals and prints only the invoice", async () => {
+    const { page } = session;
+    const [kwame, efua] = await sales();
+    await row("Kwame Mensah").getByRole("button", { name: "Invoice" }).click();
+    const dialog = page.getByRole("dialog", { name: `Invoice ${invoiceNo(kwame!.id)}` });
+    const totals = dialog.getByRole("definition");
+    const lines = async () => {
+      const terms = await dialog.getByRole("term").allTextContents();
+      const values = await totals.allTextContents();
+      return terms.map((term, index) => `${term} ${values[index]}`);
+    };
+    await dialog.getByText("Yam Tubers", { exact: true }).waitFor();
+    assert.deepEqual(await lines(), [
+      "Subtotal: GHS 250.00",
+      "Discount (10%): -GHS 25.00",
+      "Tax (15%): +GHS 33.75",
+      "Total Amount: GHS 258.75",
+    ]);
+    await dialog.getByText("Contact: +233 24 111 2222").waitFor();
+    await dialog.getByText("Payment: paid").waitFor();
+    await dialog.getByText("Delivery: in transit").waitFor();
+    await dialog.getByText("Asante Farm").waitFor();
+
+    await page.emulateMedia({ media: "print" });
+    assert.equal(await dialog.isVisible(), false, "the dialog itself is not printed");
+    const printed = page.locator("[data-print-only]");
+    assert.equal(await printed.isVisible(), true);
+    assert.match(await printed.innerText(), /Total Amount:\s*GHS 258\.75/);
+    assert.equal(
+      await printed.evaluate((element) => getComputedStyle(element).color),
+      "rgb(0, 0, 0)",
+    );
+    await page.emulateMedia({ media: "screen" });
+    await page.keyboard.press("Escape");
+
+    await row("Efua Sam").getByRole("button", { name: "Invoice" }).click();
+    const free = page.getByRole("dialog", { name: `Invoice ${invoiceNo(efua!.id)}` });
+    await free.getByText("Total Amount:").waitFor();
+    assert.deepEqual(await free.getByRole("term").allTextContents(), [
+      "Subtotal:",
+      "Total Amount:",
+    ]);
+  });
+});

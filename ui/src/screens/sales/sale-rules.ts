@@ -1,0 +1,147 @@
+// What the sales screens compute from stored sales: invoice numbers, the amount shown, the
+// search and filters, the figures over a farm's sales and money as these screens print it.
+import type { SaleRow } from "@/lib/db";
+import { CUSTOM_PREFIX } from "@/lib/format";
+
+export interface Option {
+  value: string;
+  label: string;
+}
+
+export const PAYMENT_TERMS: Option[] = [
+  { value: "immediate", label: "Immediate / Cash on Delivery" },
+  { value: "net_7", label: "Net 7 Days" },
+  { value: "net_15", label: "Net 15 Days" },
+  { value: "net_30", label: "Net 30 Days" },
+  { value: "net_60", label: "Net 60 Days" },
+];
+
+export const PAYMENT_METHODS: Option[] = [
+  { value: "cash", label: "Cash" },
+  { value: "mobile_money", label: "Mobile Money" },
+  { value: "bank_transfer", label: "Bank Transfer" },
+  { value: "check", label: "Check" },
+  { value: "credit", label: "Store Credit" },
+];
+
+export const PAYMENT_STATUSES: Option[] = [
+  { value: "pending", label: "Pending" },
+  { value: "partial", label: "Partial" },
+  { value: "paid", label: "Paid" },
+  { value: "overdue", label: "Overdue" },
+];
+
+export const DELIVERY_STATUSES: Option[] = [
+  { value: "pending", label: "Pending" },
+  { value: "in_transit", label: "In Transit" },
+  { value: "delivered", label: "Delivered" },
+  { value: "cancelled", label: "Cancelled" },
+];
+
+export const PAYMENT_FILTERS: Option[] = [
+  { value: "all", label: "All Payment Statuses" },
+  { value: "paid", label: "Paid" },
+  { value: "partial", label: "Partial" },
+  { value: "pending", label: "Pending" },
+  { value: "overdue", label: "Overdue" },
+];
+
+export const DELIVERY_FILTERS: Option[] = [
+  { value: "all", label: "All Delivery Statuses" },
+  ...DELIVERY_STATUSES,
+];
+
+/** The stored invoice number, else "INV-" and the id's first eight characters in capitals. */
+export function invoiceNumber(sale: Pick<SaleRow, "id" | "invoice_number">): string {
+  return sale.invoice_number || derivedInvoiceNumber(sale);
+}
+
+/** What the sales table always shows, stored number or not. */
+export function derivedInvoiceNumber(sale: Pick<SaleRow, "id">): string {
+  return `INV-${sale.id.slice(0, 8).toUpperCase()}`;
+}
+
+const num = (value: number | null | undefined) => (Number.isFinite(value) ? Number(value) : 0);
+
+/** The final amount when stored and not 0, else subtotal − discount + tax. */
+export function saleAmount(sale: SaleRow): number {
+  if (sale.final_amount) return num(sale.final_amount);
+  return num(sale.total_value) - num(sale.discount_amount) + num(sale.tax_amount);
+}
+
+export interface SalesFilter {
+  search: string;
+  payment: string;
+  delivery: string;
+}
+
+export function filterSales(sales: SaleRow[], filter: SalesFilter): SaleRow[] {
+  const text = filter.search.toLowerCase();
+  return sales.filter((sale) => {
+    if (text.trim()) {
+      const found = [
+        sale.customer_name,
+        sale.notes,
+        sale.product_name,
+        `inv-${sale.id.slice(0, 8)}`,
+      ].some((field) => (field ?? "").toLowerCase().includes(text));
+      if (!found) return false;
+    }
+    if (filter.payment !== "all" && sale.payment_status !== filter.payment) return false;
+    if (filter.delivery !== "all" && sale.delivery_status !== filter.delivery) return false;
+    return true;
+  });
+}
+
+export interface SalesStats {
+  total: number;
+  collected: number;
+  unpaid: number;
+  count: number;
+}
+
+export function salesStats(sales: SaleRow[]): SalesStats {
+  const stats: SalesStats = { total: 0, collected: 0, unpaid: 0, count: sales.length };
+  for (const sale of sales) {
+    const amount = saleAmount(sale);
+    stats.total += amount;
+    if (sale.payment_status === "paid") stats.collected += amount;
+    else stats.unpaid += amount;
+  }
+  return stats;
+}
+
+/** Subtotal − discount + tax from the form's text; unreadable numbers count as 0. */
+export function estimatedTotal(
+  quantity: string,
+  unitPrice: string,
+  discountPercentage: string,
+  taxPercentage: string,
+): number {
+  const read = (text: string) => parseFloat(text) || 0;
+  const subtotal = read(quantity) * read(unitPrice);
+  const discount = (read(discountPercentage) * subtotal) / 100;
+  const tax = (read(taxPercentage) * (subtotal - discount)) / 100;
+  return subtotal - discount + tax;
+}
+
+/** A currency setting as a code: "CUSTOM:XYZ" -> "XYZ", nothing -> "GHS". */
+export function currencyCode(currency: string | null | undefined): string {
+  const code = (currency ?? "").trim();
+  if (code.startsWith(CUSTOM_PREFIX)) return code.slice(CUSTOM_PREFIX.length).trim();
+  return code || "GHS";
+}
+
+/** "GHS 1,234.50": the code, a space and the amount in the reader's locale. */
+export function money(amount: number, currency: string | null | undefined, maxDigits = 2): string {
+  const number = Number.isFinite(amount) ? amount : 0;
+  const text = number.toLocaleString(undefined, {
+    minimumFractionDigits: 2,
+    maximumFractionDigits: maxDigits,
+  });
+  return `${currencyCode(currency)} ${text}`;
+}
+
+export function labelOf(options: Option[], value: string | null | undefined): string {
+  return options.find((option) => option.value === value)?.label ?? value ?? "";
+}

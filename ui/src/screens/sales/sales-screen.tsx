@@ -1,0 +1,288 @@
+import {
+  CircleDollarSign,
+  FileText,
+  Plus,
+  Receipt,
+  RefreshCw,
+  Search,
+  Wallet,
+  type LucideIcon,
+} from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { toast } from "sonner";
+import { db, type SaleRow } from "@/lib/db";
+import { humanize } from "@/lib/format";
+import { Button } from "@/shell/components/button";
+import { Card, CardContent } from "@/shell/components/card";
+import { NoticeCard } from "@/shell/components/empty-state";
+import { Input } from "@/shell/components/input";
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from "@/shell/components/select";
+import { useFarmStore } from "@/state/farm-store";
+import { InvoiceDialog } from "./invoice-dialog";
+import { RecordSaleDialog } from "./record-sale-dialog";
+import {
+  DELIVERY_FILTERS,
+  PAYMENT_FILTERS,
+  currencyCode,
+  filterSales,
+  money,
+  salesStats,
+  type Option,
+  type SalesFilter,
+} from "./sale-rules";
+import { SalesTable } from "./sales-table";
+
+// Rows are drawn a page at a time so years of sales stay quick to show and filter.
+const PAGE = 100;
+
+function StatCard({
+  title,
+  value,
+  caption,
+  icon: Icon,
+}: {
+  title: string;
+  value: string;
+  caption: string;
+  icon: LucideIcon;
+}) {
+  return (
+    <Card role="group" aria-label={title} className="gap-1 py-4">
+      <CardContent className="flex items-start justify-between gap-3 px-4">
+        <div className="min-w-0">
+          <p className="truncate text-sm text-muted-foreground">{title}</p>
+          <p className="truncate text-xl font-bold" title={value}>
+            {value}
+          </p>
+          <p className="text-xs text-muted-foreground">{caption}</p>
+        </div>
+        <Icon aria-hidden="true" className="size-5 shrink-0 text-muted-foreground" />
+      </CardContent>
+    </Card>
+  );
+}
+
+function FilterSelect({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: string;
+  options: Option[];
+  onChange: (value: string) => void;
+}) {
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <SelectTrigger aria-label={label} className="w-full @2xl:w-52">
+        <SelectValue placeholder={label} />
+      </SelectTrigger>
+      <SelectContent>
+        {options.map((option) => (
+          <SelectItem key={option.value} value={option.value}>
+            {option.label}
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
+export function SalesScreen() {
+  const farm = useFarmStore((state) => state.selectedFarm);
+  const [sales, setSales] = useState<SaleRow[]>([]);
+  const [currency, setCurrency] = useState("GHS");
+  const [loading, setLoading] = useState(true);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [filter, setFilter] = useState<SalesFilter>({
+    search: "",
+    payment: "all",
+    delivery: "all",
+  });
+  const [shown, setShown] = useState(PAGE);
+  const [recordOpen, setRecordOpen] = useState(false);
+  const [invoiceSale, setInvoiceSale] = useState<SaleRow | null>(null);
+  const [invoiceOpen, setInvoiceOpen] = useState(false);
+
+  const load = useCallback(async () => {
+    if (!farm) return;
+    setLoading(true);
+    try {
+      setSales(await db.getSalesByFarm(farm.id));
+      setCurrency(currencyCode((await db.getOrCreateFarmSettings(farm.id)).currency));
+      setLoadFailed(false);
+    } catch (error) {
+      console.error("Error loading sales:", error);
+      toast.error("Failed to load sales history");
+      setLoadFailed(true);
+    } finally {
+      setLoading(false);
+    }
+  }, [farm]);
+
+  useEffect(() => {
+    setSales([]);
+    void load();
+  }, [load]);
+
+  const listed = useMemo(() => filterSales(sales, filter), [sales, filter]);
+  const stats = useMemo(() => salesStats(sales), [sales]);
+
+  if (!farm) {
+    return (
+      <div className="p-4 md:p-6">
+        <NoticeCard
+          icon={Receipt}
+          title="No Farm Selected"
+          text="Please select a farm from the sidebar to record and follow up sales."
+        />
+      </div>
+    );
+  }
+
+  const setFilterField = (field: keyof SalesFilter) => (value: string) => {
+    setFilter((current) => ({ ...current, [field]: value }));
+    setShown(PAGE);
+  };
+
+  const changePayment = async (sale: SaleRow, status: string) => {
+    try {
+      await db.updateSalePaymentStatus(sale.id, status);
+      toast.success(`Payment status updated to ${status}`);
+      await load();
+    } catch (error) {
+      console.error("Error updating payment status:", error);
+      toast.error("Failed to update payment status");
+    }
+  };
+  const changeDelivery = async (sale: SaleRow, status: string) => {
+    try {
+      await db.updateSaleDeliveryStatus(sale.id, status);
+      toast.success(`Delivery status updated to ${humanize(status)}`);
+      await load();
+    } catch (error) {
+      console.error("Error updating delivery status:", error);
+      toast.error("Failed to update delivery status");
+    }
+  };
+
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0">
+          <h1 className="text-2xl font-bold tracking-tight">Sales & Billing</h1>
+          <p className="text-muted-foreground">
+            Manage farm product sales, track payments, and generate print-ready customer invoices.
+          </p>
+        </div>
+        <Button onClick={() => setRecordOpen(true)}>
+          <Plus aria-hidden="true" />
+          Record Sale
+        </Button>
+      </div>
+
+      <section
+        aria-label="Sales figures"
+        className="grid grid-cols-2 gap-3 @4xl:grid-cols-4 @4xl:gap-4"
+      >
+        <StatCard
+          title="Total Sales Value"
+          value={money(stats.total, currency, 3)}
+          caption="Gross sales recorded"
+          icon={CircleDollarSign}
+        />
+        <StatCard
+          title="Collected Payments"
+          value={money(stats.collected, currency, 3)}
+          caption="Payments verified as paid"
+          icon={Wallet}
+        />
+        <StatCard
+          title="Unpaid Receivables"
+          value={money(stats.unpaid, currency, 3)}
+          caption="Pending and partial invoices"
+          icon={Receipt}
+        />
+        <StatCard
+          title="Total Invoices"
+          value={String(stats.count)}
+          caption="Transactions recorded"
+          icon={FileText}
+        />
+      </section>
+
+      <div className="flex flex-col gap-3 @2xl:flex-row">
+        <div className="relative min-w-0 flex-1">
+          <Search
+            aria-hidden="true"
+            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
+          />
+          <Input
+            type="search"
+            aria-label="Search sales"
+            placeholder="Search by customer name, product or invoice no..."
+            className="pl-9"
+            value={filter.search}
+            onChange={(event) => setFilterField("search")(event.target.value)}
+          />
+        </div>
+        <FilterSelect
+          label="Payment Status"
+          value={filter.payment}
+          options={PAYMENT_FILTERS}
+          onChange={setFilterField("payment")}
+        />
+        <FilterSelect
+          label="Delivery Status"
+          value={filter.delivery}
+          options={DELIVERY_FILTERS}
+          onChange={setFilterField("delivery")}
+        />
+      </div>
+
+      <SalesTable
+        sales={listed.slice(0, shown)}
+        loading={loading && sales.length === 0}
+        message={
+          loadFailed && sales.length === 0 ? (
+            <span className="flex flex-col items-center gap-3">
+              Failed to load sales history
+              <Button variant="outline" size="sm" onClick={() => void load()}>
+                <RefreshCw aria-hidden="true" />
+                Try again
+              </Button>
+            </span>
+          ) : undefined
+        }
+        currency={currency}
+        onPaymentStatus={(sale, status) => void changePayment(sale, status)}
+        onDeliveryStatus={(sale, status) => void changeDelivery(sale, status)}
+        onInvoice={(sale) => {
+          setInvoiceSale(sale);
+          setInvoiceOpen(true);
+        }}
+      />
+      {listed.length > shown && (
+        <div className="flex justify-center">
+          <Button variant="outline" onClick={() => setShown((count) => count + PAGE)}>
+            Show more ({listed.length - shown} more)
+          </Button>
+        </div>
+      )}
+
+      <RecordSaleDialog
+        open={recordOpen}
+        onOpenChange={setRecordOpen}
+        onSaleRecorded={() => void load()}
+      />
+      <InvoiceDialog open={invoiceOpen} onOpenChange={setInvoiceOpen} sale={invoiceSale} />
+    </div>
+  );
+}

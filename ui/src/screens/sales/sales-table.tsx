@@ -1,0 +1,204 @@
+import { FileText } from "lucide-react";
+import type { ReactNode } from "react";
+import type { SaleRow } from "@/lib/db";
+import { humanize } from "@/lib/format";
+import { Badge, toneClasses, type Tone } from "@/shell/components/badge";
+import { Button } from "@/shell/components/button";
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from "@/shell/components/select";
+import { saleDate } from "./invoice-view";
+import {
+  DELIVERY_STATUSES,
+  PAYMENT_STATUSES,
+  derivedInvoiceNumber,
+  money,
+  saleAmount,
+  type Option,
+} from "./sale-rules";
+
+const PAYMENT_BADGES: Record<string, [string, Tone]> = {
+  paid: ["Paid", "green"],
+  partial: ["Partial", "yellow"],
+  overdue: ["Overdue", "red"],
+};
+const DELIVERY_BADGES: Record<string, [string, Tone]> = {
+  delivered: ["Delivered", "green"],
+  in_transit: ["In Transit", "blue"],
+  cancelled: ["Cancelled", "red"],
+};
+
+function StatusBadge({ status }: { status: [string, Tone] }) {
+  return (
+    <Badge variant="outline" className={toneClasses[status[1]]}>
+      {status[0]}
+    </Badge>
+  );
+}
+
+function StatusSelect({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: string;
+  options: Option[];
+  onChange: (value: string) => void;
+}) {
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <SelectTrigger aria-label={label} className="h-8 w-[6.5rem] text-xs">
+        <SelectValue />
+      </SelectTrigger>
+      <SelectContent>
+        {options.map((option) => (
+          <SelectItem key={option.value} value={option.value}>
+            {option.label}
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
+const COLUMNS = [
+  "Invoice No",
+  "Customer",
+  "Date",
+  "Product",
+  "Quantity",
+  "Final Amt",
+  "Payment",
+  "Delivery",
+  "Actions",
+];
+
+function MessageRow({ children }: { children: ReactNode }) {
+  return (
+    <tr>
+      <td colSpan={COLUMNS.length} className="px-2 py-10 text-center text-muted-foreground">
+        {children}
+      </td>
+    </tr>
+  );
+}
+
+export interface SalesTableProps {
+  sales: SaleRow[];
+  loading: boolean;
+  /** Shown instead of the rows when set (a failed load, with its retry). */
+  message?: ReactNode;
+  currency: string;
+  onPaymentStatus: (sale: SaleRow, status: string) => void;
+  onDeliveryStatus: (sale: SaleRow, status: string) => void;
+  onInvoice: (sale: SaleRow) => void;
+}
+
+export function SalesTable({
+  sales,
+  loading,
+  message,
+  currency,
+  onPaymentStatus,
+  onDeliveryStatus,
+  onInvoice,
+}: SalesTableProps) {
+  return (
+    <div className="overflow-x-auto rounded-lg border bg-card">
+      <table className="w-full min-w-[50rem] border-collapse text-sm">
+        <thead className="bg-muted/50 text-left">
+          <tr>
+            {COLUMNS.map((column) => (
+              <th
+                key={column}
+                scope="col"
+                className="px-2 py-2.5 font-medium whitespace-nowrap text-muted-foreground"
+              >
+                {column}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {loading ? (
+            <MessageRow>Loading sales history...</MessageRow>
+          ) : message ? (
+            <MessageRow>{message}</MessageRow>
+          ) : sales.length === 0 ? (
+            <MessageRow>No sales transactions found matching the criteria.</MessageRow>
+          ) : (
+            sales.map((sale) => {
+              const number = derivedInvoiceNumber(sale);
+              return (
+                <tr key={sale.id} className="border-t align-top">
+                  <td className="px-2 py-2.5 font-mono text-xs font-semibold whitespace-nowrap">
+                    {number}
+                  </td>
+                  <td className="max-w-44 min-w-28 px-2 py-2.5">
+                    <p className="font-medium break-words">{sale.customer_name}</p>
+                    {sale.customer_contact && (
+                      <p className="text-xs break-words text-muted-foreground">
+                        {sale.customer_contact}
+                      </p>
+                    )}
+                  </td>
+                  <td className="px-2 py-2.5 whitespace-nowrap">{saleDate(sale.sale_date)}</td>
+                  <td className="max-w-44 min-w-32 px-2 py-2.5">
+                    <p className="break-words">{sale.product_name || "Farm Produce"}</p>
+                    <p className="text-xs text-muted-foreground">
+                      Grade: {humanize(sale.quality_grade)} | {humanize(sale.packaging_type)}
+                    </p>
+                  </td>
+                  <td className="px-2 py-2.5 whitespace-nowrap">
+                    {sale.quantity} {sale.unit}
+                  </td>
+                  <td className="px-2 py-2.5 font-semibold whitespace-nowrap">
+                    {money(saleAmount(sale), currency)}
+                  </td>
+                  <td className="px-2 py-2.5">
+                    <div className="flex flex-col items-start gap-1.5">
+                      <StatusBadge
+                        status={PAYMENT_BADGES[sale.payment_status] ?? ["Pending", "grey"]}
+                      />
+                      <StatusSelect
+                        label={`Payment status of ${number}`}
+                        value={sale.payment_status}
+                        options={PAYMENT_STATUSES}
+                        onChange={(status) => onPaymentStatus(sale, status)}
+                      />
+                    </div>
+                  </td>
+                  <td className="px-2 py-2.5">
+                    <div className="flex flex-col items-start gap-1.5">
+                      <StatusBadge
+                        status={DELIVERY_BADGES[sale.delivery_status] ?? ["Pending", "yellow"]}
+                      />
+                      <StatusSelect
+                        label={`Delivery status of ${number}`}
+                        value={sale.delivery_status}
+                        options={DELIVERY_STATUSES}
+                        onChange={(status) => onDeliveryStatus(sale, status)}
+                      />
+                    </div>
+                  </td>
+                  <td className="px-2 py-2.5">
+                    <Button variant="outline" size="sm" onClick={() => onInvoice(sale)}>
+                      <FileText aria-hidden="true" />
+                      Invoice
+                    </Button>
+                  </td>
+                </tr>
+              );
+            })
+          )}
+        </tbody>
+      </table>
+    </div>
+  );
+}
