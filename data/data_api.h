@@ -8,6 +8,7 @@ class Dispatcher;
 namespace data {
 
 class DatabaseService;
+class DataSafety;
 
 void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
@@ -17,5 +18,8 @@ void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+
+// Backups, restore, export and import; registered by the host beside the others.
+void register_data_safety_api(ipc::Dispatcher& dispatcher, DataSafety& safety);
 
 }  // namespace data

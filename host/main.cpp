@@ -16,17 +16,18 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "core/dispatcher.h"
+#include "core/log.h"
+#include "core/random.h"
 #include "data/data_api.h"
+#include "data/data_safety.h"
 #include "data/database_service.h"
 #include "host/commands.h"
 #include "host/config.h"
-#include "core/dispatcher.h"
 #include "host/http_server.h"
-#include "core/log.h"
 #include "host/notification_service.h"
 #include "host/opener_service.h"
 #include "host/options.h"
-#include "core/random.h"
 #include "host/resources.h"
 #include "host/sql_service.h"
 #include "host/worker_pool.h"
@@ -41,6 +42,7 @@ namespace {
 // Connections of the loopback server are served here too, and a browser keeps several open.
 constexpr std::size_t kWorkerThreads = 16;
 constexpr std::size_t kSecretBytes = 32;
+constexpr std::chrono::hours kBackupPeriod{24};
 
 [[noreturn]] void fatal(const std::string& message) {
   logging::error(message);
@@ -175,6 +177,13 @@ int main(int argc, char** argv) {
   host::register_host_commands(dispatcher, data_dir / config::kDatabaseFile);
   data::DatabaseService service(bridge);
   data::register_data_api(dispatcher, service);
+
+  // Before anything opens the file: a damaged one is set aside for the recovery screen. The
+  // worker then keeps verified backups, once now and every day while running.
+  data::DataSafety safety(service, data_dir, migrations, config::kVersion);
+  safety.check_at_start();
+  data::register_data_safety_api(dispatcher, safety);
+  safety.start_worker(kBackupPeriod);
 
   // 6. The interface's files.
   resources::Table table = resources::embedded();
