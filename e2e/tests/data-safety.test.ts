@@ -43,13 +43,12 @@ describe("backups, export and import in Settings", () => {
     await openDataTab();
     const list = page.getByRole("list", { name: "Backups" });
     await list.waitFor();
-    const before = await list.getByRole("listitem").count();
+    const newest = () => readdirSync(path.join(session.app.dataDir, "backups")).sort().at(-1);
+    const before = newest();
     await page.getByRole("button", { name: "Back up now" }).click();
     await toast("Backup created successfully").waitFor();
-    await page.waitForFunction(
-      (count) => document.querySelectorAll('[aria-label="Backups"] li').length > count,
-      before,
-    );
+    // The same day keeps only its newest copy, so the list shows the new one in its place.
+    assert.ok((newest() ?? "") > (before ?? ""), `${newest()} after ${before}`);
     await list.getByText("Verified").first().waitFor();
     const files = readdirSync(path.join(session.app.dataDir, "backups"));
     assert.ok(
@@ -131,7 +130,8 @@ describe("a damaged database file at start", () => {
         return readFileSync(database);
       })();
       const app = await startApp({ dataDir });
-      const browser = await openBrowser(tempDir("damaged-profile"));
+      const profileDir = tempDir("damaged-profile");
+      const browser = await openBrowser(profileDir);
       try {
         const { page } = browser;
         await page.goto(app.url);
@@ -147,7 +147,8 @@ describe("a damaged database file at start", () => {
         await restore.getByText(/Verified backup of/).waitFor();
         await restore.getByRole("button", { name: "Restore backup" }).click();
         await restore.getByRole("button", { name: "Restore this backup" }).click();
-        await page.getByText("Sign in to your local account").waitFor();
+        // The restored account still holds its session, so the reload lands signed in.
+        await page.waitForURL("**/dashboard");
         const call = hostCall(app.url);
         const users = await selectRows<{ email: string }>(call, "SELECT email FROM users");
         assert.deepEqual(users, [{ email: "kofi@example.com" }]);
@@ -155,6 +156,7 @@ describe("a damaged database file at start", () => {
         await browser.close();
         await app.stop();
         rmSync(dataDir, { recursive: true, force: true });
+        rmSync(profileDir, { recursive: true, force: true });
       }
     });
   }
@@ -177,7 +179,8 @@ describe("a damaged database file at start", () => {
     rmSync(maker.dataDir, { recursive: true, force: true });
 
     const app = await startApp({ dataDir });
-    const browser = await openBrowser(tempDir("foreign-profile"));
+    const profileDir = tempDir("foreign-profile");
+    const browser = await openBrowser(profileDir);
     try {
       const { page } = browser;
       await page.goto(app.url);
@@ -201,6 +204,7 @@ describe("a damaged database file at start", () => {
       await browser.close();
       await app.stop();
       rmSync(dataDir, { recursive: true, force: true });
+      rmSync(profileDir, { recursive: true, force: true });
     }
   });
 });
