@@ -69,7 +69,14 @@ DataSafety::DataSafety(DatabaseService& service, fs::path data_dir,
       app_version_(std::move(app_version)),
       backups_(data_dir, migrations),
       restorer_(service, backups_, startup_, data_dir, migrations) {
-  service_.set_open_check([this] { startup_.require_ready(); });
+  service_.set_open_check([this] {
+    startup_.require_ready();
+    {
+      std::lock_guard lock(worker_mutex_);
+      open_requested_ = true;
+    }
+    worker_wake_.notify_all();
+  });
 }
 
 DataSafety::~DataSafety() {
@@ -89,6 +96,9 @@ void DataSafety::start_worker(std::chrono::milliseconds period) {
 
 void DataSafety::worker_loop(std::chrono::milliseconds period) {
   std::unique_lock lock(worker_mutex_);
+  // The first backup follows the interface's own first open, so starting the host alone never
+  // creates or touches the file.
+  worker_wake_.wait(lock, [this] { return stopping_ || open_requested_; });
   while (!stopping_) {
     lock.unlock();
     try {

@@ -33,7 +33,8 @@ class DataSafety {
   // Checks the folder and the file (moving a damaged one aside) and makes the data service refuse
   // to open the database until the user has chosen how to recover.
   void check_at_start();
-  // Backs up on a worker thread now and then every `period`, whenever the database changed.
+  // Backs up on a worker thread once the database is first opened, then every `period`, whenever
+  // the database changed.
   void start_worker(std::chrono::milliseconds period);
 
   StartupState& startup() { return startup_; }
@@ -78,7 +79,8 @@ class DataSafety {
 
   std::mutex worker_mutex_;
   std::condition_variable worker_wake_;
-  bool stopping_ = false;  // guarded by worker_mutex_
+  bool stopping_ = false;        // guarded by worker_mutex_
+  bool open_requested_ = false;  // guarded by worker_mutex_
   std::thread worker_;
 };
 

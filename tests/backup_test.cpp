@@ -73,6 +73,20 @@ TEST(Backups, WrittenVerifiedPrivateAndOnlyWhenChanged) {
   EXPECT_TRUE(db.safety.backups().changed_since_last_backup(db.dir.path() / "acrewise.db"));
 }
 
+TEST(Backups, WorkerWaitsForTheFirstOpenThenBacksUp) {
+  Db db;
+  db.safety.start_worker(std::chrono::hours(24));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(db.dir.path() / "acrewise.db"));
+  EXPECT_TRUE(db.safety.backups().list().empty());
+
+  db.add_user("alice");
+  for (int attempt = 0; attempt < 200 && db.safety.backups().list().empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(db.safety.backups().list().size(), 1u);
+}
+
 TEST(Backups, CorruptedCopyIsDeletedAndNeverListed) {
   Db db;
   testing_support::LogCapture log;
