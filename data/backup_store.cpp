@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t kDailyKept = 7;
 constexpr std::size_t kWeeklyKept = 4;
 constexpr std::size_t kMonthlyKept = 12;
+constexpr std::size_t kBeforeRestoreKept = 5;
+constexpr char kBeforeRestore[] = ".before-restore";
 constexpr char kPrefix[] = "acrewise-";
 constexpr char kSuffix[] = "Z.db";
 constexpr char kPartial[] = ".partial";
@@ -85,16 +87,29 @@ std::string iso_time(BackupClock::time_point time) {
   return text;
 }
 
-std::string backup_name(BackupClock::time_point time) {
+std::string backup_name(BackupClock::time_point time, BackupKind kind) {
   std::tm parts = utc_of(time);
   char text[80];
   std::snprintf(text, sizeof text, "%s%04d%02d%02dT%02d%02d%02d.%03d%s", kPrefix,
                 parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                 parts.tm_sec, millis_of(time), kSuffix);
-  return text;
+  std::string name = text;
+  if (kind == BackupKind::kBeforeRestore) name.insert(name.size() - 3, kBeforeRestore);
+  return name;
 }
 
-std::optional<BackupClock::time_point> backup_time(const std::string& name) {
+BackupKind backup_kind(const std::string& name) {
+  return name.ends_with(std::string(kBeforeRestore) + ".db") ? BackupKind::kBeforeRestore
+                                                             : BackupKind::kRegular;
+}
+
+std::optional<BackupClock::time_point> backup_time(const std::string& full_name) {
+  const BackupKind kind = backup_kind(full_name);
+  std::string name = full_name;
+  if (kind == BackupKind::kBeforeRestore) {
+    name.erase(name.size() - 3 - std::string(kBeforeRestore).size(),
+               std::string(kBeforeRestore).size());
+  }
   int year, month, day, hour, minute, second, millis;
   char tail[8] = {};
   if (name.size() != backup_name(BackupClock::time_point{}).size() ||
@@ -114,7 +129,7 @@ std::optional<BackupClock::time_point> backup_time(const std::string& name) {
   if (seconds == -1) return std::nullopt;
   auto time = BackupClock::from_time_t(seconds) + std::chrono::milliseconds(millis);
   // Rejects look-alikes such as month 13 that timegm would quietly normalise.
-  if (backup_name(time) != name) return std::nullopt;
+  if (backup_name(time, kind) != full_name) return std::nullopt;
   return time;
 }
 
@@ -144,7 +159,9 @@ std::vector<BackupInfo> BackupStore::list() const {
     std::string name = entry.path().filename().string();
     auto time = backup_time(name);
     if (!time || !entry.is_regular_file(error)) continue;
-    found.push_back({*time, {name, iso_time(*time), entry.file_size(error), true}});
+    found.push_back({*time,
+                     {name, iso_time(*time), entry.file_size(error), true,
+                      backup_kind(name) == BackupKind::kBeforeRestore}});
   }
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -154,7 +171,7 @@ std::vector<BackupInfo> BackupStore::list() const {
 }
 
 BackupInfo BackupStore::create(const std::function<void(const fs::path&)>& copy,
-                               BackupClock::time_point now) {
+                               BackupClock::time_point now, BackupKind kind) {
   std::lock_guard lock(mutex_);
   std::error_code error;
   fs::create_directories(folder_, error);
@@ -166,8 +183,8 @@ BackupInfo BackupStore::create(const std::function<void(const fs::path&)>& copy,
 
   // Two copies within one millisecond would share a name.
   auto time = std::chrono::floor<std::chrono::milliseconds>(now);
-  while (fs::exists(folder_ / backup_name(time))) time += std::chrono::milliseconds(1);
-  const std::string name = backup_name(time);
+  while (fs::exists(folder_ / backup_name(time, kind))) time += std::chrono::milliseconds(1);
+  const std::string name = backup_name(time, kind);
   fs::path partial = folder_ / (name + kPartial);
   fs::remove(partial, error);
 
@@ -186,17 +203,28 @@ BackupInfo BackupStore::create(const std::function<void(const fs::path&)>& copy,
   make_private(folder_ / name);
   logging::info("backup " + name + " written and verified");
   thin();
-  return {name, iso_time(time), fs::file_size(folder_ / name, error), true};
+  return {name, iso_time(time), fs::file_size(folder_ / name, error), true,
+          kind == BackupKind::kBeforeRestore};
 }
 
 void BackupStore::thin() {
-  std::vector<BackupInfo> backups = list();
+  std::vector<BackupInfo> regular;
   std::vector<BackupClock::time_point> times;
-  for (const BackupInfo& backup : backups) times.push_back(*backup_time(backup.name));
+  std::vector<std::string> doomed;
+  std::size_t before_restore = 0;
+  for (const BackupInfo& backup : list()) {  // newest first
+    if (backup.before_restore) {
+      if (++before_restore > kBeforeRestoreKept) doomed.push_back(backup.name);
+    } else {
+      regular.push_back(backup);
+      times.push_back(*backup_time(backup.name));
+    }
+  }
+  for (std::size_t index : backups_to_delete(times)) doomed.push_back(regular[index].name);
   std::error_code error;
-  for (std::size_t index : backups_to_delete(times)) {
-    fs::remove(folder_ / backups[index].name, error);
-    if (error) logging::warn("could not delete old backup " + backups[index].name);
+  for (const std::string& name : doomed) {
+    fs::remove(folder_ / name, error);
+    if (error) logging::warn("could not delete old backup " + name);
   }
 }
 

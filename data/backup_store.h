@@ -24,7 +24,13 @@ struct BackupInfo {
   std::string created_at;  // "YYYY-MM-DDTHH:MM:SS.mmmZ"
   std::uintmax_t size = 0;
   bool verified = true;
+  bool before_restore = false;
 };
+
+// Copies taken just before a restore or import replaced the records ("...Z.before-restore.db")
+// are thinned apart from the others: a later backup of the same day must not take the only copy
+// of what was replaced. The newest few are kept.
+enum class BackupKind { kRegular, kBeforeRestore };
 
 using BackupClock = std::chrono::system_clock;
 
@@ -46,7 +52,8 @@ class BackupStore {
   // Throws with the reason when the copy could not be written or failed its check (the copy is
   // deleted and the failure logged). `now` names the copy.
   BackupInfo create(const std::function<void(const std::filesystem::path&)>& copy,
-                    BackupClock::time_point now = BackupClock::now());
+                    BackupClock::time_point now = BackupClock::now(),
+                    BackupKind kind = BackupKind::kRegular);
 
   // True when the database file (or its log) changed after the newest backup was written, or
   // when there is no backup yet.
@@ -64,9 +71,11 @@ class BackupStore {
   mutable std::mutex mutex_;  // one backup or thinning at a time
 };
 
-// "acrewise-YYYYMMDDTHHMMSS.mmmZ.db" for `time`, and its inverse (nullopt for other names).
-std::string backup_name(BackupClock::time_point time);
+// "acrewise-YYYYMMDDTHHMMSS.mmmZ.db" (or "...Z.before-restore.db") for `time`, and its inverse
+// (nullopt for other names).
+std::string backup_name(BackupClock::time_point time, BackupKind kind = BackupKind::kRegular);
 std::optional<BackupClock::time_point> backup_time(const std::string& name);
+BackupKind backup_kind(const std::string& name);
 // "YYYY-MM-DDTHH:MM:SS.mmmZ"
 std::string iso_time(BackupClock::time_point time);
 

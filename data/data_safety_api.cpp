@@ -10,7 +10,8 @@ nlohmann::ordered_json backup_json(const BackupInfo& backup) {
   return {{"name", backup.name},
           {"createdAt", backup.created_at},
           {"size", backup.size},
-          {"verified", backup.verified}};
+          {"verified", backup.verified},
+          {"beforeRestore", backup.before_restore}};
 }
 
 }  // namespace

@@ -82,10 +82,12 @@ void Restorer::restore_from(const fs::path& source) {
 
   const bool had_database = startup_.ready();
   if (had_database) {
-    backups_.create([&](const fs::path& to) {
-      SqliteFile current = SqliteFile::open_read_only(data_dir_ / "acrewise.db");
-      copy_database_to(current.get(), to);
-    });
+    backups_.create(
+        [&](const fs::path& to) {
+          SqliteFile current = SqliteFile::open_read_only(data_dir_ / "acrewise.db");
+          copy_database_to(current.get(), to);
+        },
+        BackupClock::now(), BackupKind::kBeforeRestore);
   } else {
     startup_.resolve();
   }

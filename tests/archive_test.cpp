@@ -161,7 +161,8 @@ TEST(Archive, ExportImportRoundTripsEveryTable) {
   EXPECT_EQ(db.safety.import_file(file)["kind"], "export");
   EXPECT_EQ(db.snapshot(), before);
   // The state just replaced was kept as a backup first.
-  EXPECT_EQ(db.safety.backups().list().size(), 1u);
+  ASSERT_EQ(db.safety.backups().list().size(), 1u);
+  EXPECT_TRUE(db.safety.backups().list()[0].before_restore);
 }
 
 TEST(Archive, ImportRefusesWhatFailsAnyCheckAndChangesNothing) {

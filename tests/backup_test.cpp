@@ -138,18 +138,23 @@ TEST(Backups, ThinnedToDailyWeeklyMonthly) {
 TEST(Backups, FolderKeepsOnlyRotatedCopies) {
   Db db;
   db.add_user("alice");
+  auto copy = [&](const fs::path& to) {
+    auto current = data::SqliteFile::open_read_only(db.dir.path() / "acrewise.db");
+    data::copy_database_to(current.get(), to);
+  };
+  // The copy taken before a restore outlives later copies of its day.
+  db.safety.backups().create(copy, utc(2026, 6, 3, 9), data::BackupKind::kBeforeRestore);
   for (int day = 1; day <= 10; ++day) {
-    db.safety.backups().create(
-        [&](const fs::path& to) {
-          auto current = data::SqliteFile::open_read_only(db.dir.path() / "acrewise.db");
-          data::copy_database_to(current.get(), to);
-        },
-        utc(2026, 6, static_cast<unsigned>(day)));
+    db.safety.backups().create(copy, utc(2026, 6, static_cast<unsigned>(day)));
   }
+  const auto listed = db.safety.backups().list();
+  ASSERT_EQ(listed.back().name, "acrewise-20260603T090000.000Z.before-restore.db");
+  EXPECT_TRUE(listed.back().before_restore);
   // The 7 newest days; the weekly (7 and 10 June) and monthly (10 June) picks are among them.
   std::vector<std::string> names;
-  for (const auto& backup : db.safety.backups().list())
-    names.push_back(backup.created_at.substr(0, 10));
+  for (const auto& backup : listed) {
+    if (!backup.before_restore) names.push_back(backup.created_at.substr(0, 10));
+  }
   EXPECT_EQ(names, (std::vector<std::string>{"2026-06-10", "2026-06-09", "2026-06-08", "2026-06-07",
                                              "2026-06-06", "2026-06-05", "2026-06-04"}));
 }
@@ -167,6 +172,7 @@ TEST(Backups, NamesFromThePageAreCheckedAgainstTheListing) {
   auto time = utc(2026, 2, 3, 4) + std::chrono::milliseconds(56);
   EXPECT_EQ(data::backup_name(time), "acrewise-20260203T040000.056Z.db");
   EXPECT_EQ(data::backup_time(data::backup_name(time)), time);
+  EXPECT_EQ(data::backup_time(data::backup_name(time, data::BackupKind::kBeforeRestore)), time);
 }
 
 }  // namespace

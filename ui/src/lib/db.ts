@@ -143,6 +143,8 @@ export interface BackupEntry {
   createdAt: string;
   size: number;
   verified: boolean;
+  /** Taken just before a restore or import replaced the records. */
+  beforeRestore: boolean;
 }
 
 /** What the host found when it first looked at the database file. */

@@ -242,7 +242,12 @@ function BackupList({
       {backups.map((backup) => (
         <li key={backup.name} className="flex flex-wrap items-center justify-between gap-3 p-3">
           <div className="min-w-0 text-sm">
-            <p className="font-medium">{formatBackupTime(backup.createdAt)}</p>
+            <p className="font-medium">
+              {formatBackupTime(backup.createdAt)}
+              {backup.beforeRestore && (
+                <span className="font-normal text-muted-foreground"> · before restore</span>
+              )}
+            </p>
             <p className="flex items-center gap-1 text-muted-foreground">
               {formatBytes(backup.size)}
               {backup.verified && (
