@@ -48,6 +48,8 @@ async function main() {
 
       const state = await call<{ mode: string }>("plugin:data|getStartupState");
       if (state.mode !== "ready") throw new Error(`round ${round}: start-up state ${state.mode}`);
+      // Opened by the data service first, as the interface does, so the runtime upgrades ran.
+      await call("plugin:data|getCurrentUser");
       const [check] = await selectRows<{ integrity_check: string }>(call, "PRAGMA integrity_check");
       if (check?.integrity_check !== "ok") {
         throw new Error(`round ${round}: integrity_check says ${JSON.stringify(check)}`);
@@ -92,6 +94,7 @@ async function main() {
 
     // One last start checks the last round's writes.
     const { child, call } = await start(dataDir, port);
+    await call("plugin:data|getCurrentUser");
     const [check] = await selectRows<{ integrity_check: string }>(call, "PRAGMA integrity_check");
     const present = new Set(
       (await selectRows<{ title: string }>(call, "SELECT title FROM tasks")).map((r) => r.title),
