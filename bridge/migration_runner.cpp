@@ -27,6 +27,12 @@ constexpr char kCreateTableSql[] = R"(CREATE TABLE IF NOT EXISTS _ploverly_migra
     execution_time BIGINT NOT NULL
 ))";
 
+constexpr char kOwnTablesSql[] =
+    "SELECT COUNT(*) AS tables, "
+    "COALESCE(SUM(name = '_ploverly_migrations'), 0) AS bookkeeping, "
+    "COALESCE(SUM(name IN ('users', 'farms')), 0) AS own "
+    "FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
+
 constexpr char kDirtyVersionSql[] =
     "SELECT version FROM _ploverly_migrations WHERE success = FALSE ORDER BY version LIMIT 1";
 
@@ -118,8 +124,20 @@ std::string migration_checksum(std::string_view sql) {
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
+bool holds_foreign_schema(Connection& connection) {
+  auto row = connection.select(kOwnTablesSql).at(0);
+  return row.at("tables").get<std::int64_t>() > 0 &&
+         row.at("bookkeeping").get<std::int64_t>() == 0 && row.at("own").get<std::int64_t>() < 2;
+}
+
 void run_migrations(Connection& connection, const std::vector<Migration>& migrations) {
   sqlite3* db = connection.handle();
+  // Migrating would add our tables to someone else's file.
+  if (holds_foreign_schema(connection)) {
+    throw std::runtime_error(
+        "the database file belongs to another application (it has neither Ploverly's migration "
+        "records nor its users and farms tables); it was left unchanged");
+  }
   connection.exec_script(kCreateTableSql);
 
   if (auto dirty = dirty_version(db)) {

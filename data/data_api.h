@@ -8,6 +8,7 @@ class Dispatcher;
 namespace data {
 
 class DatabaseService;
+class DataSafety;
 
 void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
@@ -25,5 +26,8 @@ void register_workers_api(ipc::Dispatcher& dispatcher, DatabaseService& service)
 void register_equipment_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_sales_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+
+// Backups, restore, export and import; registered by the host beside the others.
+void register_data_safety_api(ipc::Dispatcher& dispatcher, DataSafety& safety);
 
 }  // namespace data

@@ -31,6 +31,7 @@ bridge::Lease DatabaseService::getDatabase() {
     // nobody sees the connection before the schema is complete.
     std::lock_guard<std::mutex> lock(open_mutex_);
     if (!opened_) {
+      if (open_check_) open_check_();
       bridge_.load(kDatabaseName);  // throws; opened_ stays false, so the next call retries
       schema::run_runtime_upgrades(*bridge_.acquire(kDatabaseName));
       opened_ = true;

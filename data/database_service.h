@@ -2,6 +2,7 @@
 // function over this object (users.h, farms.h, ...) exposed as "plugin:data|<operation>".
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -27,6 +28,10 @@ class DatabaseService {
   // exclusive use of the connection. Hold the lease for the whole operation.
   bridge::Lease getDatabase();
 
+  // Runs before each attempt to open the database; throwing refuses the call (a damaged file set
+  // aside that awaits the user's choice). Set before the first call.
+  void set_open_check(std::function<void()> check) { open_check_ = std::move(check); }
+
   // Pseudo-random id on the "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" template. Thread-safe.
   std::string generate_id();
   // Cryptographically strong version-4 UUID (user ids, session tokens).
@@ -46,6 +51,7 @@ class DatabaseService {
   bridge::Bridge& bridge_;
   std::mutex open_mutex_;
   bool opened_ = false;  // guarded by open_mutex_
+  std::function<void()> open_check_;
   std::mutex random_mutex_;
   std::mt19937 random_;  // guarded by random_mutex_
 };

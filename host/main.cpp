@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.h"
 #include "data/data_api.h"
+#include "data/data_safety.h"
 #include "data/database_service.h"
 #include "host/commands.h"
 #include "host/config.h"
@@ -43,6 +44,7 @@ namespace {
 // Connections of the loopback server are served here too, and a browser keeps several open.
 constexpr std::size_t kWorkerThreads = 16;
 constexpr std::size_t kSecretBytes = 32;
+constexpr std::chrono::hours kBackupPeriod{24};
 
 [[noreturn]] void fatal(const std::string& message) {
   logging::error(message);
@@ -179,6 +181,13 @@ int main(int argc, char** argv) {
   host::register_export_files(dispatcher, host::export_folder(home ? home : "", data_dir));
   data::DatabaseService service(bridge);
   data::register_data_api(dispatcher, service);
+
+  // Before anything opens the file: a damaged one is set aside for the recovery screen. The
+  // worker then keeps verified backups, once now and every day while running.
+  data::DataSafety safety(service, data_dir, migrations, config::kVersion);
+  safety.check_at_start();
+  data::register_data_safety_api(dispatcher, safety);
+  safety.start_worker(kBackupPeriod);
 
   // 6. The interface's files.
   resources::Table table = resources::embedded();

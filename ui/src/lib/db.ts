@@ -453,6 +453,36 @@ export interface NewSale {
   notes?: string;
 }
 
+/** A verified copy in the backups folder. */
+export interface BackupEntry {
+  name: string;
+  createdAt: string;
+  size: number;
+  verified: boolean;
+  /** Taken just before a restore or import replaced the records. */
+  beforeRestore: boolean;
+}
+
+/** What the host found when it first looked at the database file. */
+export interface StartupState {
+  mode: "ready" | "recovery" | "readOnly";
+  damagedFile?: string;
+  reason?: string;
+  message?: string;
+}
+
+export interface ExportResult {
+  name: string;
+  folder: string;
+  size: number;
+}
+
+export interface ExportChunk {
+  data: string;
+  size: number;
+  done: boolean;
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -645,6 +675,19 @@ export class DatabaseService {
   updateSaleDeliveryStatus = (saleId: string, deliveryStatus: string) =>
     call<null>("updateSaleDeliveryStatus", { saleId, deliveryStatus });
   getSalesByFarm = (farmId: string) => call<SaleRow[]>("getSalesByFarm", { farmId });
+
+  // Backups, restore, export and import
+  getStartupState = () => call<StartupState>("getStartupState");
+  startEmptyDatabase = () => call<null>("startEmptyDatabase");
+  listBackups = () => call<BackupEntry[]>("listBackups");
+  createBackup = () => call<BackupEntry>("createBackup");
+  restoreBackup = (name: string) => call<null>("restoreBackup", { name });
+  exportArchive = () => call<ExportResult>("exportArchive");
+  readExport = (name: string, offset: number) => call<ExportChunk>("readExport", { name, offset });
+  beginImportUpload = () => call<{ uploadId: string }>("beginImportUpload");
+  appendImportUpload = (uploadId: string, data: string) =>
+    call<{ size: number }>("appendImportUpload", { uploadId, data });
+  importUpload = (uploadId: string) => call<{ kind: string }>("importUpload", { uploadId });
 }
 
 /** The one instance every store and screen uses. */

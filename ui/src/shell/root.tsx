@@ -1,5 +1,6 @@
 import { useRef } from "react";
 import { BrowserRouter } from "react-router";
+import { StartupGate } from "@/screens/recovery/startup-gate";
 import { useAuthStore } from "@/state/auth-store";
 import { TooltipProvider } from "./components/tooltip";
 import { AppRoutes } from "./routes";
@@ -17,9 +18,11 @@ export function Root() {
   return (
     <ThemeProvider defaultTheme="system" storageKey="acrewise-ui-theme">
       <TooltipProvider delayDuration={300}>
-        <BrowserRouter>
-          <AppRoutes />
-        </BrowserRouter>
+        <StartupGate>
+          <BrowserRouter>
+            <AppRoutes />
+          </BrowserRouter>
+        </StartupGate>
         <Toaster />
       </TooltipProvider>
     </ThemeProvider>

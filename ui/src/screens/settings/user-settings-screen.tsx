@@ -1,7 +1,6 @@
 import {
   Bell,
   Database,
-  Download,
   Globe,
   Palette,
   Save,
@@ -9,10 +8,9 @@ import {
   Shield,
   Trash2,
   TriangleAlert,
-  Upload,
   User,
 } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { nowIso } from "@/lib/dates";
 import { db, type UserProfile } from "@/lib/db";
@@ -48,6 +46,7 @@ import {
   type PrivacyKey,
   type ProfileForm,
 } from "./profile-form";
+import { DataManagement } from "./data-management";
 import { SecurityPanel } from "./security-panel";
 
 const APP_NAME = "Ploverly Farm Management";
@@ -256,29 +255,7 @@ export function UserSettingsScreen() {
           >
             <SwitchRows options={PRIVACY_SWITCHES} values={form.switches} onChange={setSwitch} />
             <Separator />
-            <div className="flex flex-col gap-4">
-              <h4 className="font-medium">Data Management</h4>
-              <DataAction
-                title="Export Data"
-                text="Download all your farm data"
-                button={
-                  <Button variant="outline">
-                    <Download aria-hidden="true" />
-                    Export
-                  </Button>
-                }
-              />
-              <DataAction
-                title="Import Data"
-                text="Import data from a backup file"
-                button={
-                  <Button variant="outline">
-                    <Upload aria-hidden="true" />
-                    Import
-                  </Button>
-                }
-              />
-            </div>
+            <DataManagement />
           </SettingsPanel>
         </TabsContent>
 
@@ -333,18 +310,6 @@ export function UserSettingsScreen() {
         onDismiss={() => setDeleteOpen(false)}
         signedIn={user !== null}
       />
-    </div>
-  );
-}
-
-function DataAction({ title, text, button }: { title: string; text: string; button: ReactNode }) {
-  return (
-    <div className="flex flex-wrap items-center justify-between gap-3">
-      <div className="min-w-0">
-        <p className="text-sm font-medium">{title}</p>
-        <p className="text-sm text-muted-foreground">{text}</p>
-      </div>
-      {button}
     </div>
   );
 }
