@@ -65,6 +65,16 @@ void BM_VerifyUserCredentials(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyUserCredentials)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Must cost what a known account costs, or the answer tells which accounts exist.
+void BM_VerifyUnknownEmail(benchmark::State& state) {
+  Fixture fixture;
+  for (auto _ : state) {
+    if (data::verify_user_credentials(*fixture.service, "nobody@example.com", "correct horse"))
+      state.SkipWithError("an unknown account signed in");
+  }
+}
+BENCHMARK(BM_VerifyUnknownEmail)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 struct FarmFixture : Fixture {
   std::string user_id;
   FarmFixture() {

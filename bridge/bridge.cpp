@@ -65,7 +65,11 @@ std::string Bridge::load(const std::string& db) {
   }
   std::filesystem::path file = path_of(db);
   std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
+  if (std::filesystem::create_directories(file.parent_path(), error)) {
+    // Other accounts on the machine have no business reading the records or session tokens.
+    std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+  }
   if (error) {
     throw std::runtime_error("cannot create the data folder " + file.parent_path().string() + ": " +
                              error.message());
@@ -73,6 +77,7 @@ std::string Bridge::load(const std::string& db) {
   // Registered only once open and migrated, so a failed load leaves the name unloaded.
   auto entry = std::make_shared<ConnectionEntry>();
   entry->connection = Connection::open(file);
+  entry->connection->refuse_other_files();
   if (auto bound = migrations_.find(db); bound != migrations_.end()) {
     run_migrations(*entry->connection, bound->second);
   }
@@ -118,11 +123,17 @@ bool Bridge::close(const std::optional<std::string>& db) {
 }
 
 Lease Bridge::acquire(const std::string& db) {
+  std::optional<Lease> lease = try_acquire(db);
+  if (!lease) throw std::runtime_error("database " + db + " not loaded");
+  return std::move(*lease);
+}
+
+std::optional<Lease> Bridge::try_acquire(const std::string& db) {
   std::shared_ptr<ConnectionEntry> entry;
   {
     std::lock_guard lock(map_mutex_);
     auto found = connections_.find(db);
-    if (found == connections_.end()) throw std::runtime_error("database " + db + " not loaded");
+    if (found == connections_.end()) return std::nullopt;
     entry = found->second;
   }
   std::unique_lock lock(entry->mutex);

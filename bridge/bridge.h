@@ -46,7 +46,8 @@ class Bridge {
   // Migrations applied by the first load of exactly this connection string.
   void bind_migrations(std::string db, std::vector<Migration> migrations);
 
-  // Opens (folder and file created when missing), migrates, registers; answers `db`.
+  // Opens (folder created owner-only and file created when missing), refuses statements that
+  // name other files on it, migrates, registers; answers `db`.
   // Loading a loaded string answers the same name and changes nothing.
   std::string load(const std::string& db);
   // [rows affected, last insert id]
@@ -59,6 +60,8 @@ class Bridge {
 
   // Throws "database <db> not loaded" when the string was never loaded.
   Lease acquire(const std::string& db);
+  // Empty when the string is not loaded (never, or closed since).
+  std::optional<Lease> try_acquire(const std::string& db);
 
   // The file a connection string names: the part after "sqlite:" inside the data folder.
   // Throws "invalid connection url: <db>" for anything else, and refuses names that would

@@ -1,6 +1,10 @@
 #include "bridge/connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <limits>
@@ -165,6 +169,45 @@ nlohmann::ordered_json column_value(sqlite3* db, sqlite3_stmt* statement, int co
   }
 }
 
+constexpr char kOtherFileRefusal[] =
+    "statements that name another file (ATTACH, DETACH, VACUUM INTO, directory pragmas) are not "
+    "allowed";
+
+// Plain VACUUM attaches a nameless temporary database, which names no file and stays allowed.
+int refuse_other_files_authorizer(void*, int action, const char* first, const char*, const char*,
+                                  const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+      return first && *first ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      return first && (strcasecmp(first, "temp_store_directory") == 0 ||
+                       strcasecmp(first, "data_store_directory") == 0)
+                 ? SQLITE_DENY
+                 : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// Creates a missing database file owner-only (SQLite gives its journal and log files the same
+// mode) and takes group and other access from one an earlier version left open.
+void restrict_file_modes(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::string name = file.string() + suffix;
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+      ::chmod(name.c_str(), info.st_mode & 0700);
+    }
+  }
+}
+
 }  // namespace
 
 StatementPtr prepare_statement(sqlite3* db, std::string_view sql, unsigned flags,
@@ -189,6 +232,15 @@ struct Connection::Impl {
   std::unique_ptr<sqlite3, DatabaseCloser> db;
   std::list<CachedStatement> recent;  // most recently used first
   std::unordered_map<std::string_view, std::list<CachedStatement>::iterator> by_sql;
+  bool other_files_refused = false;
+
+  // The authorizer's refusal reads "not authorized"; say what was refused instead.
+  [[noreturn]] void rethrow(const DatabaseError& error) const {
+    if (other_files_refused && (error.code() & 0xff) == SQLITE_AUTH) {
+      throw DatabaseError(SQLITE_AUTH, kOtherFileRefusal);
+    }
+    throw error;
+  }
 
   // The cached statement for `sql`, preparing it on a miss; nullptr for SQL with no statement.
   CachedStatement* statement_for(std::string_view sql) {
@@ -219,6 +271,7 @@ Connection::~Connection() = default;
 
 std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) {
   auto impl = std::make_unique<Impl>();
+  restrict_file_modes(file);
   std::u8string name = file.u8string();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &raw,
@@ -244,73 +297,90 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) 
 }
 
 ExecResult Connection::execute(std::string_view sql, const nlohmann::json& values) {
-  require_array(values);
-  sqlite3* db = impl_->db.get();
-  CachedStatement* cached = impl_->statement_for(sql);
-  if (cached == nullptr) return {0, sqlite3_last_insert_rowid(db)};
-  sqlite3_stmt* statement = cached->statement.get();
-  StatementReset reset(statement);
-  bind_values(db, *cached, values);
-  std::int64_t changes_before = sqlite3_total_changes64(db);
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  try {
+    require_array(values);
+    sqlite3* db = impl_->db.get();
+    CachedStatement* cached = impl_->statement_for(sql);
+    if (cached == nullptr) return {0, sqlite3_last_insert_rowid(db)};
+    sqlite3_stmt* statement = cached->statement.get();
+    StatementReset reset(statement);
+    bind_values(db, *cached, values);
+    std::int64_t changes_before = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw DatabaseError::from(db);
+    // sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so a statement that
+    // changed nothing (BEGIN, SELECT, DDL) would otherwise report a stale figure.
+    std::int64_t rows = sqlite3_total_changes64(db) == changes_before ? 0 : sqlite3_changes64(db);
+    return {rows, sqlite3_last_insert_rowid(db)};
+  } catch (const DatabaseError& error) {
+    impl_->rethrow(error);
   }
-  if (rc != SQLITE_DONE) throw DatabaseError::from(db);
-  // sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so a statement that
-  // changed nothing (BEGIN, SELECT, DDL) would otherwise report a stale figure.
-  std::int64_t rows = sqlite3_total_changes64(db) == changes_before ? 0 : sqlite3_changes64(db);
-  return {rows, sqlite3_last_insert_rowid(db)};
 }
 
 nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::json& values) {
-  require_array(values);
-  sqlite3* db = impl_->db.get();
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  CachedStatement* cached = impl_->statement_for(sql);
-  if (cached == nullptr) return rows;
-  sqlite3_stmt* statement = cached->statement.get();
-  StatementReset reset(statement);
-  bind_values(db, *cached, values);
-  int columns = 0;
-  std::vector<std::string> names;
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (names.empty()) {
-      // Read after the first step: a schema change re-prepares the statement inside it, and
-      // "SELECT *" may then have more columns than when it was cached.
-      columns = sqlite3_column_count(statement);
-      names.reserve(static_cast<std::size_t>(columns));
-      for (int column = 0; column < columns; ++column) {
-        const char* name = sqlite3_column_name(statement, column);
-        if (name == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
-        names.emplace_back(name);
+  try {
+    require_array(values);
+    sqlite3* db = impl_->db.get();
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    CachedStatement* cached = impl_->statement_for(sql);
+    if (cached == nullptr) return rows;
+    sqlite3_stmt* statement = cached->statement.get();
+    StatementReset reset(statement);
+    bind_values(db, *cached, values);
+    int columns = 0;
+    std::vector<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (names.empty()) {
+        // Read after the first step: a schema change re-prepares the statement inside it, and
+        // "SELECT *" may then have more columns than when it was cached.
+        columns = sqlite3_column_count(statement);
+        names.reserve(static_cast<std::size_t>(columns));
+        for (int column = 0; column < columns; ++column) {
+          const char* name = sqlite3_column_name(statement, column);
+          if (name == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
+          names.emplace_back(name);
+        }
       }
+      nlohmann::ordered_json row = nlohmann::ordered_json::object();
+      for (int column = 0; column < columns; ++column) {
+        // operator[] finds an earlier column of the same name, so the later value wins.
+        row[names[static_cast<std::size_t>(column)]] = column_value(db, statement, column);
+      }
+      rows.push_back(std::move(row));
     }
-    nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    for (int column = 0; column < columns; ++column) {
-      // operator[] finds an earlier column of the same name, so the later value wins.
-      row[names[static_cast<std::size_t>(column)]] = column_value(db, statement, column);
-    }
-    rows.push_back(std::move(row));
+    if (rc != SQLITE_DONE) throw DatabaseError::from(db);
+    return rows;
+  } catch (const DatabaseError& error) {
+    impl_->rethrow(error);
   }
-  if (rc != SQLITE_DONE) throw DatabaseError::from(db);
-  return rows;
 }
 
 void Connection::exec_script(std::string_view sql) {
-  sqlite3* db = impl_->db.get();
-  while (!only_separators(sql)) {
-    std::string_view rest;
-    StatementPtr statement = prepare_statement(db, sql, 0, &rest);
-    if (statement) {
-      int rc;
-      while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+  try {
+    sqlite3* db = impl_->db.get();
+    while (!only_separators(sql)) {
+      std::string_view rest;
+      StatementPtr statement = prepare_statement(db, sql, 0, &rest);
+      if (statement) {
+        int rc;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) throw DatabaseError::from(db);
       }
-      if (rc != SQLITE_DONE) throw DatabaseError::from(db);
+      if (rest.size() >= sql.size()) break;
+      sql = rest;
     }
-    if (rest.size() >= sql.size()) break;
-    sql = rest;
+  } catch (const DatabaseError& error) {
+    impl_->rethrow(error);
   }
+}
+
+void Connection::refuse_other_files() {
+  sqlite3_set_authorizer(impl_->db.get(), refuse_other_files_authorizer, nullptr);
+  impl_->other_files_refused = true;
 }
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(impl_->db.get()) == 0; }

@@ -38,8 +38,8 @@ struct ExecResult {
 
 class Connection {
  public:
-  // Opens (creating when missing) the file in WAL mode with foreign keys on and extended
-  // result codes. Throws DatabaseError when SQLite refuses (also for a file that is not a
+  // Opens (creating when missing, readable by the owner only, as are its companion files) the
+  // file in WAL mode with foreign keys on and extended result codes. Throws DatabaseError when SQLite refuses (also for a file that is not a
   // database).
   static std::unique_ptr<Connection> open(const std::filesystem::path& file);
   ~Connection();
@@ -55,6 +55,11 @@ class Connection {
                                 const nlohmann::json& values = nlohmann::json::array());
   // Several ";"-separated statements without parameters (migration scripts); not cached.
   void exec_script(std::string_view sql);
+
+  // From now on, refuses statements that would read or write a file other than this database
+  // (ATTACH, DETACH, VACUUM INTO, directory pragmas) with a DatabaseError saying so. Connections
+  // the page can reach run with this: its SQL must not reach the rest of the disk.
+  void refuse_other_files();
 
   // True while an explicit transaction is open on this connection.
   bool in_transaction() const;

@@ -1,6 +1,7 @@
 #include "data/database_service.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -27,17 +28,24 @@ DatabaseService::DatabaseService(bridge::Bridge& bridge)
 
 bridge::Lease DatabaseService::getDatabase() {
   {
-    // Held across the open and the upgrades, so concurrent first callers wait for both and
-    // nobody sees the connection before the schema is complete.
-    std::lock_guard<std::mutex> lock(open_mutex_);
-    if (!opened_) {
-      if (open_check_) open_check_();
-      bridge_.load(kDatabaseName);  // throws; opened_ stays false, so the next call retries
-      schema::run_runtime_upgrades(*bridge_.acquire(kDatabaseName));
-      opened_ = true;
-    }
+    std::optional<bridge::Lease> lease = bridge_.try_acquire(kDatabaseName);
+    if (lease && &**lease == upgraded_.load()) return std::move(*lease);
   }
-  return bridge_.acquire(kDatabaseName);
+  // Held across the open and the upgrades, so concurrent callers wait for both and nobody
+  // sees the connection before the schema is complete. The page may have loaded it, or closed
+  // it since the last call.
+  std::lock_guard<std::mutex> lock(open_mutex_);
+  if (open_check_) open_check_();
+  std::optional<bridge::Lease> lease = bridge_.try_acquire(kDatabaseName);
+  if (!lease) {
+    bridge_.load(kDatabaseName);  // throws; the next call retries
+    lease.emplace(bridge_.acquire(kDatabaseName));
+  }
+  if (&**lease != upgraded_.load()) {
+    schema::run_runtime_upgrades(**lease);
+    upgraded_ = &**lease;
+  }
+  return std::move(*lease);
 }
 
 std::string DatabaseService::generate_id() {

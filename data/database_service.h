@@ -2,6 +2,7 @@
 // function over this object (users.h, farms.h, ...) exposed as "plugin:data|<operation>".
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -23,9 +24,10 @@ class DatabaseService {
   DatabaseService(const DatabaseService&) = delete;
   DatabaseService& operator=(const DatabaseService&) = delete;
 
-  // Loads "sqlite:acrewise.db" on first use (concurrent first callers wait for the one open; a
-  // failed open is retried by the next call), runs the runtime upgrades once, then hands out
-  // exclusive use of the connection. Hold the lease for the whole operation.
+  // Loads "sqlite:acrewise.db" on first use, and again after the page closed it (concurrent
+  // callers wait for the one open; a failed open is retried by the next call), runs the runtime
+  // upgrades on each open, then hands out exclusive use of the connection. Hold the lease for
+  // the whole operation.
   bridge::Lease getDatabase();
 
   // Runs before each attempt to open the database; throwing refuses the call (a damaged file set
@@ -50,8 +52,9 @@ class DatabaseService {
  private:
   bridge::Bridge& bridge_;
   std::mutex open_mutex_;
-  bool opened_ = false;  // guarded by open_mutex_
   std::function<void()> open_check_;
+  // The connection the runtime upgrades last ran on; another one (after a close) runs them again.
+  std::atomic<const bridge::Connection*> upgraded_{nullptr};
   std::mutex random_mutex_;
   std::mt19937 random_;  // guarded by random_mutex_
 };

@@ -1,5 +1,6 @@
 #include "data/password.h"
 
+#include <argon2.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -16,10 +17,16 @@
 namespace data::password {
 namespace {
 
+constexpr char kArgon2Prefix[] = "$argon2id$";
+constexpr std::uint32_t kArgon2TimeCost = 2;
+constexpr std::uint32_t kArgon2MemoryKiB = 19 * 1024;
+constexpr std::uint32_t kArgon2Lanes = 1;
+// Bounds for parameters read back from a stored Argon2id hash.
+constexpr std::uint32_t kMaxArgon2MemoryKiB = 256 * 1024;
+constexpr std::uint32_t kMaxArgon2TimeCost = 16;
+constexpr std::uint32_t kMaxArgon2Lanes = 8;
+
 constexpr char kScheme[] = "scrypt";
-constexpr int kLog2N = 15;
-constexpr int kR = 8;
-constexpr int kP = 1;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kKeyBytes = 32;
 // 128 * r * N is 32 MiB at the default cost; OpenSSL's own ceiling sits just below that.
@@ -95,6 +102,40 @@ bool equal_constant_time(const void* a, const void* b, std::size_t size) {
   return CRYPTO_memcmp(a, b, size) == 0;
 }
 
+// "$argon2id$v=19$m=<m>,t=<t>,p=<p>$<salt>$<key>" with the cost parameters within bounds.
+bool is_argon2_form(std::string_view stored) {
+  if (!stored.starts_with(kArgon2Prefix)) return false;
+  const auto parts = split(stored.substr(1), '$');
+  if (parts.size() != 5 || parts[1] != "v=19" || parts[3].empty() || parts[4].empty()) {
+    return false;
+  }
+  const auto costs = split(parts[2], ',');
+  if (costs.size() != 3 || !costs[0].starts_with("m=") || !costs[1].starts_with("t=") ||
+      !costs[2].starts_with("p=")) {
+    return false;
+  }
+  const auto memory = parse_int(costs[0].substr(2), 8, static_cast<int>(kMaxArgon2MemoryKiB));
+  const auto time = parse_int(costs[1].substr(2), 1, static_cast<int>(kMaxArgon2TimeCost));
+  const auto lanes = parse_int(costs[2].substr(2), 1, static_cast<int>(kMaxArgon2Lanes));
+  return memory && time && lanes;
+}
+
+bool is_scrypt_form(std::string_view stored) {
+  const auto parts = split(stored, '$');
+  return parts.size() == 6 && parts[0] == kScheme && parse_int(parts[1], 1, kMaxLog2N) &&
+         parse_int(parts[2], 1, kMaxR) && parse_int(parts[3], 1, kMaxP) && unbase64(parts[4]) &&
+         unbase64(parts[5]);
+}
+
+Verdict verify_argon2(std::string_view password, std::string_view stored) {
+  if (!is_argon2_form(stored)) return Verdict::kMismatch;
+  const std::string encoded(stored);
+  // The library compares in constant time.
+  return argon2id_verify(encoded.c_str(), password.data(), password.size()) == ARGON2_OK
+             ? Verdict::kMatch
+             : Verdict::kMismatch;
+}
+
 Verdict verify_scrypt(std::string_view password, std::string_view stored) {
   const auto parts = split(stored, '$');
   if (parts.size() != 6 || parts[0] != kScheme) return Verdict::kMismatch;
@@ -113,8 +154,9 @@ Verdict verify_scrypt(std::string_view password, std::string_view stored) {
     // Parameters within the bounds can still ask for more memory than allowed: a damaged row.
     return Verdict::kMismatch;
   }
-  return equal_constant_time(actual.data(), expected->data(), actual.size()) ? Verdict::kMatch
-                                                                             : Verdict::kMismatch;
+  return equal_constant_time(actual.data(), expected->data(), actual.size())
+             ? Verdict::kMatchOutdated
+             : Verdict::kMismatch;
 }
 
 }  // namespace
@@ -137,19 +179,53 @@ std::string hash(std::string_view password) {
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
     throw std::runtime_error("random number generator failed");
   }
-  const Bytes key = derive(password, salt, kLog2N, kR, kP, kKeyBytes);
-  return std::string(kScheme) + "$" + std::to_string(kLog2N) + "$" + std::to_string(kR) + "$" +
-         std::to_string(kP) + "$" + base64(salt) + "$" + base64(key);
+  std::string encoded(argon2_encodedlen(kArgon2TimeCost, kArgon2MemoryKiB, kArgon2Lanes, kSaltBytes,
+                                        kKeyBytes, Argon2_id),
+                      '\0');
+  if (argon2id_hash_encoded(kArgon2TimeCost, kArgon2MemoryKiB, kArgon2Lanes, password.data(),
+                            password.size(), salt.data(), salt.size(), kKeyBytes, encoded.data(),
+                            encoded.size()) != ARGON2_OK) {
+    throw std::runtime_error("password hashing failed");
+  }
+  encoded.resize(encoded.find('\0'));
+  return encoded;
 }
 
 Verdict verify(std::string_view password, std::string_view stored) {
+  if (stored.starts_with(kArgon2Prefix)) return verify_argon2(password, stored);
   if (stored.starts_with(std::string(kScheme) + "$")) return verify_scrypt(password, stored);
   if (is_legacy_digest(stored)) {
     const std::string actual = sha256_hex(password);
-    return equal_constant_time(actual.data(), stored.data(), actual.size()) ? Verdict::kMatchLegacy
-                                                                            : Verdict::kMismatch;
+    return equal_constant_time(actual.data(), stored.data(), actual.size())
+               ? Verdict::kMatchOutdated
+               : Verdict::kMismatch;
   }
   return Verdict::kMismatch;
+}
+
+void verify_nothing(std::string_view password) {
+  // A random salt and a random key at the parameters hash() uses: verifying derives a key just
+  // as for a real hash, and no password derives this one.
+  static const std::string dummy = [] {
+    Bytes salt(kSaltBytes);
+    Bytes key(kKeyBytes);
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
+        RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+      throw std::runtime_error("random number generator failed");
+    }
+    auto unpadded = [](const Bytes& bytes) {
+      std::string text = base64(bytes);
+      return text.substr(0, text.find('='));
+    };
+    return std::string(kArgon2Prefix) + "v=19$m=" + std::to_string(kArgon2MemoryKiB) +
+           ",t=" + std::to_string(kArgon2TimeCost) + ",p=" + std::to_string(kArgon2Lanes) + "$" +
+           unpadded(salt) + "$" + unpadded(key);
+  }();
+  verify_argon2(password, dummy);
+}
+
+bool is_stored_form(std::string_view stored) {
+  return is_argon2_form(stored) || is_scrypt_form(stored) || is_legacy_digest(stored);
 }
 
 std::optional<std::string> requirement_error(std::string_view password) {

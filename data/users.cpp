@@ -3,10 +3,10 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/log.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
 #include "data/password.h"
-#include "core/log.h"
 
 namespace data {
 namespace {
@@ -41,10 +41,25 @@ ordered_json user_by_email(bridge::Connection& connection, const json& email) {
   return api::first_or_null(connection.select(kUserByEmailSql, json::array({email})));
 }
 
+// A caller may hand over a hash, never a password stored as one.
+void require_stored_form(const std::optional<std::string>& hash) {
+  if (hash && !hash->empty() && !password::is_stored_form(*hash)) {
+    throw std::invalid_argument(
+        "invalid value for password_hash: expected a hash made by hashPassword");
+  }
+}
+
+// What the page may see of a user row: everything but the password hash.
+ordered_json without_hash(ordered_json row) {
+  if (row.is_object()) row.erase("password_hash");
+  return row;
+}
+
 void save_user_on(bridge::Connection& connection, const json& user) {
   if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
   const auto id = api::text_field(user, "id");
   if (!id) throw std::invalid_argument("invalid value for id: expected text");
+  require_stored_form(api::nonempty_text_field(user, "password_hash"));
   connection.execute(kSaveUserSql,
                      json::array({*id, api::nullable(api::text_field(user, "email")),
                                   api::nullable(api::text_field(user, "full_name")),
@@ -71,12 +86,12 @@ void save_user(DatabaseService& service, const json& user) {
 
 ordered_json get_user_by_email(DatabaseService& service, const std::string& email) {
   auto db = service.getDatabase();
-  return user_by_email(*db, email);
+  return without_hash(user_by_email(*db, email));
 }
 
 ordered_json get_current_user(DatabaseService& service) {
   auto db = service.getDatabase();
-  return api::first_or_null(db->select(kCurrentUserSql));
+  return without_hash(api::first_or_null(db->select(kCurrentUserSql)));
 }
 
 void clear_user_tokens(DatabaseService& service) {
@@ -92,6 +107,9 @@ void save_user_with_password(DatabaseService& service, json user, std::string_vi
 
 void update_user_auth(DatabaseService& service, const std::string& email, const std::string& token,
                       const std::optional<std::string>& password_hash) {
+  if (password_hash && !password::is_stored_form(*password_hash)) {
+    throw std::invalid_argument("invalid passwordHash: expected a hash made by hashPassword");
+  }
   const std::string now = DatabaseService::now_iso();
   auto db = service.getDatabase();
   if (password_hash) {
@@ -119,14 +137,17 @@ bool verify_user_credentials(DatabaseService& service, const std::string& email,
     auto db = service.getDatabase();
     user = user_by_email(*db, email);
   }
-  if (user.is_null()) return false;
-  const std::string stored = stored_hash(user);
-  if (stored.empty()) return false;
+  const std::string stored = user.is_null() ? std::string() : stored_hash(user);
+  if (stored.empty()) {
+    // As slow as a wrong password, so the answer's timing does not tell which accounts exist.
+    password::verify_nothing(password);
+    return false;
+  }
 
   const password::Verdict verdict = password::verify(password, stored);
   if (verdict == password::Verdict::kMismatch) return false;
-  if (verdict == password::Verdict::kMatchLegacy) {
-    // The password is at hand only now, so this is the moment to retire the unsalted digest.
+  if (verdict == password::Verdict::kMatchOutdated) {
+    // The password is at hand only now, so this is the moment to retire the older form.
     // Failing to do so must not refuse a correct sign-in.
     try {
       const std::string upgraded = password::hash(password);
@@ -157,7 +178,7 @@ ordered_json create_local_user(DatabaseService& service, const std::string& emai
     throw std::runtime_error("An account with this email already exists");
   }
   save_user_on(*db, user);
-  return user;
+  return without_hash(std::move(user));
 }
 
 std::string set_user_session_token(DatabaseService& service, const std::string& user_id) {

@@ -1,14 +1,25 @@
 #include "host/http_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <httplib.h>
-
+#include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <variant>
+#include <vector>
 
+#include "core/call_body.h"
 #include "core/dispatcher.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -22,44 +33,20 @@ using nlohmann::json;
 
 constexpr char kLoopback[] = "127.0.0.1";
 constexpr char kJson[] = "application/json";
+constexpr char kText[] = "text/plain; charset=utf-8";
+constexpr char kCallPath[] = "/ipc";
+constexpr char kSessionPath[] = "/ipc/session";
+constexpr char kTokenHeader[] = "X-Ploverly-Token";
+constexpr std::size_t kSecretBytes = 32;
+constexpr std::size_t kOwnPoolThreads = 4;
 
-// Runs the server's connections on the process's worker pool. shutdown() waits for the ones in
-// flight, as the library's own pool does.
-class PoolQueue : public httplib::TaskQueue {
- public:
-  explicit PoolQueue(WorkerPool& pool) : pool_(pool) {}
-
-  void enqueue(std::function<void()> task) override {
-    {
-      std::lock_guard lock(mutex_);
-      ++running_;
-    }
-    pool_.post([this, task = std::move(task)] {
-      struct Done {
-        PoolQueue* queue;
-        ~Done() {
-          {
-            std::lock_guard lock(queue->mutex_);
-            --queue->running_;
-          }
-          queue->idle_.notify_all();
-        }
-      } done{this};
-      task();
-    });
-  }
-
-  void shutdown() override {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-  }
-
- private:
-  WorkerPool& pool_;
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  std::size_t running_ = 0;
-};
+// Event-driven, so these cost a socket each rather than a thread; a client idle this long is
+// dropped whether it is in its headers, its body or between requests.
+constexpr unsigned kConnectionTimeoutSeconds = 10;
+constexpr unsigned kMaxConnections = 128;
+// Per connection, for the request line and headers (bodies are handed over as they arrive).
+constexpr std::size_t kConnectionMemory = 64 * 1024;
+constexpr int kListenBacklog = 64;
 
 // True when an Accept-Encoding header lists "br" without refusing it ("br;q=0").
 bool accepts_brotli(std::string_view header) {
@@ -83,117 +70,361 @@ bool accepts_brotli(std::string_view header) {
   return false;
 }
 
-// SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let a second ploverly
-// share the port with the first instead of moving to a free one. Close-on-exec keeps the socket
-// out of programs started from here.
-void socket_options(socket_t socket) {
-  int yes = 1;
-  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  fcntl(socket, F_SETFD, fcntl(socket, F_GETFD) | FD_CLOEXEC);
+// Every value a header has, in order (the library's lookup only gives the first).
+std::vector<std::string> header_values(MHD_Connection* connection, const char* name) {
+  struct Search {
+    const char* name;
+    std::vector<std::string> values;
+  } search{name, {}};
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        auto* s = static_cast<Search*>(cls);
+        if (key && strcasecmp(key, s->name) == 0) s->values.emplace_back(value ? value : "");
+        return MHD_YES;
+      },
+      &search);
+  return std::move(search.values);
 }
 
-void send_error(httplib::Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(wire::dump({{"error", text}}), kJson);
+std::string single_header(MHD_Connection* connection, const char* name, std::size_t* count) {
+  std::vector<std::string> values = header_values(connection, name);
+  *count = values.size();
+  return values.empty() ? std::string() : values.front();
 }
+
+struct ResponseDeleter {
+  void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
+};
+using ResponsePtr = std::unique_ptr<MHD_Response, ResponseDeleter>;
+
+struct Answer {
+  unsigned status = 200;
+  std::string body;
+  std::string_view content_type = kJson;
+  std::string_view cache = "no-store";
+  bool close = false;
+  std::string cookie;
+};
+
+Answer error_answer(unsigned status, const std::string& text, bool close = false) {
+  Answer answer;
+  answer.status = status;
+  answer.body = wire::dump({{"error", text}});
+  answer.close = close;
+  return answer;
+}
+
+void add_common_headers(MHD_Response* response, std::string_view cache) {
+  MHD_add_response_header(response, "Content-Security-Policy", resources::kContentSecurityPolicy);
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+  MHD_add_response_header(response, "Cache-Control", std::string(cache).c_str());
+}
+
+MHD_Result queue(MHD_Connection* connection, const Answer& answer) {
+  ResponsePtr response(MHD_create_response_from_buffer(
+      answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY));
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response.get(), "Content-Type", std::string(answer.content_type).c_str());
+  add_common_headers(response.get(), answer.cache);
+  if (!answer.cookie.empty())
+    MHD_add_response_header(response.get(), "Set-Cookie", answer.cookie.c_str());
+  // A refusal that comes before the body was read must not leave the rest of that body to be
+  // taken for the next request.
+  if (answer.close) MHD_add_response_header(response.get(), "Connection", "close");
+  return MHD_queue_response(connection, answer.status, response.get());
+}
+
+// Keeps the raw path: resources::lookup decodes exactly once, and the call paths need none.
+std::size_t keep_escapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
+// One call from arrival to answer. Lives in the library's per-request slot.
+struct Exchange {
+  enum class Phase { kReceiving, kRunning, kAnswered };
+  Phase phase = Phase::kReceiving;
+  std::size_t expected = 0;  // bytes reserved from the in-flight budget
+  std::string body;
+  ipc::Reply reply;
+  std::atomic<std::size_t>* budget = nullptr;
+
+  ~Exchange() {
+    if (budget) budget->fetch_sub(expected);
+  }
+};
 
 }  // namespace
 
 struct LoopbackServer::Impl {
-  Impl(const ipc::Dispatcher& d, resources::Table t, std::string secret)
-      : dispatcher(d), table(t), token(std::move(secret)) {}
+  Impl(const ipc::Dispatcher& d, resources::Table t, std::string secret, WorkerPool* p)
+      : dispatcher(d),
+        table(t),
+        token(std::move(secret)),
+        session(core::random_hex(kSecretBytes)),
+        pool(p) {
+    if (!pool) {
+      own_pool = std::make_unique<WorkerPool>(kOwnPoolThreads);
+      pool = own_pool.get();
+    }
+  }
+
+  ~Impl() {
+    if (listen_socket >= 0 && !daemon_took_socket) ::close(listen_socket);
+  }
 
   const ipc::Dispatcher& dispatcher;
   resources::Table table;
   std::string token;
-  httplib::Server server;
+  std::string session;  // the cookie's value; never the launch secret
+  WorkerPool* pool;
+  std::unique_ptr<WorkerPool> own_pool;
+  int listen_socket = -1;
+  bool daemon_took_socket = false;
   int port = 0;
 
-  // Null when the request may reach the dispatcher, otherwise why not.
-  const char* refusal(const httplib::Request& req) const {
-    if (req.get_header_value_count("Host") != 1) return "missing Host";
-    if (!names_this_server(req.get_header_value("Host"), port)) return "wrong Host";
-    if (std::size_t origins = req.get_header_value_count("Origin"); origins > 0) {
-      std::string origin = req.get_header_value("Origin");
-      if (origins > 1 || !origin.starts_with("http://") ||
-          !names_this_server(origin.substr(7), port)) {
-        return "wrong Origin";
-      }
-    }
-    if (req.get_header_value_count("X-Ploverly-Token") != 1 ||
-        !core::constant_time_equal(req.get_header_value("X-Ploverly-Token"), token)) {
-      return "missing or wrong X-Ploverly-Token";
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop_requested = false;    // guarded by mutex
+  std::size_t calls_running = 0;  // guarded by mutex
+  std::atomic<bool> running{false};
+  std::atomic<std::size_t> bodies_in_flight{0};
+
+  std::string cookie_name() const { return "ploverly-session-" + std::to_string(port); }
+
+  const char* wrong_origin(MHD_Connection* connection) const {
+    std::size_t origins = 0;
+    std::string origin = single_header(connection, "Origin", &origins);
+    if (origins == 0) return nullptr;
+    if (origins > 1 || !origin.starts_with("http://") ||
+        !names_this_server(std::string_view(origin).substr(7), port)) {
+      return "wrong Origin";
     }
     return nullptr;
   }
 
-  void serve_call(httplib::Response& res, const httplib::ContentReader& reader) const {
-    // Read here rather than by the library, so the limit holds for chunked bodies too.
-    std::string text;
-    bool too_large = false;
-    bool complete = reader([&](const char* data, std::size_t size) {
-      if (text.size() + size > kMaxRequestBody) {
-        too_large = true;
-        return false;
-      }
-      text.append(data, size);
-      return true;
-    });
-    if (too_large || res.status == 413) {
-      send_error(res, 413, "request body too large: the limit is 8 MiB");
-      res.set_header("Connection", "close");
-      return;
-    }
-    if (!complete) {
-      send_error(res, 400, "malformed request: the body could not be read");
-      res.set_header("Connection", "close");
-      return;
-    }
-    json body = json::parse(text, nullptr, false);
-    if (body.is_discarded()) {
-      return send_error(res, 400, "malformed request: the body is not valid JSON");
-    }
-    if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) {
-      return send_error(res, 400,
-                        "malformed request: expected {\"cmd\": string, \"args\": object}");
-    }
-    json args = body.value("args", json(nullptr));
-    ipc::Reply reply = dispatcher.dispatch(body["cmd"].get<std::string>(), args);
-    if (!reply.ok) return send_error(res, 400, reply.error);
-    res.status = 200;
-    res.set_header("Cache-Control", "no-store");
-    nlohmann::ordered_json answer = nlohmann::ordered_json::object();
-    answer["result"] = std::move(reply.value);
-    res.set_content(wire::dump(answer), kJson);
+  bool has_token(MHD_Connection* connection) const {
+    std::size_t count = 0;
+    std::string given = single_header(connection, kTokenHeader, &count);
+    return count == 1 && core::constant_time_equal(given, token);
   }
 
-  void serve_resource(const httplib::Request& req, httplib::Response& res) const {
-    // The raw target, not the library's decoded path: lookup() decodes exactly once.
-    std::string_view target = req.target;
-    target = target.substr(0, target.find_first_of("?#"));
+  bool has_session(MHD_Connection* connection) const {
+    const char* cookie =
+        MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, cookie_name().c_str());
+    return cookie && core::constant_time_equal(cookie, session);
+  }
+
+  // Null when the call may reach the dispatcher, otherwise why not. A cookie alone is not
+  // enough: it must come with this server's Origin, which browsers send with every POST.
+  const char* call_refusal(MHD_Connection* connection) const {
+    if (const char* reason = wrong_origin(connection)) return reason;
+    if (has_token(connection)) return nullptr;
+    std::size_t origins = 0;
+    single_header(connection, "Origin", &origins);
+    if (origins == 1 && has_session(connection)) return nullptr;
+    return "missing or wrong X-Ploverly-Token";
+  }
+
+  MHD_Result send_resource(MHD_Connection* connection, const char* url) const {
+    std::string_view target = url;
+    target = target.substr(0, target.find('#'));
     const resources::Resource* resource = resources::lookup(table, target);
     if (!resource) {
-      res.status = 404;
-      res.set_content("asset not found: " + std::string(target), "text/plain; charset=utf-8");
-      return;
+      Answer missing;
+      missing.status = 404;
+      missing.body = "asset not found: " + std::string(target);
+      missing.content_type = kText;
+      return queue(connection, missing);
     }
     // Clients that take Brotli get the embedded bytes as they are; others get them decoded.
-    // A sized content provider (unlike set_content) keeps the library from compressing the
-    // body again on every request, which costs seconds for the script bundle.
-    std::string_view body = resource->brotli;
-    std::shared_ptr<const std::string> decoded;
-    if (accepts_brotli(req.get_header_value("Accept-Encoding"))) {
-      res.set_header("Content-Encoding", "br");
+    // No Range support: every answer is the whole resource.
+    const char* accept =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
+    bool brotli = accepts_brotli(accept ? accept : "");
+    ResponsePtr response;
+    if (brotli) {
+      response.reset(MHD_create_response_from_buffer(resource->brotli.size(),
+                                                     const_cast<char*>(resource->brotli.data()),
+                                                     MHD_RESPMEM_PERSISTENT));
     } else {
-      decoded = std::make_shared<const std::string>(resources::decompress(resource->brotli));
-      body = *decoded;
+      std::string decoded = resources::decompress(resource->brotli);
+      response.reset(
+          MHD_create_response_from_buffer(decoded.size(), decoded.data(), MHD_RESPMEM_MUST_COPY));
     }
-    res.set_header("Vary", "Accept-Encoding");
-    res.set_content_provider(
-        body.size(), std::string(resource->media_type),
-        [body, decoded](size_t offset, size_t length, httplib::DataSink& sink) {
-          return sink.write(body.data() + offset, length);
-        });
+    if (!response) return MHD_NO;
+    if (brotli) MHD_add_response_header(response.get(), "Content-Encoding", "br");
+    MHD_add_response_header(response.get(), "Vary", "Accept-Encoding");
+    MHD_add_response_header(response.get(), "Content-Type",
+                            std::string(resource->media_type).c_str());
+    add_common_headers(response.get(), resources::cache_control_for(*resource));
+    return MHD_queue_response(connection, MHD_HTTP_OK, response.get());
+  }
+
+  Answer session_answer(MHD_Connection* connection, bool exchange) const {
+    if (const char* reason = wrong_origin(connection)) {
+      return error_answer(403, std::string("forbidden: ") + reason, true);
+    }
+    if (!exchange) {
+      Answer answer;
+      answer.body = wire::dump({{"active", has_session(connection)}});
+      return answer;
+    }
+    if (!has_token(connection)) {
+      return error_answer(403, "forbidden: missing or wrong X-Ploverly-Token", true);
+    }
+    Answer answer;
+    answer.body = wire::dump({{"active", true}});
+    // No Max-Age: the session ends with the browser's, and with this server (a new launch has
+    // a new value).
+    answer.cookie = cookie_name() + "=" + session + "; Path=/; HttpOnly; SameSite=Strict";
+    return answer;
+  }
+
+  // False when the server is stopping: the connection then cannot wait for a worker.
+  bool run_call(MHD_Connection* connection, Exchange* exchange) {
+    {
+      std::lock_guard lock(mutex);
+      if (stop_requested) return false;
+      ++calls_running;
+    }
+    MHD_suspend_connection(connection);
+    pool->post([this, connection, exchange] {
+      auto parsed = ipc::parse_call(exchange->body);
+      exchange->body = std::string();
+      if (auto* error = std::get_if<std::string>(&parsed)) {
+        exchange->reply = {false, nullptr, *error};
+      } else {
+        ipc::Call& call = std::get<ipc::Call>(parsed);
+        exchange->reply = dispatcher.dispatch(call.cmd, call.args);
+      }
+      exchange->phase = Exchange::Phase::kAnswered;
+      std::lock_guard lock(mutex);
+      MHD_resume_connection(connection);
+      --calls_running;
+      changed.notify_all();
+    });
+    return true;
+  }
+
+  static Answer reply_answer(const ipc::Reply& reply) {
+    if (!reply.ok) return error_answer(400, reply.error);
+    nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+    answer["result"] = reply.value;
+    Answer out;
+    out.body = wire::dump(answer);
+    return out;
+  }
+
+  // The first sight of a POST /ipc: refuse, or prepare to receive its body.
+  MHD_Result begin_call(MHD_Connection* connection, void** slot) {
+    if (const char* reason = call_refusal(connection)) {
+      return queue(connection, error_answer(403, std::string("forbidden: ") + reason, true));
+    }
+    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+    std::size_t size = 0;
+    if (!length) {
+      if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding")) {
+        return queue(
+            connection,
+            error_answer(411, "length required: send the call with a Content-Length", true));
+      }
+    } else {
+      std::string_view text = length;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+      if (error != std::errc() || end != text.data() + text.size()) {
+        return queue(connection, error_answer(400, "malformed request: bad Content-Length", true));
+      }
+    }
+    if (size > kMaxRequestBody) {
+      return queue(connection,
+                   error_answer(413, "request body too large: the limit is 1 MiB", true));
+    }
+    if (stopping() || !reserve(size)) {
+      return queue(connection,
+                   error_answer(503, "the host is busy: too many calls at once; try again", true));
+    }
+    auto exchange = std::make_unique<Exchange>();
+    exchange->expected = size;
+    exchange->budget = &bodies_in_flight;
+    exchange->body.reserve(size);
+    // The library holds the pointer until request_completed() takes it back.
+    *slot = exchange.release();
+    return MHD_YES;
+  }
+
+  bool reserve(std::size_t size) {
+    std::size_t current = bodies_in_flight.load();
+    do {
+      if (current + size > kMaxBodiesInFlight) return false;
+    } while (!bodies_in_flight.compare_exchange_weak(current, current + size));
+    return true;
+  }
+
+  bool stopping() {
+    std::lock_guard lock(mutex);
+    return stop_requested;
+  }
+
+  MHD_Result handle(MHD_Connection* connection, const char* url, const char* method,
+                    const char* upload_data, std::size_t* upload_size, void** slot) {
+    if (auto* exchange = static_cast<Exchange*>(*slot)) {
+      switch (exchange->phase) {
+        case Exchange::Phase::kReceiving:
+          if (*upload_size > 0) {
+            if (exchange->body.size() + *upload_size > exchange->expected) return MHD_NO;
+            exchange->body.append(upload_data, *upload_size);
+            *upload_size = 0;
+            return MHD_YES;
+          }
+          exchange->phase = Exchange::Phase::kRunning;
+          if (run_call(connection, exchange)) return MHD_YES;
+          return queue(connection, error_answer(503, "the host is stopping", true));
+        case Exchange::Phase::kRunning:
+          return MHD_YES;
+        case Exchange::Phase::kAnswered:
+          return queue(connection, reply_answer(exchange->reply));
+      }
+      return MHD_NO;
+    }
+
+    std::size_t hosts = 0;
+    std::string host = single_header(connection, "Host", &hosts);
+    if (hosts != 1) return queue(connection, error_answer(403, "forbidden: missing Host", true));
+    if (!names_this_server(host, port)) {
+      return queue(connection, error_answer(403, "forbidden: wrong Host", true));
+    }
+
+    std::string_view path = url;
+    std::string_view verb = method;
+    if (path == kCallPath) {
+      if (verb == "POST") return begin_call(connection, slot);
+      return queue(connection, error_answer(405, "method not allowed", true));
+    }
+    if (path == kSessionPath && (verb == "POST" || verb == "GET")) {
+      return queue(connection, session_answer(connection, verb == "POST"));
+    }
+    // No preflight is ever approved: the page is same-origin and needs none.
+    if (verb != "GET" && verb != "HEAD") {
+      return queue(connection, error_answer(405, "method not allowed", true));
+    }
+    return send_resource(connection, url);
+  }
+
+  static MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url,
+                               const char* method, const char*, const char* upload_data,
+                               std::size_t* upload_size, void** slot) {
+    auto* self = static_cast<Impl*>(cls);
+    try {
+      return self->handle(connection, url, method, upload_data, upload_size, slot);
+    } catch (const std::exception& e) {
+      logging::error(std::string("request failed: ") + e.what());
+      return queue(connection, error_answer(500, e.what(), true));
+    }
+  }
+
+  static void request_completed(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+    std::unique_ptr<Exchange> owned(static_cast<Exchange*>(*slot));
+    *slot = nullptr;
   }
 };
 
@@ -210,100 +441,113 @@ bool names_this_server(std::string_view authority, int port) {
 
 LoopbackServer::LoopbackServer(const ipc::Dispatcher& dispatcher, resources::Table table,
                                std::string token, WorkerPool* pool)
-    : impl_(std::make_unique<Impl>(dispatcher, table, std::move(token))) {
-  Impl& impl = *impl_;
-  httplib::Server& server = impl.server;
-  if (pool) {
-    // The library owns what this returns and deletes it when listening ends.
-    server.new_task_queue = [pool] { return std::make_unique<PoolQueue>(*pool).release(); };
-  }
-  server.set_socket_options(socket_options);
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(1000);
-  server.set_payload_max_length(kMaxRequestBody);
-
-  // Runs before the body is read, so a refused caller cannot make us buffer anything.
-  server.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) {
-    if (req.path != "/ipc") return httplib::Server::HandlerResponse::Unhandled;
-    if (const char* reason = impl.refusal(req)) {
-      send_error(res, 403, std::string("forbidden: ") + reason);
-      res.set_header("Connection", "close");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.Post("/ipc",
-              [&impl](const httplib::Request&, httplib::Response& res,
-                      const httplib::ContentReader& reader) { impl.serve_call(res, reader); });
-  server.Get(".*", [&impl](const httplib::Request& req, httplib::Response& res) {
-    impl.serve_resource(req, res);
-  });
-  // No preflight is ever approved: the page is same-origin and needs none.
-  server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
-    send_error(res, 405, "method not allowed");
-  });
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                   httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    switch (res.status) {
-      case 413:
-        send_error(res, 413, "request body too large: the limit is 8 MiB");
-        break;
-      case 404:
-        send_error(res, 404, "not found");
-        break;
-      default:
-        send_error(res, res.status, "request refused (HTTP " + std::to_string(res.status) + ")");
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  server.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-        std::string text = "internal error";
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          text = e.what();
-        } catch (...) {
-        }
-        logging::error("request failed: " + text);
-        send_error(res, 500, text);
-      });
-}
+    : impl_(std::make_unique<Impl>(dispatcher, table, std::move(token), pool)) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
+namespace {
+
+// SO_REUSEADDR only (SO_REUSEPORT would let a second ploverly share the port with the first
+// instead of moving to a free one); close-on-exec keeps the socket out of programs started
+// from here. -1 when the port cannot be had.
+int bound_socket(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  // Accepted sockets inherit it: an answer's headers and body go out without waiting for the
+  // client's delayed acknowledgement.
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, kLoopback, &address.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, kListenBacklog) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int port_of(int fd) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
 int LoopbackServer::bind(int port, bool fallback) {
-  httplib::Server& server = impl_->server;
-  if (port != 0 && server.bind_to_port(kLoopback, port)) {
+  if (impl_->listen_socket >= 0) throw std::logic_error("the server is already bound");
+  int fd = port != 0 ? bound_socket(port) : -1;
+  if (fd >= 0) {
     port_ = port;
   } else {
     if (port != 0 && !fallback) {
       throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
                                ": the port is in use or not allowed");
     }
-    int any = server.bind_to_any_port(kLoopback);
-    if (any <= 0) throw std::runtime_error("cannot listen on any port of 127.0.0.1");
+    fd = bound_socket(0);
+    if (fd < 0) throw std::runtime_error("cannot listen on any port of 127.0.0.1");
+    port_ = port_of(fd);
     if (port != 0) {
       logging::warn("port " + std::to_string(port) + " is in use; listening on port " +
-                    std::to_string(any) +
+                    std::to_string(port_) +
                     " instead (the browser keeps separate local storage for each port)");
     }
-    port_ = any;
   }
+  impl_->listen_socket = fd;
   impl_->port = port_;
   return port_;
 }
 
-bool LoopbackServer::listen() { return impl_->server.listen_after_bind(); }
+bool LoopbackServer::listen() {
+  Impl& impl = *impl_;
+  if (impl.listen_socket < 0) throw std::logic_error("the server is not bound");
+  {
+    std::lock_guard lock(impl.mutex);
+    if (impl.stop_requested) return true;
+  }
+  impl.daemon_took_socket = true;
+  MHD_Daemon* daemon = MHD_start_daemon(
+      MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+      &Impl::on_request, &impl, MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
+      MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_LIMIT,
+      kMaxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::request_completed, &impl, MHD_OPTION_UNESCAPE_CALLBACK,
+      &keep_escapes, nullptr, MHD_OPTION_END);
+  if (!daemon) {
+    impl.daemon_took_socket = false;
+    logging::error("the HTTP server could not start");
+    return false;
+  }
+  impl.running = true;
+  std::unique_lock lock(impl.mutex);
+  impl.changed.wait(lock, [&] { return impl.stop_requested; });
+  // Calls in flight resume their connections; the daemon must outlive them.
+  impl.changed.wait(lock, [&] { return impl.calls_running == 0; });
+  lock.unlock();
+  MHD_stop_daemon(daemon);
+  impl.listen_socket = -1;
+  impl.running = false;
+  return true;
+}
 
-void LoopbackServer::stop() { impl_->server.stop(); }
+void LoopbackServer::stop() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->stop_requested = true;
+  impl_->changed.notify_all();
+}
 
-bool LoopbackServer::is_running() const { return impl_->server.is_running(); }
+bool LoopbackServer::is_running() const { return impl_->running; }
 
 std::string LoopbackServer::launch_url() const {
   return "http://" + std::string(kLoopback) + ":" + std::to_string(port_) +
          "/#token=" + impl_->token;
 }
+
+std::string LoopbackServer::session_cookie_name() const { return impl_->cookie_name(); }
 
 }  // namespace host

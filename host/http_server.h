@@ -1,16 +1,22 @@
 // Browser mode: the interface and the call channel over HTTP on the loopback interface.
 //
-//   GET  <any path>  embedded resource by the lookup rules (routes of the interface fall back to
-//                    the entry page)
-//   POST /ipc        {"cmd": name, "args": {...}} -> 200 {"result": value}
-//                                                 or 400 {"error": text}
+//   GET  <any path>        embedded resource by the lookup rules (routes of the interface fall
+//                          back to the entry page)
+//   POST /ipc              {"cmd": name, "args": {...}} -> 200 {"result": value}
+//                                                       or 400 {"error": text}
+//   POST /ipc/session      trades the launch secret (X-Ploverly-Token) for a session cookie
+//   GET  /ipc/session      {"active": bool}: whether this browser holds a session
 //
-// Any other program on the machine can reach a loopback port, so /ipc answers only requests
-// that carry the launch secret in X-Ploverly-Token, name this server in Host (which defeats DNS
-// rebinding) and, when they say where they come from, come from this origin. Everything else
-// gets 403 before the dispatcher sees it. No CORS headers are ever sent.
+// Any other program on the machine can reach a loopback port, so every request must name this
+// server in Host (which defeats DNS rebinding), and /ipc answers only requests that carry the
+// launch secret in X-Ploverly-Token, or the session cookie together with this server's Origin.
+// Everything else gets 403 before the dispatcher sees it. No CORS headers are ever sent.
+//
+// Sockets are read by the HTTP library's own event loop; calls run on a worker pool, so a slow
+// or stuck client never holds a thread that another call needs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +31,10 @@ namespace host {
 
 class WorkerPool;
 
-inline constexpr std::size_t kMaxRequestBody = 8 * 1024 * 1024;
+// A real call is a few kilobytes; file imports never travel through /ipc.
+inline constexpr std::size_t kMaxRequestBody = 1024 * 1024;
+// All call bodies being received or handled at once; more waits are refused with 503.
+inline constexpr std::size_t kMaxBodiesInFlight = 16 * 1024 * 1024;
 
 // True when `authority` (a Host header, or an Origin after its "http://") names this server:
 // 127.0.0.1 or localhost with `port`, or without a port when it is 80, which browsers omit.
@@ -33,8 +42,8 @@ bool names_this_server(std::string_view authority, int port);
 
 class LoopbackServer {
  public:
-  // `pool` serves the connections; null leaves that to the HTTP library's own threads. The
-  // dispatcher, table and pool must outlive the server.
+  // Calls run on `pool`; null gives the server a small pool of its own. The dispatcher, table
+  // and pool must outlive the server.
   LoopbackServer(const ipc::Dispatcher& dispatcher, resources::Table table, std::string token,
                  WorkerPool* pool = nullptr);
   ~LoopbackServer();
@@ -53,6 +62,8 @@ class LoopbackServer {
   int port() const { return port_; }
   // "http://127.0.0.1:<port>/#token=<secret>": the fragment never leaves the browser.
   std::string launch_url() const;
+  // The session cookie's name; it carries the port because browsers share cookies across ports.
+  std::string session_cookie_name() const;
 
  private:
   struct Impl;

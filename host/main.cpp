@@ -2,6 +2,7 @@
 // shows the interface in the desktop window or, without a display, in the browser.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -110,6 +111,8 @@ bool serve(host::LoopbackServer& server) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Records, session tokens, backups and the launch page are for this account's eyes only.
+  umask(077);
   std::string_view program = argc > 0 ? argv[0] : "ploverly";
   host::Options options;
   try {
@@ -210,15 +213,27 @@ int main(int argc, char** argv) {
       std::printf("%s\n", server.launch_url().c_str());
       std::fflush(stdout);
       logging::info("serving the interface on http://127.0.0.1:" + std::to_string(port) + "/");
+      std::filesystem::path launch_page;
       if (!options.no_open) {
         try {
-          host::system_launcher()({"xdg-open", server.launch_url()});
+          // A command line is visible to every account; the launch secret goes in a file.
+          const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+          launch_page = host::write_launch_page(
+              runtime_dir && *runtime_dir ? std::filesystem::path(runtime_dir) / "ploverly"
+                                          : data_dir / "run",
+              port, server.launch_url());
+          host::system_launcher()({"xdg-open", launch_page.string()});
         } catch (const std::exception& e) {
           logging::warn(std::string("could not open a browser (") + e.what() +
                         "); open the address above");
         }
       }
-      if (!serve(server)) throw std::runtime_error("the server stopped accepting connections");
+      bool served = serve(server);
+      if (!launch_page.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(launch_page, ignored);
+      }
+      if (!served) throw std::runtime_error("the server stopped accepting connections");
     } else {
 #if PLOVERLY_WITH_WEBKIT
       host::register_print_service(dispatcher, host::webview_pdf_writer());

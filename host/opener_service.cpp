@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,66 @@ using nlohmann::json;
 
 constexpr char kOpener[] = "xdg-open";
 
+std::string html_escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::filesystem::path write_launch_page(const std::filesystem::path& folder, int port,
+                                        std::string_view url) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  struct stat info {};
+  // The folder must be ours and a real folder before anything secret goes into it.
+  if (error || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_uid != ::geteuid() || ::chmod(folder.c_str(), 0700) != 0) {
+    throw std::runtime_error("cannot prepare " + folder.string() + " for the launch page");
+  }
+  std::filesystem::path page = folder / ("launch-" + std::to_string(port) + ".html");
+  int fd = ::open(page.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot write " + page.string() + ": " + std::strerror(errno));
+  }
+  const std::string target = html_escape(url);
+  const std::string html =
+      "<!doctype html>\n<html><head><meta charset=\"utf-8\">"
+      "<meta name=\"referrer\" content=\"no-referrer\">"
+      "<meta http-equiv=\"refresh\" content=\"0;url=" +
+      target + "\"><title>Ploverly</title></head>\n<body><a href=\"" + target +
+      "\">Open Ploverly Farm Management</a></body></html>\n";
+  std::string_view rest = html;
+  while (!rest.empty()) {
+    ssize_t written = ::write(fd, rest.data(), rest.size());
+    if (written <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write " + page.string());
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(fd);
+  return page;
+}
 
 Launcher system_launcher() {
   return [](const std::vector<std::string>& argv) {

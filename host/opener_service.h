@@ -3,6 +3,7 @@
 // an argument vector, and only http, https, mailto and tel links are accepted.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ Launcher system_launcher();
 
 // True for http:, https:, mailto: and tel: (scheme case-insensitive) without control characters.
 bool is_openable_url(std::string_view url);
+
+// Writes a page that forwards the browser to `url` as `<folder>/launch-<port>.html`, the folder
+// owner-only (0700) and the file readable by the owner only (0600), and returns its path. The
+// browser is given this file rather than the URL: a command line is readable by every local
+// account, and the URL carries the launch secret. Throws std::runtime_error when it cannot.
+std::filesystem::path write_launch_page(const std::filesystem::path& folder, int port,
+                                        std::string_view url);
 
 void register_opener_service(ipc::Dispatcher& dispatcher, Launcher launcher);
 

@@ -69,6 +69,12 @@ const Resource* lookup(Table table, std::string_view request_path) {
   return find(table, "index.html");
 }
 
+std::string_view cache_control_for(const Resource& resource) {
+  if (resource.path == "index.html") return "no-store";
+  if (resource.path.starts_with("assets/")) return "public, max-age=31536000, immutable";
+  return "no-cache";
+}
+
 std::string_view media_type_for(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
       {".html", "text/html; charset=utf-8"},

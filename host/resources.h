@@ -17,6 +17,17 @@ struct Resource {
 
 using Table = std::span<const Resource>;
 
+// Served with every page of the interface in both transports: scripts, styles and calls from
+// this origin only (styles may be inline), no plugins, and no framing by another site.
+inline constexpr char kContentSecurityPolicy[] =
+    "default-src 'self'; script-src 'self'; connect-src 'self'; style-src 'self' "
+    "'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; object-src 'none'; "
+    "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+// "no-store" for the entry page (it names the current asset files), a year for the
+// content-hashed files under assets/, "no-cache" for everything else.
+std::string_view cache_control_for(const Resource& resource);
+
 // Generated at build time from the interface build's output (or a built-in page saying the
 // interface was not built); defined in the generated source linked into ploverly.
 Table embedded();

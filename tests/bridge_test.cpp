@@ -1,6 +1,7 @@
 #include "bridge/bridge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -345,6 +346,56 @@ TEST_F(BridgeTest, ConcurrentCallersShareOneConnectionSafely) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(count("fields"), kThreads * kPerThread + 2 * (kPerThread / 10));
+}
+
+// The page's SQL once wrote files anywhere the user could, a copy of every hash included.
+TEST_F(BridgeTest, StatementsNamingOtherFilesAreRefused) {
+  bridge_.execute(kDb, "INSERT INTO farms (id, name) VALUES ('f1', 'North')", json::array());
+  const auto outside = temp_.path() / "outside.db";
+  const std::string refused =
+      "error returned from database: (code: 23) statements that name another file (ATTACH, "
+      "DETACH, VACUUM INTO, directory pragmas) are not allowed";
+  for (const std::string& sql :
+       {"ATTACH DATABASE '" + outside.string() + "' AS x",
+        "ATTACH '" + (data_dir_ / "inside.db").string() + "' AS x",
+        "VACUUM INTO '" + outside.string() + "'", std::string("DETACH DATABASE main"),
+        "PRAGMA temp_store_directory = '" + temp_.path().string() + "'"}) {
+    EXPECT_EQ(error_of([&] { bridge_.execute(kDb, sql, json::array()); }), refused) << sql;
+    EXPECT_EQ(error_of([&] { bridge_.select(kDb, sql, json::array()); }), refused) << sql;
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "inside.db"));
+  // Plain VACUUM names no file and still works, as does everything else afterwards.
+  EXPECT_EQ(error_of([&] { bridge_.execute(kDb, "VACUUM", json::array()); }), "no error");
+  EXPECT_EQ(count("farms"), 1);
+}
+
+TEST(BridgeFiles, FolderAndDatabaseAreOwnerOnly) {
+  auto mode = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0u;
+  };
+  testing_support::TempDir temp;
+  const auto data = temp.path() / "new" / "data";
+  // An older version left this database readable by everyone.
+  const auto old_dir = temp.path() / "old";
+  std::filesystem::create_directories(old_dir);
+  {
+    bridge::Bridge old(old_dir);
+    old.load("sqlite:old.db");
+  }
+  ::chmod((old_dir / "old.db").c_str(), 0644);
+
+  bridge::Bridge fresh(data);
+  fresh.load(kDb);
+  fresh.execute(kDb, "CREATE TABLE t (a)", json::array());
+  EXPECT_EQ(mode(data), 0700u);
+  for (const char* name : {"test.db", "test.db-wal", "test.db-shm"}) {
+    EXPECT_EQ(mode(data / name), 0600u) << name;
+  }
+  bridge::Bridge reopened(old_dir);
+  reopened.load("sqlite:old.db");
+  EXPECT_EQ(mode(old_dir / "old.db"), 0600u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -97,6 +98,19 @@ TEST(DatabaseService, FailedOpenIsRetriedByTheNextCall) {
   EXPECT_FALSE(
       db->select("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'farm_settings'")
           .empty());
+}
+
+// Closing the main database from the page once left every data operation failing with "not
+// loaded" until the page reloaded.
+TEST(DatabaseService, ReopensAfterThePageClosesTheDatabase) {
+  testing_support::DataDb db;
+  db.add_user("u1");
+  for (const std::optional<std::string>& closing :
+       {std::optional<std::string>(data::kDatabaseName), std::optional<std::string>()}) {
+    db.bridge.close(closing);
+    auto lease = db.service.getDatabase();
+    EXPECT_EQ(lease->select("SELECT email FROM users").dump(), R"([{"email":"u1@example.com"}])");
+  }
 }
 
 TEST(DatabaseService, IdentifierAndTimestampForms) {

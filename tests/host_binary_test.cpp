@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -271,6 +274,65 @@ TEST_F(BinaryTest, MovesOffTheDefaultPortOnlyWhenNoPortWasAsked) {
       std::string::npos)
       << exact.err();
   close(holder);
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The opener once got the launch URL on its command line, which every local account can read;
+// and the data folder and database were readable by them too.
+TEST_F(BinaryTest, KeepsTheSecretOffCommandLinesAndFilesOwnerOnly) {
+  testing_support::TempDir dir;
+  auto bin = dir.path() / "bin";
+  auto runtime = dir.path() / "runtime";
+  auto opened = dir.path() / "opened.txt";
+  auto data = dir.path() / "data";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(runtime);
+  {
+    std::ofstream opener(bin / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << opened.string() << ".part\"\nmv \""
+           << opened.string() << ".part\" \"" << opened.string() << "\"\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  std::map<std::string, std::string> env = kNoDisplay;
+  env["PATH"] = bin.string() + ":" + std::getenv("PATH");
+  env["XDG_RUNTIME_DIR"] = runtime.string();
+
+  Process host({"--serve", "--port", "0", "--data-dir", data.string()}, env);
+  std::optional<std::string> first = host.read_line();
+  ASSERT_TRUE(first) << "no launch line";
+  std::optional<LaunchLine> launch = parse_launch_line(*first);
+  ASSERT_TRUE(launch) << *first;
+  for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string argument = testing_support::read_file(opened);
+  while (!argument.empty() && argument.back() == '\n') argument.pop_back();
+  EXPECT_EQ(argument.find(launch->token), std::string::npos) << argument;
+  std::filesystem::path page(argument);
+  EXPECT_EQ(page.parent_path(), runtime / "ploverly");
+  EXPECT_EQ(mode_of(page), 0600u);
+  EXPECT_EQ(mode_of(page.parent_path()), 0700u);
+  EXPECT_NE(testing_support::read_file(page).find(*first), std::string::npos);
+
+  httplib::Client client("127.0.0.1", launch->port);
+  auto loaded =
+      client.Post("/ipc", {{"X-Ploverly-Token", launch->token}},
+                  json{{"cmd", "plugin:sql|load"}, {"args", {{"db", "sqlite:acrewise.db"}}}}.dump(),
+                  "application/json");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->status, 200) << loaded->body;
+  EXPECT_EQ(mode_of(data), 0700u);
+  for (const char* name : {"acrewise.db", "acrewise.db-wal", "acrewise.db-shm"}) {
+    EXPECT_EQ(mode_of(data / name), 0600u) << name;
+  }
+
+  host.signal(SIGTERM);
+  EXPECT_EQ(host.wait_for_exit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(page)) << "the launch page outlived the server";
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "host/http_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -31,11 +37,65 @@ struct Site {
   };
 };
 
+// A socket that speaks whatever bytes a test writes, for requests no HTTP client would send.
+class RawConnection {
+ public:
+  explicit RawConnection(int port, int timeout_ms = 5000) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  // False once the server has closed its side.
+  bool send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+  // Everything until the server closes the connection or the timeout passes.
+  std::string read_all() {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = recv(fd_, buffer, sizeof buffer, 0)) > 0)
+      text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+std::size_t count_of(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 class RunningServer {
  public:
   RunningServer(const ipc::Dispatcher& dispatcher, resources::Table table,
                 host::WorkerPool* pool = nullptr, int port = 0, bool fallback = false)
       : server(dispatcher, table, kToken, pool) {
+    // The server hangs up on refused bodies; the test's HTTP client writing the rest must not
+    // be killed for it.
+    std::signal(SIGPIPE, SIG_IGN);
     server.bind(port, fallback);
     thread_ = std::thread([this] { server.listen(); });
     for (int attempt = 0; attempt < 500 && !server.is_running(); ++attempt) {
@@ -242,35 +302,34 @@ TEST_F(HttpServerTest, RejectsMalformedBodiesWithAClearText) {
   EXPECT_EQ(calls, 0);
 }
 
-TEST_F(HttpServerTest, RefusesBodiesOverEightMebibytes) {
-  std::string padding(host::kMaxRequestBody, ' ');
-  std::string over = R"({"cmd":"ping","args":{}})" + padding;
-  auto sized = call(over, good_headers());
-  ASSERT_TRUE(sized);
-  EXPECT_EQ(sized->status, 413);
-  EXPECT_EQ(body_of(sized)["error"], "request body too large: the limit is 8 MiB");
+TEST_F(HttpServerTest, RefusesBodiesOverOneMebibyteAndBodiesWithoutALength) {
+  // Refused on the length alone, before a byte of the body is read.
+  RawConnection over(port);
+  over.send("POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\nX-Ploverly-Token: " + kToken +
+            "\r\nContent-Length: " + std::to_string(host::kMaxRequestBody + 1) + "\r\n\r\n");
+  std::string refused = over.read_all();
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 413")) << refused;
+  EXPECT_NE(refused.find(R"({"error":"request body too large: the limit is 1 MiB"})"),
+            std::string::npos)
+      << refused;
 
-  // Chunked bodies carry no length up front; the limit holds all the same.
-  std::size_t sent = 0;
+  bool sent = false;
   auto chunked = client().Post(
       "/ipc", good_headers(),
       [&](std::size_t, httplib::DataSink& sink) {
-        std::string chunk(1024 * 1024, ' ');
-        if (sent > host::kMaxRequestBody + chunk.size()) {
+        if (sent) {
           sink.done();
           return true;
         }
-        sent += chunk.size();
-        return sink.write(chunk.data(), chunk.size());
+        sent = true;
+        std::string body = R"({"cmd":"ping"})";
+        return sink.write(body.data(), body.size());
       },
       "application/json");
-  if (chunked) {
-    EXPECT_EQ(chunked->status, 413);
-  } else {
-    ADD_FAILURE() << "chunked request failed: " << httplib::to_string(chunked.error());
-  }
+  ASSERT_TRUE(chunked);
+  EXPECT_EQ(chunked->status, 411);
 
-  // Just under the limit is fine.
   std::string under = R"({"cmd":"ping","args":{}})";
   under += std::string(host::kMaxRequestBody - under.size(), ' ');
   auto fits = call(under, good_headers());
@@ -372,6 +431,212 @@ TEST(HttpServer, TakenPortsFallBackOnlyWhenAllowed) {
   EXPECT_NE(port, taken);
   EXPECT_GT(port, 0);
   EXPECT_EQ(moved.launch_url(), "http://127.0.0.1:" + std::to_string(port) + "/#token=" + kToken);
+}
+
+// A Range header once made the server copy memory past the resource into the answer.
+TEST_F(HttpServerTest, RangeRequestsGetTheWholeResourceAndNothingElse) {
+  auto c = client();
+  for (const char* range : {"bytes=0-2000000", "bytes=999999999-", "bytes=-5", "bytes=5-2"}) {
+    auto result = c.Get("/", {{"Range", range}, {"Accept-Encoding", "identity"}});
+    ASSERT_TRUE(result) << range;
+    EXPECT_EQ(result->status, 200) << range;
+    EXPECT_EQ(result->body, kEntryPage) << range;
+    EXPECT_FALSE(result->has_header("Content-Range")) << range;
+  }
+}
+
+TEST_F(HttpServerTest, EveryRequestMustNameThisServer) {
+  auto c = client();
+  for (const char* path : {"/", "/assets/app-1a2b.js", "/ipc/session"}) {
+    auto foreign = c.Get(path, {{"Host", "rebound.example:" + std::to_string(port)}});
+    ASSERT_TRUE(foreign) << path;
+    EXPECT_EQ(foreign->status, 403) << path;
+    EXPECT_EQ(foreign->body.find("export const"), std::string::npos) << path;
+  }
+}
+
+TEST_F(HttpServerTest, DeeplyNestedArgumentsAreRefusedAndTheServerLives) {
+  auto nested = [](char open, char close, const std::string& inner, std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open == '{' ? std::string("{\"a\":") : "[";
+    text += inner;
+    text += std::string(depth, close);
+    return text;
+  };
+  const std::string bodies[] = {
+      R"({"cmd":"ping","args":{"x":)" + nested('[', ']', "1", 60000) + "}}",
+      R"({"cmd":"ping","args":)" + nested('{', '}', "1", 30000) + "}",
+      R"({"cmd":"ping","args":{"x":)" + nested('[', ']', "", 300000),  // unbalanced too
+  };
+  for (const std::string& body : bodies) {
+    auto result = call(body, good_headers());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(body_of(result)["error"], "malformed request: the body nests deeper than 64 levels");
+  }
+  // Brackets in strings are text, and real nesting up to the limit is fine.
+  std::string fine = R"({"cmd":"ping","args":{"x":)" + nested('[', ']', R"("[[[[{{{{")", 60) + "}}";
+  auto ok = call(fine, good_headers());
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(calls, 1);
+}
+
+// Clients that trickle their headers once held every thread the calls needed.
+TEST_F(HttpServerTest, SlowClientsDoNotDelayOthers) {
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(slow.back()->connected());
+    slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n");
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    while (!done) {
+      for (auto& connection : slow) connection->send("X-Slow: 1\r\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 3; ++i) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(std::chrono::seconds(1));
+    c.set_read_timeout(std::chrono::seconds(1));
+    auto started = std::chrono::steady_clock::now();
+    auto result = c.Post("/ipc", good_headers(), R"({"cmd":"ping"})", "application/json");
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    auto page = c.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+  }
+  done = true;
+  trickle.join();
+}
+
+// A refused body must not be read as further requests on the same connection.
+TEST_F(HttpServerTest, NothingAfterARefusedBodyIsAnswered) {
+  std::string host_line = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  std::string hidden = "GET /assets/app-1a2b.js HTTP/1.1\r\n" + host_line + "\r\n";
+  std::string chunk = hidden + std::string(64, ' ');
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", chunk.size());
+  const std::string requests[] = {
+      "POST /ipc HTTP/1.1\r\n" + host_line + "X-Ploverly-Token: " + kToken +
+          "\r\nTransfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + chunk + "\r\n0\r\n\r\n" +
+          hidden,
+      "POST /ipc HTTP/1.1\r\n" + host_line + "X-Ploverly-Token: " + kToken +
+          "\r\nContent-Length: 2000000\r\n\r\n" + hidden + hidden,
+      "POST /ipc HTTP/1.1\r\n" + host_line + "Content-Length: " + std::to_string(hidden.size()) +
+          "\r\n\r\n" + hidden + hidden,
+  };
+  for (const std::string& request : requests) {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.connected());
+    connection.send(request);
+    std::string answer = connection.read_all();
+    EXPECT_EQ(count_of(answer, "HTTP/1.1 "), 1u) << answer;
+    EXPECT_EQ(answer.find("export const"), std::string::npos) << answer;
+  }
+}
+
+std::size_t resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6));
+  }
+  return 0;
+}
+
+TEST_F(HttpServerTest, ParallelLargeBodiesKeepMemoryBounded) {
+  const std::string big(8 * 1024 * 1024, ' ');
+  const std::string full =
+      R"({"cmd":"ping","args":{}})" + std::string(host::kMaxRequestBody - 24, ' ');
+  std::size_t before = resident_kib();
+  std::atomic<int> answered{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 16; ++i) {
+    senders.emplace_back([&, i] {
+      const std::string& body = i % 2 ? big : full;
+      RawConnection connection(port, 10000);
+      connection.send("POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                      "\r\nX-Ploverly-Token: " + kToken + "\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n");
+      connection.send(body);
+      if (connection.read_all().starts_with("HTTP/1.1 ")) ++answered;
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(answered, 16);
+  // Refused bodies are never buffered, and accepted ones are bounded in size and number.
+  EXPECT_LT(resident_kib() - std::min(before, resident_kib()), 64u * 1024);
+}
+
+TEST_F(HttpServerTest, ProtectiveHeadersOnEveryAnswer) {
+  auto c = client();
+  auto page = c.Get("/farms/42");
+  auto asset = c.Get("/assets/app-1a2b.js");
+  auto ipc = call(R"({"cmd":"ping"})", good_headers());
+  auto refused = call(R"({"cmd":"ping"})", {});
+  for (auto* result : {&page, &asset, &ipc, &refused}) {
+    ASSERT_TRUE(*result);
+    const std::string policy = (*result)->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+    EXPECT_EQ((*result)->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ((*result)->get_header_value("Referrer-Policy"), "no-referrer");
+  }
+  EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(asset->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(ipc->get_header_value("Cache-Control"), "no-store");
+}
+
+// The launch secret buys a cookie, which then stands in for it from pages of this origin only.
+TEST_F(HttpServerTest, LaunchSecretIsTradedForASessionCookie) {
+  auto c = client();
+  auto none = c.Get("/ipc/session");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(body_of(none), (json{{"active", false}}));
+
+  auto wrong = c.Post("/ipc/session", {{"X-Ploverly-Token", "nope"}}, "", "text/plain");
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 403);
+  EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+
+  auto traded = c.Post("/ipc/session", good_headers(), "", "text/plain");
+  ASSERT_TRUE(traded);
+  EXPECT_EQ(traded->status, 200);
+  std::string cookie = traded->get_header_value("Set-Cookie");
+  const std::string name = running->server.session_cookie_name();
+  EXPECT_TRUE(cookie.starts_with(name + "=")) << cookie;
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+  EXPECT_EQ(cookie.find(kToken), std::string::npos) << "the cookie is not the launch secret";
+  std::string pair = cookie.substr(0, cookie.find(';'));
+
+  auto active = c.Get("/ipc/session", {{"Cookie", pair}});
+  ASSERT_TRUE(active);
+  EXPECT_EQ(body_of(active), (json{{"active", true}}));
+
+  struct Case {
+    const char* name;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"cookie and origin", {{"Cookie", pair}, {"Origin", origin()}}, 200},
+      {"cookie without origin", {{"Cookie", pair}}, 403},
+      {"cookie from elsewhere", {{"Cookie", pair}, {"Origin", "http://evil.example"}}, 403},
+      {"other value", {{"Cookie", name + "=" + std::string(64, 'a')}, {"Origin", origin()}}, 403},
+  };
+  for (const Case& item : cases) {
+    auto result = call(R"({"cmd":"ping"})", item.headers);
+    ASSERT_TRUE(result) << item.name;
+    EXPECT_EQ(result->status, item.status) << item.name;
+  }
 }
 
 }  // namespace

@@ -3,16 +3,18 @@
 // operations as the page calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/dispatcher.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/password.h"
 #include "data/users.h"
-#include "core/dispatcher.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -21,17 +23,23 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using testing_support::keys_of;
 
-const std::vector<std::string> kUserColumns = {
-    "id",    "email",         "full_name",  "language_pref",
-    "token", "password_hash", "created_at", "updated_at"};
+// The page's view of a user: never the password hash.
+const std::vector<std::string> kUserColumns = {"id",    "email",      "full_name", "language_pref",
+                                               "token", "created_at", "updated_at"};
 
 bool is_salted_hash(const ordered_json& value) {
-  return value.is_string() && value.get<std::string>().starts_with("scrypt$15$8$1$");
+  return value.is_string() &&
+         value.get<std::string>().starts_with("$argon2id$v=19$m=19456,t=2,p=1$");
 }
 
 struct UsersTest : ::testing::Test {
   ordered_json user_row(const std::string& email) {
     return data::get_user_by_email(service, email);
+  }
+  // The hash as stored, which no operation returns.
+  ordered_json stored_hash(const std::string& email) {
+    ordered_json rows = db.select("SELECT password_hash FROM users WHERE email = $1", {email});
+    return rows.empty() ? ordered_json() : rows[0]["password_hash"];
   }
   ordered_json tokens() { return db.select("SELECT email, token FROM users ORDER BY email"); }
   ordered_json plain_user(const std::string& email, const std::string& password_hash = "") {
@@ -56,7 +64,7 @@ TEST_F(UsersTest, RegisterSignInTwiceAndSignOut) {
   EXPECT_EQ(ama["full_name"], "Ama");
   EXPECT_EQ(ama["language_pref"], "en");
   EXPECT_EQ(ama["token"].get<std::string>().size(), 36u);
-  EXPECT_TRUE(is_salted_hash(ama["password_hash"]));
+  EXPECT_TRUE(is_salted_hash(stored_hash("ama@farm.gh")));
   EXPECT_EQ(ama["created_at"], ama["updated_at"]);
   // The stored row is the returned record, and the new account is the signed-in one.
   EXPECT_EQ(user_row("ama@farm.gh"), ama);
@@ -112,7 +120,7 @@ TEST_F(UsersTest, StoredHashesAreSaltedAndNeverTheBareDigest) {
   data::create_user_if_not_exists(service, plain_user("c@x"), password);
   std::vector<std::string> hashes;
   for (const char* email : {"a@x", "b@x", "c@x"}) {
-    const ordered_json stored = user_row(email)["password_hash"];
+    const ordered_json stored = stored_hash(email);
     EXPECT_TRUE(is_salted_hash(stored)) << email;
     EXPECT_NE(stored, data::hash_password(password)) << email;
     hashes.push_back(stored);
@@ -126,21 +134,22 @@ TEST_F(UsersTest, LegacyDigestSignsInOnceAndIsReplacedBySaltedHash) {
   const std::string digest = data::hash_password("Old secret");
   data::save_user(service, plain_user("old@x", digest));
   const ordered_json before = user_row("old@x");
+  EXPECT_EQ(stored_hash("old@x"), digest);
 
   EXPECT_FALSE(data::verify_user_credentials(service, "old@x", "old secret"));
   EXPECT_EQ(user_row("old@x"), before);
 
   EXPECT_TRUE(data::verify_user_credentials(service, "old@x", "Old secret"));
-  const ordered_json after = user_row("old@x");
-  EXPECT_TRUE(is_salted_hash(after["password_hash"]));
-  EXPECT_EQ(after["updated_at"], before["updated_at"]);
+  const ordered_json upgraded = stored_hash("old@x");
+  EXPECT_TRUE(is_salted_hash(upgraded));
+  EXPECT_EQ(user_row("old@x")["updated_at"], before["updated_at"]);
   EXPECT_TRUE(data::verify_user_credentials(service, "old@x", "Old secret"));
-  EXPECT_EQ(user_row("old@x")["password_hash"], after["password_hash"]);
+  EXPECT_EQ(stored_hash("old@x"), upgraded);
 }
 
 TEST_F(UsersTest, AccountWithoutHashNeverVerifies) {
   data::create_user_if_not_exists(service, plain_user("nohash@x"), std::nullopt);
-  EXPECT_TRUE(user_row("nohash@x")["password_hash"].is_null());
+  EXPECT_TRUE(stored_hash("nohash@x").is_null());
   EXPECT_TRUE(user_row("nohash@x")["token"].is_null());
   for (const char* attempt : {"", "anything"}) {
     EXPECT_FALSE(data::verify_user_credentials(service, "nohash@x", attempt)) << attempt;
@@ -150,18 +159,80 @@ TEST_F(UsersTest, AccountWithoutHashNeverVerifies) {
   other["full_name"] = "Someone else";
   data::create_user_if_not_exists(service, other, std::string("pw"));
   EXPECT_EQ(user_row("nohash@x")["full_name"], "Plain");
-  EXPECT_TRUE(user_row("nohash@x")["password_hash"].is_null());
+  EXPECT_TRUE(stored_hash("nohash@x").is_null());
 }
 
-TEST_F(UsersTest, UpdateUserAuthStoresTokenAndHashAsPassed) {
+TEST_F(UsersTest, UpdateUserAuthStoresTokensAndOnlyRealHashes) {
   data::save_user(service, plain_user("auth@x"));
   data::update_user_auth(service, "auth@x", "token-1", std::nullopt);
   EXPECT_EQ(user_row("auth@x")["token"], "token-1");
-  EXPECT_TRUE(user_row("auth@x")["password_hash"].is_null());
-  data::update_user_auth(service, "auth@x", "token-2", std::string("stored-as-is"));
-  EXPECT_EQ(user_row("auth@x")["token"], "token-2");
-  EXPECT_EQ(user_row("auth@x")["password_hash"], "stored-as-is");
+  EXPECT_TRUE(stored_hash("auth@x").is_null());
+  for (const std::string& hash :
+       {data::hash_password("Secret#1"), data::password::hash("Secret#1")}) {
+    data::update_user_auth(service, "auth@x", "token-2", hash);
+    EXPECT_EQ(user_row("auth@x")["token"], "token-2");
+    EXPECT_EQ(stored_hash("auth@x"), hash);
+    EXPECT_TRUE(data::verify_user_credentials(service, "auth@x", "Secret#1"));
+  }
   EXPECT_NE(user_row("auth@x")["updated_at"], "2024-01-01T00:00:00.000Z");
+
+  // A password handed over as its own hash, or anything else, is refused and nothing changes.
+  const ordered_json before = stored_hash("auth@x");
+  for (const std::string& text :
+       {std::string("Secret#1"), std::string(""), std::string("$argon2id$v=19$m=19456"),
+        std::string("$argon2id$v=19$m=99999999,t=2,p=1$AAAAAAAAAAAAAAAAAAAAAA$AAAA"),
+        data::hash_password("x").substr(1) + "g"}) {
+    EXPECT_THROW(data::update_user_auth(service, "auth@x", "token-3", text), std::invalid_argument)
+        << text;
+    ordered_json user = plain_user("auth@x", text);
+    if (!text.empty()) {
+      EXPECT_THROW(data::save_user(service, user), std::invalid_argument) << text;
+    }
+  }
+  EXPECT_EQ(stored_hash("auth@x"), before);
+  EXPECT_EQ(user_row("auth@x")["token"], "token-2");
+}
+
+// Older forms sign in and are replaced by Argon2id on that sign-in; a wrong password changes
+// nothing.
+TEST_F(UsersTest, ScryptAndDigestAccountsAreUpgradedOnSignIn) {
+  const std::string scrypt =
+      "scrypt$15$8$1$BP11KrVO88nT8ZJPCX9V5g==$UuUnGtizH8b+jZyTuw0oGnNeXhVtcPoPL9V0s1sc3cY=";
+  ASSERT_EQ(data::password::verify("Old secret", scrypt), data::password::Verdict::kMatchOutdated);
+  data::save_user(service, plain_user("s@x", scrypt));
+  data::save_user(service, plain_user("d@x", data::hash_password("Old secret")));
+  for (const char* email : {"s@x", "d@x"}) {
+    EXPECT_FALSE(data::verify_user_credentials(service, email, "old secret")) << email;
+    EXPECT_FALSE(is_salted_hash(stored_hash(email))) << email;
+    EXPECT_TRUE(data::verify_user_credentials(service, email, "Old secret")) << email;
+    EXPECT_TRUE(is_salted_hash(stored_hash(email))) << email;
+    EXPECT_TRUE(data::verify_user_credentials(service, email, "Old secret")) << email;
+  }
+}
+
+// An unknown e-mail once answered in a fraction of a millisecond against a real hash's tens.
+TEST_F(UsersTest, UnknownAccountsCostAsMuchAsWrongPasswords) {
+  data::create_local_user(service, "known@x", "Secret#1", "Known");
+  data::save_user(service, plain_user("nohash@x"));
+  auto median_ms = [&](const std::string& email) {
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+      auto started = std::chrono::steady_clock::now();
+      EXPECT_FALSE(data::verify_user_credentials(service, email, "Wrong#1"));
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
+  const double known = median_ms("known@x");
+  for (const char* email : {"unknown@x", "nohash@x"}) {
+    const double other = median_ms(email);
+    // Relative, so a busy machine slows both sides alike.
+    EXPECT_GT(other, known * 0.7) << email << ": " << other << " ms against " << known << " ms";
+    EXPECT_LT(other, known * 1.3) << email << ": " << other << " ms against " << known << " ms";
+  }
 }
 
 TEST_F(UsersTest, ChangeUserPassword) {
@@ -191,11 +262,12 @@ TEST_F(UsersTest, ChangeUserPassword) {
     }
   }
   EXPECT_EQ(user_row("ch@x"), user);
+  const ordered_json original = stored_hash("ch@x");
 
   data::change_user_password(service, id, "Current#1", "Better#Pass2");
   const ordered_json changed = user_row("ch@x");
-  EXPECT_TRUE(is_salted_hash(changed["password_hash"]));
-  EXPECT_NE(changed["password_hash"], user["password_hash"]);
+  EXPECT_TRUE(is_salted_hash(stored_hash("ch@x")));
+  EXPECT_NE(stored_hash("ch@x"), original);
   EXPECT_NE(changed["updated_at"], user["updated_at"]);
   EXPECT_EQ(changed["token"], user["token"]);
   EXPECT_TRUE(data::verify_user_credentials(service, "ch@x", "Better#Pass2"));
@@ -222,7 +294,7 @@ TEST(Password, MalformedStoredValuesNeverMatch) {
         std::string("scrypt$20$16$4$AAAAAAAAAAAAAAAAAAAAAA==$AAAA")}) {
     EXPECT_EQ(data::password::verify("pw", stored), data::password::Verdict::kMismatch) << stored;
   }
-  EXPECT_EQ(data::password::verify("pw", digest), data::password::Verdict::kMatchLegacy);
+  EXPECT_EQ(data::password::verify("pw", digest), data::password::Verdict::kMatchOutdated);
 }
 
 TEST_F(UsersTest, OperationsOnTheCallChannel) {

@@ -79,14 +79,13 @@ describe("data operations over POST /ipc", () => {
       password: "Secret#123",
       fullName: "Ada Lovelace",
     });
-    // Rows keep the table's column order on the wire.
+    // Rows keep the table's column order on the wire, and the password hash never crosses it.
     assert.deepEqual(Object.keys(user), [
       "id",
       "email",
       "full_name",
       "language_pref",
       "token",
-      "password_hash",
       "created_at",
       "updated_at",
     ]);
@@ -129,6 +128,10 @@ describe("data operations over POST /ipc", () => {
     const current = await ok(app, "plugin:data|getCurrentUser");
     assert.equal(current.id, user.id);
     assert.equal(current.token, second);
+    assert.equal("password_hash" in current, false);
+    const byEmail = await ok(app, "plugin:data|getUserByEmail", { email: "Ada@Farm.test" });
+    assert.equal(byEmail.id, user.id);
+    assert.equal("password_hash" in byEmail, false);
 
     await ok(app, "plugin:data|clearUserTokens");
     assert.equal(await ok(app, "plugin:data|getCurrentUser"), null);
@@ -141,7 +144,7 @@ describe("data operations over POST /ipc", () => {
     for (const row of hashes) {
       assert.notEqual(row.password_hash, sha256("Secret#123"));
       assert.notEqual(row.password_hash, sha256("Secret#456"));
-      assert.match(row.password_hash, /^scrypt\$/);
+      assert.match(row.password_hash, /^\$argon2id\$v=19\$m=19456,t=2,p=1\$/);
     }
   });
 
@@ -178,7 +181,7 @@ describe("data operations over POST /ipc", () => {
       query: "SELECT password_hash FROM users WHERE id = $1",
       values: ["legacy-user"],
     });
-    assert.match(row.password_hash, /^scrypt\$/);
+    assert.match(row.password_hash, /^\$argon2id\$/);
     assert.equal(
       await ok(app, "plugin:data|verifyUserCredentials", {
         email: "old@farm.test",

@@ -1,17 +1,17 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  TOKEN_STORAGE_KEY,
-  captureLaunchToken,
   createHostNotificationClass,
   handleExternalLinkClick,
+  hasHostAccess,
   invoke,
+  resetHostAccess,
 } from "./ipc";
 import { installFakeHost, removeFakeHost } from "@/test/fake-host";
 
 afterEach(() => {
   vi.unstubAllGlobals();
   removeFakeHost();
-  sessionStorage.clear();
+  resetHostAccess();
 });
 
 function stubFetch(status: number, body: unknown) {
@@ -21,23 +21,44 @@ function stubFetch(status: number, body: unknown) {
 }
 
 describe("browser transport", () => {
-  it("takes the launch token out of the address and sends it with every call", async () => {
+  it("trades the launch token for a session and keeps it out of the address and the calls", async () => {
     history.replaceState(null, "", "/dashboard#token=s3cr%2Bt");
-    captureLaunchToken();
-    expect(sessionStorage.getItem(TOKEN_STORAGE_KEY)).toBe("s3cr+t");
+    const fetch = vi.fn(async (url: string) =>
+      url === "/ipc/session"
+        ? new Response(JSON.stringify({ active: true }))
+        : new Response(JSON.stringify({ result: [1, 2] })),
+    );
+    vi.stubGlobal("fetch", fetch);
+
+    await expect(invoke("plugin:data|getTasksByFarm", { farmId: "f" })).resolves.toEqual([1, 2]);
     expect(location.hash).toBe("");
     expect(location.pathname).toBe("/dashboard");
-
-    const fetch = stubFetch(200, { result: [1, 2] });
-    await expect(invoke("plugin:data|getTasksByFarm", { farmId: "f" })).resolves.toEqual([1, 2]);
-    const [url, init] = fetch.mock.calls[0] as unknown as [string, RequestInit];
-    expect(url).toBe("/ipc");
-    expect(init.method).toBe("POST");
-    expect((init.headers as Record<string, string>)["X-Ploverly-Token"]).toBe("s3cr+t");
-    expect(JSON.parse(init.body as string)).toEqual({
+    const calls = fetch.mock.calls as unknown as [string, RequestInit][];
+    expect(calls.map(([url, init]) => [url, init.method])).toEqual([
+      ["/ipc/session", "POST"],
+      ["/ipc", "POST"],
+    ]);
+    expect((calls[0][1].headers as Record<string, string>)["X-Ploverly-Token"]).toBe("s3cr+t");
+    const [, call] = calls[1];
+    expect(call.credentials).toBe("same-origin");
+    expect(JSON.stringify(call.headers)).not.toContain("s3cr");
+    expect(JSON.parse(call.body as string)).toEqual({
       cmd: "plugin:data|getTasksByFarm",
       args: { farmId: "f" },
     });
+  });
+
+  it.each([
+    ["an earlier tab's session", { active: true }, 200, true],
+    ["no session", { active: false }, 200, false],
+    ["a refusal", { error: "forbidden: wrong Host" }, 403, false],
+  ] as const)("without a token asks the host and finds %s", async (_, body, status, expected) => {
+    history.replaceState(null, "", "/farms");
+    const fetch = stubFetch(status, body);
+    await expect(hasHostAccess()).resolves.toBe(expected);
+    expect(fetch.mock.calls.map((call) => (call as unknown as [string])[0])).toEqual([
+      "/ipc/session",
+    ]);
   });
 
   it("rejects with exactly the host's error text", async () => {

@@ -1,7 +1,8 @@
 // The page's half of the call channel to the ploverly host. Desktop windows get a
 // `window.__ploverlyIpc` object injected by the host; in browser mode every call is a POST to
-// /ipc carrying the secret from the launch URL. Either way a call resolves to the handler's
-// result or rejects with an Error whose message is exactly the host's error text.
+// /ipc carrying the session cookie the launch URL's secret was traded for, so reloads and new
+// tabs keep working. Either way a call resolves to the handler's result or rejects with an
+// Error whose message is exactly the host's error text.
 
 export type IpcArgs = Record<string, unknown>;
 
@@ -15,8 +16,8 @@ declare global {
   }
 }
 
-export const TOKEN_STORAGE_KEY = "ploverly-ipc-token";
 const TOKEN_HEADER = "X-Ploverly-Token";
+const SESSION_PATH = "/ipc/session";
 
 function desktopIpc(): DesktopIpc | undefined {
   return typeof window === "undefined" ? undefined : window.__ploverlyIpc;
@@ -32,23 +33,61 @@ function toError(reason: unknown): Error {
   return new Error(String(reason));
 }
 
-/**
- * Takes the secret out of a launch URL such as `http://127.0.0.1:8000/#token=abc`, keeps it for
- * the life of the tab and removes it from the address bar so it is not bookmarked or shared.
- */
-export function captureLaunchToken(): void {
+function takeLaunchToken(): string | undefined {
   const match = /^#token=([^&]+)/.exec(window.location.hash);
-  if (!match) return;
-  window.sessionStorage.setItem(TOKEN_STORAGE_KEY, decodeURIComponent(match[1]));
+  if (!match) return undefined;
+  // Out of the address bar, so it is not bookmarked, shared or kept in history.
   const { pathname, search } = window.location;
   window.history.replaceState(window.history.state, "", pathname + search);
+  return decodeURIComponent(match[1]);
+}
+
+async function sessionAnswer(init: RequestInit): Promise<boolean> {
+  try {
+    const response = await fetch(SESSION_PATH, { credentials: "same-origin", ...init });
+    if (!response.ok) return false;
+    const body = (await response.json()) as { active?: unknown };
+    return body.active === true;
+  } catch {
+    return false;
+  }
+}
+
+async function openBrowserSession(): Promise<boolean> {
+  const token = takeLaunchToken();
+  if (
+    token !== undefined &&
+    (await sessionAnswer({ method: "POST", headers: { [TOKEN_HEADER]: token } }))
+  ) {
+    return true;
+  }
+  return sessionAnswer({ method: "GET" });
+}
+
+let session: Promise<boolean> | undefined;
+
+/**
+ * Whether this page may call the host: always in the desktop window; in the browser once the
+ * launch URL's secret (`http://127.0.0.1:8000/#token=…`) was traded for the session cookie, now
+ * or by an earlier tab. Asked once per page.
+ */
+export function hasHostAccess(): Promise<boolean> {
+  if (isDesktop()) return Promise.resolve(true);
+  session ??= openBrowserSession();
+  return session;
+}
+
+/** For tests: forget what the page learned about its session. */
+export function resetHostAccess(): void {
+  session = undefined;
 }
 
 async function invokeOverHttp(cmd: string, args: IpcArgs): Promise<unknown> {
-  const token = window.sessionStorage.getItem(TOKEN_STORAGE_KEY) ?? "";
+  await hasHostAccess();
   const response = await fetch("/ipc", {
     method: "POST",
-    headers: { "Content-Type": "application/json", [TOKEN_HEADER]: token },
+    credentials: "same-origin",
+    headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ cmd, args }),
   });
   let body: { result?: unknown; error?: unknown } | undefined;
@@ -162,7 +201,7 @@ let installed = false;
 export function installHostBridge(): void {
   if (installed) return;
   installed = true;
-  captureLaunchToken();
+  void hasHostAccess();
   window.addEventListener("click", handleExternalLinkClick);
 
   // The desktop host grants notifications on request, so the page starts from "denied" without
