@@ -11,7 +11,9 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "core/call_body.h"
 #include "core/dispatcher.h"
 #include "core/log.h"
 #include "host/config.h"
@@ -249,7 +251,15 @@ struct DesktopWindow::Impl {
       return;
     }
     gchar* raw = jsc_value_to_string(value);
-    json message = json::parse(raw ? raw : "", nullptr, false);
+    const std::string_view text = raw ? raw : "";
+    // Deep nesting would exhaust the stack when the value is copied; without a parse there is no
+    // id to answer, so the call is dropped.
+    if (!ipc::nesting_within(text, ipc::kMaxCallDepth)) {
+      g_free(raw);
+      logging::warn("ignored a call nested deeper than the limit");
+      return;
+    }
+    json message = json::parse(text, nullptr, false);
     g_free(raw);
     if (!message.is_object() || !message.contains("id") || !message["id"].is_number_integer()) {
       logging::warn("ignored a call without an id");
