@@ -11,6 +11,10 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_crop_types_api(dispatcher, service);
   register_crop_cycles_api(dispatcher, service);
   register_inventory_api(dispatcher, service);
+  register_crop_records_api(dispatcher, service);
+  register_harvest_batches_api(dispatcher, service);
+  register_repackaging_api(dispatcher, service);
+  register_harvest_processing_api(dispatcher, service);
 }
 
 }  // namespace data

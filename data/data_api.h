@@ -20,5 +20,9 @@ void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_crop_types_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_crop_records_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_harvest_batches_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_repackaging_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_harvest_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data
