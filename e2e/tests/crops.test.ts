@@ -23,6 +23,8 @@ describe("crops screen", () => {
     );
     await session.page.reload();
   };
+  const stat = (label: string, value: string) =>
+    main().getByRole("group", { name: label, exact: true }).getByText(value, { exact: true });
   const choose = async (label: string, option: string) => {
     await main().getByRole("combobox", { name: label }).click();
     await session.page.getByRole("option", { name: option, exact: true }).click();
@@ -108,7 +110,7 @@ describe("crops screen", () => {
     await dialog.waitFor({ state: "hidden" });
 
     const card = main().getByRole("group", { name: "Long rains" });
-    await card.getByText("planted").waitFor();
+    await card.getByText("planted", { exact: true }).waitFor();
     await card.getByText("30 kg").waitFor();
     const [seed] = await selectRows<{ quantity: number }>(
       call,
@@ -133,17 +135,17 @@ describe("crops screen", () => {
     await toast("Crop updated successfully!").waitFor();
     await card.getByText("growing", { exact: true }).waitFor();
     await card.getByRole("group", { name: "Growing Phase" }).waitFor();
-    await main().getByLabel("Growing: 1").waitFor();
+    await stat("Growing", "1").waitFor();
 
     // A second cycle, then search and filters.
     await typeCard.getByRole("button", { name: "Start New Cycle" }).click();
     dialog = page.getByRole("dialog", { name: "Start New Crop Cycle" });
     await dialog.getByLabel("Cycle Name *").fill("Short rains");
     await dialog.getByRole("button", { name: "Start Crop Cycle" }).click();
-    await toast("Crop cycle started successfully!").waitFor();
+    await toast("Short rains has been planned and is ready for tracking.").waitFor();
     const shortRains = main().getByRole("group", { name: "Short rains" });
     await shortRains.waitFor();
-    await main().getByLabel("Total Crops: 2").waitFor();
+    await stat("Total Crops", "2").waitFor();
 
     await main().getByRole("searchbox", { name: "Search crops" }).fill("obatan");
     await card.waitFor();
@@ -184,7 +186,7 @@ describe("crops screen", () => {
     await dialog.getByRole("button", { name: "Delete Crop" }).click();
     await toast("Crop deleted successfully!").waitFor();
     await card.waitFor({ state: "detached" });
-    await main().getByLabel("Total Crops: 1").waitFor();
+    await stat("Total Crops", "1").waitFor();
     const left = await selectRows(call, "SELECT id FROM crop_records");
     assert.deepEqual(left, []);
   });
@@ -197,7 +199,11 @@ describe("crops screen", () => {
     const dialog = page.getByRole("dialog", { name: "Start New Crop Cycle" });
     await dialog.getByLabel("Cycle Name *").fill("Dry season");
     await dialog.getByRole("combobox", { name: "Inventory item" }).click();
-    await page.getByRole("option", { name: /Maize Seed/ }).click();
+    // The earlier start's 4 kg are gone from what the dialog offers.
+    await page
+      .getByRole("option", { name: /Maize Seed/ })
+      .filter({ hasText: "6 kg available" })
+      .click();
     await dialog.getByRole("button", { name: "Add", exact: true }).click();
     await dialog.getByLabel("Quantity to Use *").fill("5");
     await executeSql(call, "UPDATE inventory SET quantity = 3 WHERE id = 'seed'");

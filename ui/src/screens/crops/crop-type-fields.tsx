@@ -57,7 +57,7 @@ export function CropTypeFields({
     onChange: (event: { target: { value: string } }) => onChange(field, event.target.value),
   });
   return (
-    <div className="grid gap-4 sm:grid-cols-2">
+    <div className="grid items-start gap-4 sm:grid-cols-2">
       <FormField label={texts.nameLabel}>
         <Input required placeholder={texts.namePlaceholder} {...text("name")} />
       </FormField>

@@ -107,8 +107,8 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         />
       </div>
 
-      <div className="flex flex-col gap-2 @xl:flex-row">
-        <div className="relative min-w-0 flex-1">
+      <div className="grid grid-cols-2 gap-2 @xl:grid-cols-[1fr_10rem_10rem]">
+        <div className="relative col-span-2 min-w-0 @xl:col-span-1">
           <Search
             className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
             aria-hidden="true"
@@ -125,7 +125,6 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         <OptionSelect
           label="Status"
           placeholder="Status"
-          className="@xl:w-40"
           value={status}
           onChange={setStatus}
           options={STATUS_FILTERS}
@@ -133,7 +132,6 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         <OptionSelect
           label="Stage"
           placeholder="Stage"
-          className="@xl:w-40"
           value={stage}
           onChange={setStage}
           options={STAGE_FILTERS}
@@ -209,11 +207,9 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
 
 function Stat({ label, value }: { label: string; value: string | number }) {
   return (
-    <Card className="gap-1 px-4 py-4">
+    <Card role="group" aria-label={label} className="gap-1 px-4 py-4">
       <p className="text-sm font-medium text-muted-foreground">{label}</p>
-      <p className="truncate text-2xl font-bold" aria-label={`${label}: ${value}`}>
-        {value}
-      </p>
+      <p className="truncate text-2xl font-bold">{value}</p>
     </Card>
   );
 }

@@ -119,7 +119,7 @@ export function EditCropDialog({
               Update the crop information and track its progress.
             </DialogDescription>
           </DialogHeader>
-          <div className="grid gap-4 sm:grid-cols-2">
+          <div className="grid items-start gap-4 sm:grid-cols-2">
             <FormField label="Crop Name *">
               <Input required placeholder="e.g., Corn, Wheat, Tomatoes" {...field("cycle_name")} />
             </FormField>

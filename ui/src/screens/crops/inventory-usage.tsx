@@ -121,7 +121,7 @@ export function InventoryUsage({
                   <X />
                 </Button>
               </div>
-              <div className="grid gap-3 sm:grid-cols-2">
+              <div className="grid items-start gap-3 sm:grid-cols-2">
                 <FormField
                   label="Quantity to Use *"
                   description={`Available: ${entry.item.quantity} ${entry.item.unit}`}

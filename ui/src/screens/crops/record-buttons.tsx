@@ -68,7 +68,7 @@ function ButtonGroup({
   return (
     <div role="group" aria-label={title} className="flex flex-col gap-2">
       <p className="text-xs font-medium text-muted-foreground">{title}</p>
-      <div className="grid grid-cols-2 gap-2 @md:grid-cols-4">
+      <div className="grid grid-cols-[repeat(auto-fill,minmax(8rem,1fr))] gap-2">
         {actions.map((action) => (
           <Button
             key={action.value}

@@ -164,7 +164,7 @@ export function StartCycleDialog({
             />
           </FormField>
 
-          <div className="grid gap-4 sm:grid-cols-2">
+          <div className="grid items-start gap-4 sm:grid-cols-2">
             <FormField label="Planting Date *">
               <DatePicker
                 value={values.planting_date}
