@@ -228,7 +228,7 @@ describe("crop records, harvest and processing", () => {
     await dialog.getByRole("radio", { name: /Raw Harvest/ }).click();
     assert.equal(await dialog.getByLabel("Shelf Life (days)").inputValue(), "7");
     await dialog.getByRole("button", { name: "Add to Inventory" }).click();
-    await toast("40 kg of Maize added to inventory as Raw Harvest").waitFor();
+    await toast("40 kg of Late plot (Obatanpa) added to inventory as Raw Harvest").waitFor();
     await card.getByRole("button", { name: "Process Harvest" }).waitFor({ state: "detached" });
   });
 

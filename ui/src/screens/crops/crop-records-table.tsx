@@ -7,6 +7,7 @@ import {
   getSortedRowModel,
   useReactTable,
   type ColumnDef,
+  type ColumnFiltersState,
   type SortingState,
   type VisibilityState,
 } from "@tanstack/react-table";
@@ -206,7 +207,9 @@ export function CropRecordsTable({ cycleId }: { cycleId: string; farmId?: string
 
 function RecordsGrid({ records }: { records: CropRecord[] }) {
   const [sorting, setSorting] = useState<SortingState>([]);
-  const [typeFilter, setTypeFilter] = useState("");
+  // Held as table state: a filter list made afresh on each render would reset the page, render
+  // again and never settle.
+  const [filters, setFilters] = useState<ColumnFiltersState>([]);
   const [visibility, setVisibility] = useState<VisibilityState>({});
   const table = useReactTable({
     data: records,
@@ -214,8 +217,9 @@ function RecordsGrid({ records }: { records: CropRecord[] }) {
     state: {
       sorting,
       columnVisibility: visibility,
-      columnFilters: typeFilter ? [{ id: "record_type", value: typeFilter }] : [],
+      columnFilters: filters,
     },
+    onColumnFiltersChange: setFilters,
     // The date header only alternates between ascending and descending.
     enableSortingRemoval: false,
     onSortingChange: setSorting,
@@ -234,8 +238,10 @@ function RecordsGrid({ records }: { records: CropRecord[] }) {
           aria-label="Filter records"
           placeholder="Filter records..."
           className="max-w-xs"
-          value={typeFilter}
-          onChange={(event) => setTypeFilter(event.target.value)}
+          value={(table.getColumn("record_type")?.getFilterValue() as string) ?? ""}
+          onChange={(event) =>
+            table.getColumn("record_type")?.setFilterValue(event.target.value || undefined)
+          }
         />
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
