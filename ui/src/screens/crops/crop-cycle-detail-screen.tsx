@@ -157,7 +157,7 @@ export function CropCycleDetailScreen() {
         </div>
       </div>
 
-      <div className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @4xl:grid-cols-4">
+      <div className="grid grid-cols-2 gap-4 @4xl:grid-cols-4">
         <Figure icon={MapPin} label="Area Planted">
           {cycle.area_planted != null ? `${cycle.area_planted} ${cycle.area_unit}` : "Not set"}
         </Figure>
