@@ -16,6 +16,10 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_equipment_api(dispatcher, service);
   register_expenses_api(dispatcher, service);
   register_sales_api(dispatcher, service);
+  register_crop_records_api(dispatcher, service);
+  register_harvest_batches_api(dispatcher, service);
+  register_repackaging_api(dispatcher, service);
+  register_harvest_processing_api(dispatcher, service);
 }
 
 }  // namespace data

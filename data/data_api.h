@@ -29,5 +29,9 @@ void register_sales_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 // Backups, restore, export and import; registered by the host beside the others.
 void register_data_safety_api(ipc::Dispatcher& dispatcher, DataSafety& safety);
+void register_crop_records_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_harvest_batches_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_repackaging_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_harvest_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -483,6 +483,128 @@ export interface ExportChunk {
   done: boolean;
 }
 
+/** The measurement system and currency a crop record is entered in. */
+export interface RecordSettings {
+  measurement_unit: string;
+  currency: string;
+}
+
+/** A crop record's form values: numbers and option values or text, in first-entry order. */
+export type RecordData = Record<string, string | number>;
+
+export interface CropRecord {
+  id: string;
+  crop_cycle_id: string;
+  farm_id: string;
+  record_type: string;
+  record_date: string;
+  data: RecordData;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** What the harvest step hands to processing. */
+export interface HarvestData {
+  quantity: number;
+  unit: string;
+  quality_grade: string | null;
+  harvest_date: string;
+  notes: string | null;
+}
+
+export interface HarvestBatch {
+  id: string;
+  crop_cycle_id: string;
+  batch_number: string;
+  harvest_date: string;
+  quantity: number;
+  unit: string;
+  quality_grade: string | null;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** A repackaging run as the process dialog sends it; the batch and originals may be left out. */
+export interface RepackagingInput {
+  harvest_batch_id?: string;
+  original_quantity?: number;
+  original_unit?: string;
+  package_size: number;
+  package_unit: string;
+  packaging_type: string;
+  repackaging_date?: string;
+  packaging_material?: string | null;
+  packaging_cost_per_unit?: number;
+  labor_hours?: number;
+  labor_cost?: number;
+  repackaging_location?: string | null;
+  quality_control_notes?: string | null;
+  waste_quantity?: number;
+}
+
+export interface RepackagingRow {
+  id: string;
+  harvest_batch_id: string;
+  farm_id: string;
+  original_quantity: number;
+  original_unit: string;
+  package_size: number;
+  package_unit: string;
+  total_packages: number;
+  packages_per_original_unit: number;
+  packaging_type: string;
+  packaging_material: string | null;
+  packaging_cost_per_unit: number;
+  total_packaging_cost: number;
+  labor_hours: number;
+  labor_cost: number;
+  repackaging_location: string | null;
+  quality_control_notes: string | null;
+  waste_quantity: number;
+  waste_percentage: number;
+  repackaging_date: string;
+  created_at: string;
+  updated_at: string;
+}
+
+/** The stock fields of an item made from a harvest. */
+export interface HarvestStockItem {
+  id: string;
+  farm_id: string;
+  crop_cycle_id: string | null;
+  harvest_batch_id: string | null;
+  product_name: string;
+  quantity: number;
+  unit: string;
+  status: string;
+  classification: string | null;
+  batch_lot_number: string | null;
+  expiry_date: string | null;
+  sales_channels: string | null;
+}
+
+/** How a harvest is taken into stock (the arguments after the farm and the batch). */
+export interface HarvestStockSettings {
+  productName: string;
+  classification: string;
+  salesChannels: string[];
+  unitCost: number;
+  location?: string | null;
+  shelfLifeDays?: number | null;
+  minStockLevel?: number | null;
+  reorderPoint?: number | null;
+  notes?: string | null;
+  repackaging?: RepackagingInput | null;
+}
+
+export interface ProcessedHarvest {
+  batch: HarvestBatch;
+  inventoryItem: HarvestStockItem;
+  repackaging: RepackagingRow | null;
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -688,6 +810,58 @@ export class DatabaseService {
   appendImportUpload = (uploadId: string, data: string) =>
     call<{ size: number }>("appendImportUpload", { uploadId, data });
   importUpload = (uploadId: string) => call<{ kind: string }>("importUpload", { uploadId });
+  // Crop records, harvests and processing into stock
+  loadRecordSettings = (farmId: string | null) =>
+    call<RecordSettings>("loadRecordSettings", { farmId });
+  // The data goes as JSON text: the call channel does not keep an object's key order.
+  createCropRecord = (
+    cycle: CropCycle,
+    recordType: string,
+    recordDate: string,
+    data: RecordData,
+    notes: string | null,
+  ) =>
+    call<CropRecord>("createCropRecord", {
+      cycle,
+      recordType,
+      recordDate,
+      data: JSON.stringify(data),
+      notes,
+    });
+  listCropRecords = (cycleId: string) => call<CropRecord[]>("listCropRecords", { cycleId });
+  harvestCropCycle = (cycleId: string, harvestDate: string, actualYield: number) =>
+    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield });
+  nextBatchNumber = (cycle: CropCycle, harvestDate: string) =>
+    call<string>("nextBatchNumber", { cycle, harvestDate });
+  lookupCropTypeName = (cropTypeId: string) =>
+    call<string | null>("lookupCropTypeName", { cropTypeId });
+  createHarvestBatch = (cycleId: string, batchNumber: string, harvest: HarvestData) =>
+    call<string>("createHarvestBatch", { cycleId, batchNumber, harvest });
+  countLinkedStock = (cycleId: string) => call<number>("countLinkedStock", { cycleId });
+  createRepackagingRecord = (farmId: string, repackaging: RepackagingInput) =>
+    call<RepackagingRow>("createRepackagingRecord", { farmId, repackaging });
+  getRepackagingByHarvestBatch = (harvestBatchId: string) =>
+    call<RepackagingRow[]>("getRepackagingByHarvestBatch", { harvestBatchId });
+  getRepackagingByFarm = (farmId: string) =>
+    call<RepackagingRow[]>("getRepackagingByFarm", { farmId });
+  updateRepackagingRecord = (repackagingId: string, changes: Changes<RepackagingRow>) =>
+    call<null>("updateRepackagingRecord", { repackagingId, changes });
+  createInventoryItemWithRepackaging = (
+    farmId: string,
+    harvestBatchId: string,
+    settings: HarvestStockSettings,
+  ) =>
+    call<Omit<ProcessedHarvest, "batch">>("createInventoryItemWithRepackaging", {
+      farmId,
+      harvestBatchId,
+      ...settings,
+    });
+  processHarvest = (
+    farmId: string,
+    cycle: CropCycle,
+    harvest: HarvestData,
+    settings: HarvestStockSettings,
+  ) => call<ProcessedHarvest>("processHarvest", { farmId, cycle, harvest, ...settings });
 }
 
 /** The one instance every store and screen uses. */

@@ -1,5 +1,6 @@
 import { Navigate, Outlet, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
+import { CropCycleDetailScreen } from "@/screens/crops/crop-cycle-detail-screen";
 import { CropsScreen } from "@/screens/crops/crops-screen";
 import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
@@ -39,10 +40,7 @@ export function AppRoutes() {
         <Route path="/farms/:farmId" element={<FarmDetailsScreen />} />
         <Route path="/farms/:farmId/settings" element={<FarmSettingsScreen />} />
         <Route path="/farms/:farmId/crops" element={<CropsScreen />} />
-        <Route
-          path="/farms/:farmId/crops/:cropId"
-          element={<PlaceholderScreen title="Crop Cycle" />}
-        />
+        <Route path="/farms/:farmId/crops/:cropId" element={<CropCycleDetailScreen />} />
         <Route path="/workers" element={<WorkersScreen />} />
         <Route path="/tasks" element={<TasksScreen />} />
         <Route path="/inventory" element={<InventoryScreen />} />

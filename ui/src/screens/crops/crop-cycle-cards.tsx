@@ -14,6 +14,7 @@ import {
 } from "@/shell/components/dropdown-menu";
 import { daysToGo } from "./crop-logic";
 import { CARD_STATUS_TONES, STAGE_FILTERS, labelOf } from "./crop-options";
+import { CycleActionDialogs, useUnprocessedCycles, type ActionTarget } from "./cycle-actions";
 import { DeleteCropDialog } from "./delete-crop-dialog";
 import { EditCropDialog } from "./edit-crop-dialog";
 import { RecordButtons, type CycleAction } from "./record-buttons";
@@ -25,14 +26,14 @@ export function CropCycleCards({
   farmId,
   onUpdated,
   onDeleted,
-  onAction,
 }: {
   cycles: CropCycle[];
   farmId: string;
   onUpdated: (cycle: CropCycle) => void;
   onDeleted: (id: string) => void;
-  onAction: (cycle: CropCycle, action: CycleAction) => void;
 }) {
+  const unprocessed = useUnprocessedCycles(cycles);
+  const [target, setTarget] = useState<ActionTarget | null>(null);
   return (
     <div className="grid grid-cols-1 gap-4 @3xl:grid-cols-2">
       {cycles.map((cycle) => (
@@ -40,11 +41,19 @@ export function CropCycleCards({
           key={cycle.id}
           cycle={cycle}
           farmId={farmId}
+          unprocessed={unprocessed.ids.has(cycle.id)}
           onUpdated={onUpdated}
           onDeleted={onDeleted}
-          onAction={onAction}
+          onAction={(_cycle, action) => setTarget({ cycleId: cycle.id, action })}
         />
       ))}
+      <CycleActionDialogs
+        cycles={cycles}
+        target={target}
+        onClose={() => setTarget(null)}
+        onHarvested={onUpdated}
+        onProcessed={unprocessed.markProcessed}
+      />
     </div>
   );
 }
@@ -52,12 +61,14 @@ export function CropCycleCards({
 function CycleCard({
   cycle,
   farmId,
+  unprocessed,
   onUpdated,
   onDeleted,
   onAction,
 }: {
   cycle: CropCycle;
   farmId: string;
+  unprocessed: boolean;
   onUpdated: (cycle: CropCycle) => void;
   onDeleted: (id: string) => void;
   onAction: (cycle: CropCycle, action: CycleAction) => void;
@@ -134,7 +145,11 @@ function CycleCard({
         <Figure label="Notes">
           <span className="line-clamp-3 break-words text-muted-foreground">{cycle.notes}</span>
         </Figure>
-        <RecordButtons cycle={cycle} onAction={(action) => onAction(cycle, action)} />
+        <RecordButtons
+          cycle={cycle}
+          unprocessed={unprocessed}
+          onAction={(action) => onAction(cycle, action)}
+        />
       </CardContent>
       <EditCropDialog
         cycle={cycle}

@@ -1,6 +1,5 @@
 import { AlertCircle, Building, Search, Sprout, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { toast } from "sonner";
 import { db, type CropCycle, type CropType } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
@@ -14,7 +13,6 @@ import { asListed, cycleStats, filterCycles, filtersActive } from "./crop-logic"
 import { STAGE_FILTERS, STATUS_FILTERS } from "./crop-options";
 import { CropTypeCards } from "./crop-type-cards";
 import { OptionSelect } from "./option-select";
-import type { CycleAction } from "./record-buttons";
 
 type CycleLoad = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
 
@@ -95,10 +93,6 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
     setCycles((current) =>
       current.map((entry) => (entry.id === cycle.id ? asListed({ ...entry, ...cycle }) : entry)),
     );
-  const onAction = (_cycle: CropCycle, _action: CycleAction) =>
-    toast.info("Coming soon", {
-      description: "Crop records and harvests arrive in a later version.",
-    });
 
   return (
     <div className="@container flex flex-col gap-6 p-4 md:p-6">
@@ -205,7 +199,6 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
           farmId={farmId}
           onUpdated={replaceCycle}
           onDeleted={(id) => setCycles((current) => current.filter((entry) => entry.id !== id))}
-          onAction={onAction}
         />
       )}
     </div>

@@ -1,0 +1,35 @@
+// Crop records: the dated field diary of a crop cycle. Each record's `data` is a JSON object of
+// its type's form fields, in the order the user first gave them, followed by the measurement
+// system and currency that were in force, so its numbers can be read later.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace data {
+
+class DatabaseService;
+
+// {measurement_unit, currency} of the farm's settings; "metric" / "GHS" for no farm, a missing
+// row or an empty value, and also when the read fails (logged).
+nlohmann::ordered_json load_record_settings(DatabaseService& service,
+                                            const std::optional<std::string>& farm_id);
+
+// Stores one record of `record_type` (one of the twelve with a form) for the cycle `cycle.id`,
+// with the cycle's stored farm. `data` is the form's object or its JSON text (text keeps the key
+// order through the call channel); its keys must be the type's fields, numbers as numbers and
+// the rest as text. Throws "Record date is required", "Crop cycle not found" and
+// std::invalid_argument for an unknown type or field. Returns the stored record, data parsed.
+nlohmann::ordered_json create_crop_record(DatabaseService& service, const nlohmann::json& cycle,
+                                          const std::string& record_type,
+                                          const std::optional<std::string>& record_date,
+                                          const nlohmann::json& data,
+                                          const std::optional<std::string>& notes);
+
+// Newest record date first, then newest entry; `data` parsed in its stored key order (empty
+// text as {}). Throws when a stored `data` is not a JSON object rather than hiding the records.
+nlohmann::ordered_json list_crop_records(DatabaseService& service, const std::string& cycle_id);
+
+}  // namespace data

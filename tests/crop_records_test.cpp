@@ -1,0 +1,172 @@
+// Crop records on a real database: the data document keeps the order the fields were first given
+// and ends with the system and currency in force, the type's fields are checked, settings fall
+// back to their defaults, and the list comes newest first with its data parsed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/dispatcher.h"
+#include "data/crop_cycles.h"
+#include "data/crop_records.h"
+#include "data/crop_types.h"
+#include "data/data_api.h"
+#include "data/farms.h"
+#include "data/settings.h"
+#include "tests/data_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+using testing_support::error_of;
+using testing_support::keys_of;
+
+struct Db : testing_support::DataDb {
+  Db() {
+    add_user("alice", "Alice");
+    farm_id = data::create_farm(service, "alice", "Hill", std::nullopt, std::nullopt, "crop").id;
+    const ordered_json crop_type = data::create_crop_type(
+        service, farm_id, {{"name", "Maize"}, {"yield_unit", "kg"}, {"area_unit", "acres"}});
+    cycle = data::start_crop_cycle(service, crop_type, farm_id,
+                                   {{"cycle_name", "North"}, {"planting_date", "2025-03-01"}},
+                                   json::array());
+    dispatcher_register();
+  }
+  void dispatcher_register() { data::register_crop_records_api(dispatcher, service); }
+  void set_settings(const std::string& unit, const std::string& currency) {
+    data::get_or_create_farm_settings(service, farm_id);
+    execute("UPDATE farm_settings SET measurement_unit = $1, currency = $2 WHERE farm_id = $3",
+            json::array({unit, currency, farm_id}));
+  }
+  ipc::Reply create(const std::string& type, const json& data,
+                    const std::string& date = "2025-04-02", const json& notes = nullptr) {
+    return dispatcher.dispatch("plugin:data|createCropRecord", {{"cycle", cycle},
+                                                                {"recordType", type},
+                                                                {"recordDate", date},
+                                                                {"data", data},
+                                                                {"notes", notes}});
+  }
+
+  std::string farm_id;
+  ordered_json cycle;
+  ipc::Dispatcher dispatcher;
+};
+
+TEST(CropRecords, DataKeepsEntryOrderThenSystemAndCurrency) {
+  Db db;
+  db.set_settings("imperial", "USD");
+  // The page sends the form as JSON text so the order survives the call channel.
+  ipc::Reply saved = db.create("costs", R"({"vendor":"Agro","amount":12.5,"cost_type":"labor"})",
+                               "2025-04-02", "  paid cash  ");
+  ASSERT_TRUE(saved.ok) << saved.error;
+  const std::vector<std::string> order{"vendor", "amount", "cost_type", "measurement_unit_system",
+                                       "currency"};
+  EXPECT_EQ(keys_of(saved.value["data"]), order);
+  EXPECT_EQ(saved.value["data"]["measurement_unit_system"], "imperial");
+  EXPECT_EQ(saved.value["data"]["currency"], "USD");
+  EXPECT_EQ(saved.value["data"]["amount"], 12.5);
+  EXPECT_EQ(saved.value["notes"], "paid cash");
+  EXPECT_EQ(saved.value["farm_id"], db.farm_id);
+  EXPECT_EQ(saved.value["created_at"], saved.value["updated_at"]);
+
+  // Stored text is exactly the document, and reading it back keeps the order.
+  const std::string stored = db.select("SELECT data FROM crop_records").at(0)["data"];
+  EXPECT_EQ(stored, R"({"vendor":"Agro","amount":12.5,"cost_type":"labor",)"
+                    R"("measurement_unit_system":"imperial","currency":"USD"})");
+  ipc::Reply listed =
+      db.dispatcher.dispatch("plugin:data|listCropRecords", {{"cycleId", db.cycle["id"]}});
+  ASSERT_TRUE(listed.ok) << listed.error;
+  EXPECT_EQ(keys_of(listed.value.at(0)["data"]), order);
+
+  // A later change of the farm's settings leaves stored records as they were.
+  db.set_settings("metric", "GHS");
+  listed = db.dispatcher.dispatch("plugin:data|listCropRecords", {{"cycleId", db.cycle["id"]}});
+  EXPECT_EQ(listed.value.at(0)["data"]["currency"], "USD");
+}
+
+TEST(CropRecords, EmptyFormStoresOnlySystemAndCurrency) {
+  Db db;  // no settings row: the defaults apply
+  for (const json& empty : {json(nullptr), json::object(), json("{}")}) {
+    ipc::Reply saved = db.create("weather", empty);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.value["data"],
+              ordered_json({{"measurement_unit_system", "metric"}, {"currency", "GHS"}}));
+    EXPECT_TRUE(saved.value["notes"].is_null());
+  }
+}
+
+TEST(CropRecords, RefusesWhatTheTypeDoesNotHave) {
+  Db db;
+  struct Refusal {
+    std::string type;
+    json data;
+    std::string date;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {"weather", json::object(), "", "Record date is required"},
+      {"weather", json::object(), "04/02/2025", "Invalid record date: 04/02/2025"},
+      {"harvest", json::object(), "2025-04-02", "Unknown record type: harvest"},
+      {"weather", {{"amount", 3}}, "2025-04-02", "unknown field amount for weather records"},
+      {"weather",
+       {{"humidity", "70"}},
+       "2025-04-02",
+       "invalid value for humidity: expected a number"},
+      {"weather", {{"conditions", 1}}, "2025-04-02", "invalid value for conditions: expected text"},
+      {"weather",
+       {{"currency", "USD"}},
+       "2025-04-02",
+       "unknown field currency for weather records"},
+      {"weather", "[1,2]", "2025-04-02", "invalid data: expected an object"},
+      {"weather", "{not json", "2025-04-02", "invalid data: not JSON"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.data.dump());
+    ipc::Reply reply = db.create(refusal.type, refusal.data, refusal.date);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, refusal.error);
+  }
+  ordered_json unknown_cycle = db.cycle;
+  unknown_cycle["id"] = "gone";
+  EXPECT_EQ(error_of([&] {
+              data::create_crop_record(db.service, unknown_cycle, "notes", "2025-04-02",
+                                       json::object(), std::nullopt);
+            }),
+            "Crop cycle not found");
+  EXPECT_TRUE(db.select("SELECT id FROM crop_records").empty());
+}
+
+TEST(CropRecords, ListIsNewestDayFirstAndFailsLoudlyOnUnreadableData) {
+  Db db;
+  ASSERT_TRUE(db.create("notes", json::object(), "2025-04-01").ok);
+  ASSERT_TRUE(db.create("growth", R"({"growth_stage":"flowering"})", "2025-04-03").ok);
+  ASSERT_TRUE(db.create("weather", R"({"rainfall":0})", "2025-04-01").ok);
+  ordered_json rows = data::list_crop_records(db.service, db.cycle["id"]);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["record_type"], "growth");
+  EXPECT_EQ(rows[1]["record_type"], "weather");  // same day: the later entry first
+  EXPECT_EQ(rows[2]["record_type"], "notes");
+  EXPECT_EQ(rows[1]["data"]["rainfall"], 0);
+
+  db.execute("UPDATE crop_records SET data = '' WHERE record_type = 'notes'");
+  EXPECT_EQ(data::list_crop_records(db.service, db.cycle["id"])[2]["data"], ordered_json::object());
+  db.execute("UPDATE crop_records SET data = 'oops' WHERE record_type = 'notes'");
+  EXPECT_NE(error_of([&] { data::list_crop_records(db.service, db.cycle["id"]); }), "");
+}
+
+TEST(CropRecords, SettingsFallBackToMetricAndGhs) {
+  Db db;
+  const ordered_json defaults = {{"measurement_unit", "metric"}, {"currency", "GHS"}};
+  EXPECT_EQ(data::load_record_settings(db.service, std::nullopt), defaults);
+  EXPECT_EQ(data::load_record_settings(db.service, db.farm_id), defaults);  // no row yet
+  db.set_settings("imperial", "");
+  EXPECT_EQ(data::load_record_settings(db.service, db.farm_id),
+            ordered_json({{"measurement_unit", "imperial"}, {"currency", "GHS"}}));
+  ipc::Reply reply =
+      db.dispatcher.dispatch("plugin:data|loadRecordSettings", {{"farmId", db.farm_id}});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(reply.value["measurement_unit"], "imperial");
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+import { ArrowRight, Loader2, Scissors } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { toast } from "sonner";
+import { db, type CropCycle, type HarvestData } from "@/lib/db";
+import { cn } from "@/lib/cn";
+import { parseCalendarDate, todayUtc } from "@/lib/dates";
+import { failureText } from "@/lib/errors";
+import { Badge } from "@/shell/components/badge";
+import { Button } from "@/shell/components/button";
+import { DatePicker } from "@/shell/components/date-picker";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "@/shell/components/dialog";
+import { FormField } from "@/shell/components/form-field";
+import { Input } from "@/shell/components/input";
+import { Textarea } from "@/shell/components/textarea";
+import { YIELD_UNITS, type Option } from "./crop-options";
+import { OptionSelect } from "./option-select";
+import { ProcessHarvestDialog } from "./process-harvest-dialog";
+import { compareYield, thousandsFormat } from "./record-logic";
+
+const GRADES: Option[] = [
+  { value: "excellent", label: "Excellent" },
+  { value: "good", label: "Good" },
+  { value: "fair", label: "Fair" },
+  { value: "poor", label: "Poor" },
+];
+
+interface HarvestForm {
+  harvest_date: string;
+  quality_grade: string;
+  actual_yield: string;
+  unit: string;
+  notes: string;
+}
+
+const freshForm = (cycle: CropCycle): HarvestForm => ({
+  harvest_date: todayUtc(),
+  quality_grade: "good",
+  actual_yield: "",
+  unit: cycle.yield_unit,
+  notes: "",
+});
+
+/**
+ * Records the harvest on the cycle, then hands over to processing. `open` stays true through
+ * both steps; the caller hears `onOpenChange(false)` once the flow ends and `onHarvested` only
+ * when processing completed.
+ */
+export function HarvestCropDialog({
+  cycle,
+  open,
+  onOpenChange,
+  onHarvested,
+}: {
+  cycle: CropCycle;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onHarvested: (cycle: CropCycle) => void;
+}) {
+  const [form, setForm] = useState(() => freshForm(cycle));
+  const [saving, setSaving] = useState(false);
+  const [handover, setHandover] = useState<{ cycle: CropCycle; harvest: HarvestData } | null>(null);
+  const set = (change: Partial<HarvestForm>) => setForm((current) => ({ ...current, ...change }));
+
+  const actual = Number(form.actual_yield);
+  const expected = cycle.yield_expected ?? 0;
+  const comparison =
+    expected !== 0 && Number.isFinite(actual) && actual !== 0
+      ? compareYield(expected, actual, form.unit)
+      : null;
+  const planted = parseCalendarDate(cycle.planting_date);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!form.harvest_date) {
+      toast.error("Harvest date is required");
+      return;
+    }
+    if (!form.actual_yield || !(actual > 0)) {
+      toast.error("Actual yield is required and must be greater than 0");
+      return;
+    }
+    setSaving(true);
+    try {
+      const stored = await db.harvestCropCycle(cycle.id, form.harvest_date, actual);
+      toast.success("Crop harvested successfully!", {
+        description: `${cycle.name ?? ""} has been marked as harvested. Now choose how to process it.`,
+      });
+      setHandover({
+        cycle: {
+          ...cycle,
+          actual_harvest_date: stored.actual_harvest_date,
+          yield_actual: stored.yield_actual,
+          status: "harvested",
+          updated_at: stored.updated_at,
+        },
+        harvest: {
+          quantity: actual,
+          unit: form.unit,
+          quality_grade: form.quality_grade || null,
+          harvest_date: form.harvest_date,
+          notes: form.notes || null,
+        },
+      });
+    } catch (error) {
+      console.error("Error harvesting crop:", error);
+      toast.error("Failed to harvest crop", { description: failureText(error) });
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <>
+      <Dialog open={open && !handover} onOpenChange={(next) => !saving && onOpenChange(next)}>
+        <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-xl">
+          <form onSubmit={submit} className="grid gap-4">
+            <DialogHeader>
+              <DialogTitle className="flex items-center gap-2">
+                <Scissors aria-hidden="true" className="size-5" />
+                Harvest {cycle.name}
+              </DialogTitle>
+              <DialogDescription>
+                Record the harvest details for this crop. This will mark the crop as harvested and
+                update the yield information.
+              </DialogDescription>
+            </DialogHeader>
+            <section
+              aria-label="Crop Summary"
+              className="grid gap-1 rounded-md border bg-muted/40 p-3 text-sm"
+            >
+              <div className="flex items-center justify-between gap-2">
+                <span className="font-medium">Crop Summary</span>
+                <Badge variant="outline">{cycle.status}</Badge>
+              </div>
+              <Line label="Variety:">{cycle.variety || "Not specified"}</Line>
+              <Line label="Area:">
+                {cycle.area_planted ?? "Not specified"} {cycle.area_unit}
+              </Line>
+              <Line label="Planted:">{planted ? planted.toLocaleDateString() : "Not set"}</Line>
+              <Line label="Expected Yield:">
+                {cycle.yield_expected != null
+                  ? `${thousandsFormat.format(cycle.yield_expected)} ${cycle.yield_unit}`
+                  : "Not set"}
+              </Line>
+            </section>
+            <div className="grid gap-4 sm:grid-cols-2">
+              <FormField label="Harvest Date *">
+                <DatePicker
+                  value={form.harvest_date}
+                  onChange={(harvest_date) => set({ harvest_date })}
+                  placeholder="Select harvest date"
+                  disabled={saving}
+                />
+              </FormField>
+              <FormField label="Quality Grade">
+                {(control) => (
+                  <OptionSelect
+                    control={control}
+                    value={form.quality_grade}
+                    onChange={(quality_grade) => set({ quality_grade })}
+                    options={GRADES}
+                    disabled={saving}
+                  />
+                )}
+              </FormField>
+            </div>
+            <FormField label="Actual Yield *">
+              {(control) => (
+                <div className="flex gap-2">
+                  <Input
+                    {...control}
+                    type="number"
+                    step={0.1}
+                    min={0}
+                    required
+                    placeholder="0.0"
+                    className="min-w-0 flex-1"
+                    value={form.actual_yield}
+                    disabled={saving}
+                    onChange={(event) => set({ actual_yield: event.target.value })}
+                  />
+                  <OptionSelect
+                    label="Yield unit"
+                    className="w-32"
+                    value={form.unit}
+                    onChange={(unit) => set({ unit })}
+                    options={YIELD_UNITS}
+                    disabled={saving}
+                  />
+                </div>
+              )}
+            </FormField>
+            {comparison && (
+              <div
+                role="status"
+                aria-label="Yield Comparison"
+                className="grid gap-1 rounded-md border p-3 text-sm"
+              >
+                <span className="font-medium">Yield Comparison:</span>
+                <span className="flex flex-wrap items-center gap-2 text-muted-foreground">
+                  Expected: {thousandsFormat.format(expected)} {cycle.yield_unit}
+                  <ArrowRight aria-label="→" className="size-4" />
+                  Actual: {thousandsFormat.format(actual)} {form.unit}
+                </span>
+                <span
+                  className={cn(
+                    "font-medium",
+                    comparison.above
+                      ? "text-green-700 dark:text-green-400"
+                      : "text-red-700 dark:text-red-400",
+                  )}
+                >
+                  {comparison.difference} ({comparison.percentage}%){" "}
+                  {comparison.above ? "above expected" : "below expected"}
+                </span>
+              </div>
+            )}
+            <FormField label="Harvest Notes">
+              <Textarea
+                rows={4}
+                placeholder="Record any observations about the harvest, quality, conditions, or other relevant details..."
+                value={form.notes}
+                disabled={saving}
+                onChange={(event) => set({ notes: event.target.value })}
+              />
+            </FormField>
+            <DialogFooter>
+              <Button
+                type="button"
+                variant="outline"
+                onClick={() => onOpenChange(false)}
+                disabled={saving}
+              >
+                Cancel
+              </Button>
+              <Button type="submit" disabled={saving}>
+                {saving ? (
+                  <>
+                    <Loader2 aria-hidden="true" className="animate-spin" />
+                    Harvesting...
+                  </>
+                ) : (
+                  "Complete Harvest"
+                )}
+              </Button>
+            </DialogFooter>
+          </form>
+        </DialogContent>
+      </Dialog>
+      {handover && (
+        <ProcessHarvestDialog
+          open={open}
+          onOpenChange={(next) => {
+            if (next) return;
+            setHandover(null);
+            onOpenChange(false);
+          }}
+          cycle={handover.cycle}
+          harvest={handover.harvest}
+          onProcessed={() => {
+            onHarvested(handover.cycle);
+            setForm(freshForm(cycle));
+          }}
+        />
+      )}
+    </>
+  );
+}
+
+function Line({ label, children }: { label: string; children: React.ReactNode }) {
+  return (
+    <div className="flex justify-between gap-2">
+      <span className="text-muted-foreground">{label}</span>
+      <span className="text-right">{children}</span>
+    </div>
+  );
+}
