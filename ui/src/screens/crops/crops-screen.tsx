@@ -3,9 +3,9 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { db, type CropCycle, type CropType } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
-import { Input } from "@/shell/components/input";
 import { useFarmStore } from "@/state/farm-store";
 import { AddCropTypeDialog } from "./add-crop-type-dialog";
 import { CropCycleCards } from "./crop-cycle-cards";
@@ -108,20 +108,13 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
       </div>
 
       <div className="grid grid-cols-2 gap-2 @xl:grid-cols-[1fr_10rem_10rem]">
-        <div className="relative col-span-2 min-w-0 @xl:col-span-1">
-          <Search
-            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
-            aria-hidden="true"
-          />
-          <Input
-            type="search"
-            aria-label="Search crops"
-            placeholder="Search crops..."
-            className="pl-9"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search crops"
+          placeholder="Search crops..."
+          value={search}
+          onChange={setSearch}
+          className="col-span-2 @xl:col-span-1"
+        />
         <OptionSelect
           label="Status"
           placeholder="Status"

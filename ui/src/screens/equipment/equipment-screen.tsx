@@ -1,22 +1,14 @@
-import {
-  AlertTriangle,
-  CheckCircle2,
-  DollarSign,
-  Plus,
-  Search,
-  Tractor,
-  Wrench,
-} from "lucide-react";
+import { AlertTriangle, CheckCircle2, DollarSign, Plus, Tractor, Wrench } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db, type EquipmentRow } from "@/lib/db";
 import { CUSTOM_PREFIX, formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { FilterSelect } from "@/shell/components/filter-select";
-import { Input } from "@/shell/components/input";
 import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -128,20 +120,13 @@ export function EquipmentScreen() {
       </div>
 
       <div className="grid grid-cols-2 gap-3 @2xl:flex">
-        <div className="relative col-span-2 min-w-0 flex-1">
-          <Search
-            aria-hidden="true"
-            className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search equipment"
-            placeholder="Search equipment..."
-            className="pl-8"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search equipment"
+          placeholder="Search equipment..."
+          value={search}
+          onChange={setSearch}
+          className="col-span-2 flex-1"
+        />
         <FilterSelect placeholder="Type" value={type} options={TYPE_FILTERS} onChange={setType} />
         <FilterSelect
           placeholder="Status"

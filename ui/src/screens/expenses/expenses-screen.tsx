@@ -6,7 +6,6 @@ import {
   Plus,
   Printer,
   Receipt,
-  Search,
   TrendingDown,
   TrendingUp,
 } from "lucide-react";
@@ -18,11 +17,11 @@ import { formatCurrency } from "@/lib/format";
 import { failureText } from "@/lib/errors";
 import { revealFile, saveTextFile } from "@/lib/save-file";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { FilterSelect } from "@/shell/components/filter-select";
-import { Input } from "@/shell/components/input";
 import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -176,20 +175,13 @@ export function ExpensesScreen() {
       </div>
 
       <div className="flex flex-col gap-3 @3xl:flex-row print:hidden">
-        <div className="relative min-w-0 flex-1">
-          <Search
-            aria-hidden="true"
-            className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search expenses"
-            placeholder="Search expenses..."
-            className="pl-8"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search expenses"
+          placeholder="Search expenses..."
+          value={search}
+          onChange={setSearch}
+          className="flex-1"
+        />
         <div className="grid grid-cols-1 gap-3 sm:grid-cols-3 @3xl:flex">
           <FilterSelect
             placeholder="Category"

@@ -1,11 +1,11 @@
-import { Package, Plus, RefreshCw, Search, TriangleAlert } from "lucide-react";
+import { Package, Plus, RefreshCw, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
-import { Input } from "@/shell/components/input";
 import {
   Select,
   SelectContent,
@@ -119,20 +119,13 @@ export function InventoryScreen() {
       </div>
 
       <div className="flex flex-wrap gap-3">
-        <div className="relative min-w-0 basis-full @3xl:flex-1 @3xl:basis-0">
-          <Search
-            aria-hidden="true"
-            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search inventory"
-            placeholder="Search inventory..."
-            className="pl-9"
-            value={filter.search}
-            onChange={(event) => setFilterField("search")(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search inventory"
+          placeholder="Search inventory..."
+          value={filter.search}
+          onChange={setFilterField("search")}
+          className="basis-full @3xl:flex-1 @3xl:basis-0"
+        />
         <FilterSelect
           label="Category"
           value={filter.category}

@@ -13,10 +13,10 @@ import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } f
 import { toast } from "sonner";
 import { db, type LivestockRow } from "@/lib/db";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { ConfirmDialog } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
-import { Input } from "@/shell/components/input";
 import {
   Select,
   SelectContent,
@@ -195,20 +195,13 @@ function LivestockRegister({ farm }: { farm: Farm }) {
       </div>
 
       <div className="flex flex-col gap-3 @xl:flex-row">
-        <div className="relative flex-1">
-          <Search
-            aria-hidden="true"
-            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search livestock"
-            placeholder="Search livestock..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            className="pl-9"
-          />
-        </div>
+        <SearchField
+          label="Search livestock"
+          placeholder="Search livestock..."
+          value={search}
+          onChange={setSearch}
+          className="flex-1"
+        />
         <FilterSelect
           label="Type"
           value={typeFilter}

@@ -4,7 +4,6 @@ import {
   Plus,
   Receipt,
   RefreshCw,
-  Search,
   Wallet,
   type LucideIcon,
 } from "lucide-react";
@@ -13,9 +12,9 @@ import { toast } from "sonner";
 import { db, type SaleRow } from "@/lib/db";
 import { humanize } from "@/lib/format";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { NoticeCard } from "@/shell/components/empty-state";
-import { Input } from "@/shell/components/input";
 import {
   Select,
   SelectContent,
@@ -219,20 +218,13 @@ export function SalesScreen() {
       </section>
 
       <div className="flex flex-col gap-3 @2xl:flex-row">
-        <div className="relative min-w-0 flex-1">
-          <Search
-            aria-hidden="true"
-            className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search sales"
-            placeholder="Search by customer name, product or invoice no..."
-            className="pl-9"
-            value={filter.search}
-            onChange={(event) => setFilterField("search")(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search sales"
+          placeholder="Search by customer name, product or invoice no..."
+          value={filter.search}
+          onChange={setFilterField("search")}
+          className="flex-1"
+        />
         <FilterSelect
           label="Payment Status"
           value={filter.payment}

@@ -1,13 +1,13 @@
-import { AlertCircle, CheckCircle2, ClipboardList, Play, Plus, Search } from "lucide-react";
+import { AlertCircle, CheckCircle2, ClipboardList, Play, Plus } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db, type TaskRow } from "@/lib/db";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { FilterSelect } from "@/shell/components/filter-select";
-import { Input } from "@/shell/components/input";
 import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -114,20 +114,13 @@ export function TasksScreen() {
       </div>
 
       <div className="grid grid-cols-2 gap-3 @2xl:flex">
-        <div className="relative col-span-2 min-w-0 flex-1">
-          <Search
-            aria-hidden="true"
-            className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search tasks"
-            placeholder="Search tasks..."
-            className="pl-8"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search tasks"
+          placeholder="Search tasks..."
+          value={search}
+          onChange={setSearch}
+          className="col-span-2 flex-1"
+        />
         <FilterSelect
           placeholder="Status"
           value={status}

@@ -1,12 +1,12 @@
-import { Plus, Search, UserCheck, UserPlus, Users, UsersRound } from "lucide-react";
+import { Plus, UserCheck, UserPlus, Users, UsersRound } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db, type WorkerRow } from "@/lib/db";
 import { Button } from "@/shell/components/button";
+import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
-import { Input } from "@/shell/components/input";
 import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -115,20 +115,13 @@ export function WorkersScreen() {
       </div>
 
       <div className="flex flex-wrap items-center gap-3">
-        <div className="relative min-w-48 flex-1">
-          <Search
-            aria-hidden="true"
-            className="absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground"
-          />
-          <Input
-            type="search"
-            aria-label="Search workers"
-            placeholder="Search workers..."
-            className="pl-8"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </div>
+        <SearchField
+          label="Search workers"
+          placeholder="Search workers..."
+          value={search}
+          onChange={setSearch}
+          className="min-w-48 flex-1"
+        />
         <div className="flex gap-2 text-sm text-muted-foreground" aria-live="polite">
           <span data-testid="worker-count">{workerCount(filtered.length)}</span>
           <span aria-hidden="true">·</span>
