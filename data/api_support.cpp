@@ -1,5 +1,6 @@
 #include "data/api_support.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace data::api {
@@ -138,6 +139,15 @@ json bound_fields(const json& record, std::span<const Field> fields, EmptyText e
 nlohmann::ordered_json first_or_null(const nlohmann::ordered_json& rows) {
   if (rows.is_array() && !rows.empty()) return rows.front();
   return nullptr;
+}
+
+void refuse_unknown_fields(const nlohmann::json& record, std::span<const std::string_view> known,
+                           std::string_view what) {
+  for (const auto& [field, value] : record.items()) {
+    if (std::find(known.begin(), known.end(), field) == known.end()) {
+      throw std::invalid_argument("unknown field \"" + field + "\" for " + std::string(what));
+    }
+  }
 }
 
 }  // namespace data::api

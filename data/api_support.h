@@ -40,6 +40,11 @@ bool bool_arg(const nlohmann::json& args, std::string_view name);
 // The object itself (a reference into `args`).
 const nlohmann::json& object_arg(const nlohmann::json& args, std::string_view name);
 
+// Throws std::invalid_argument "unknown field \"<name>\" for <what>" for the first key of
+// `record` that is not in `known`, so a misspelt field is refused rather than silently dropped.
+void refuse_unknown_fields(const nlohmann::json& record, std::span<const std::string_view> known,
+                           std::string_view what);
+
 // Record fields (rows and records passed as objects). Absent and null read as nullopt; a value
 // of another kind throws "invalid value for <name>: expected <kind>".
 std::optional<std::string> text_field(const nlohmann::json& record, std::string_view name);

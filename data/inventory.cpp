@@ -185,11 +185,7 @@ ordered_json select_item(bridge::Connection& connection, const std::string& item
 
 NewInventoryItem new_inventory_item_from_json(const json& record) {
   if (!record.is_object()) throw std::invalid_argument("invalid item: expected an object");
-  for (const auto& [field, value] : record.items()) {
-    if (std::find(kNewItemFields.begin(), kNewItemFields.end(), field) == kNewItemFields.end()) {
-      throw std::invalid_argument("unknown field \"" + field + "\" for inventory item");
-    }
-  }
+  api::refuse_unknown_fields(record, kNewItemFields, "inventory item");
   const auto quantity = api::number_field(record, "quantity");
   if (!quantity) throw std::invalid_argument("invalid value for quantity: expected a number");
   return NewInventoryItem{api::text_field(record, "product_name"),

@@ -79,16 +79,6 @@ std::size_t field_index(std::string_view name) {
   return static_cast<std::size_t>(found - kRecordFields.begin());
 }
 
-// A misspelt key would otherwise be dropped without a word and the value typed into it lost.
-void refuse_unknown_keys(const json& animal) {
-  const auto& columns = livestock_columns();
-  for (const auto& item : animal.items()) {
-    if (std::find(columns.begin(), columns.end(), item.key()) == columns.end()) {
-      throw std::invalid_argument("unknown field \"" + item.key() + "\" for livestocks");
-    }
-  }
-}
-
 }  // namespace
 
 ordered_json get_livestock_by_farm(DatabaseService& service, const std::string& farm_id) {
@@ -99,7 +89,7 @@ ordered_json get_livestock_by_farm(DatabaseService& service, const std::string& 
 ordered_json create_livestock(DatabaseService& service, const std::string& farm_id,
                               const json& animal) {
   if (!animal.is_object()) throw std::invalid_argument("invalid animal: expected an object");
-  refuse_unknown_keys(animal);
+  api::refuse_unknown_fields(animal, livestock_columns(), "livestocks");
   json fields = api::bound_fields(animal, kRecordFields, api::EmptyText::kAbsent);
 
   const std::string now = DatabaseService::now_iso();

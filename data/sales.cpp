@@ -138,11 +138,7 @@ void update_one_status(DatabaseService& service, const char* sql, const std::str
 
 NewSale new_sale_from_json(const json& record) {
   if (!record.is_object()) throw std::invalid_argument("invalid sale: expected an object");
-  for (const auto& [field, value] : record.items()) {
-    if (std::find(kSaleFields.begin(), kSaleFields.end(), field) == kSaleFields.end()) {
-      throw std::invalid_argument("unknown field \"" + field + "\" for sale");
-    }
-  }
+  api::refuse_unknown_fields(record, kSaleFields, "sale");
   const auto quantity = api::number_field(record, "quantity");
   if (!quantity) throw std::invalid_argument("invalid value for quantity: expected a number");
   const auto unit_price = api::number_field(record, "unit_price");
