@@ -17,6 +17,8 @@ export function installFakeHost(handlers: Record<string, Handler> = {}): FakeHos
     on: (name, handler) => table.set(name, handler),
     namesCalled: () => host.calls.map((call) => call.cmd.replace("plugin:data|", "")),
   };
+  // The root asks this before anything else; a healthy file unless a test says otherwise.
+  host.on("getStartupState", () => ({ mode: "ready" }));
   for (const [name, handler] of Object.entries(handlers)) host.on(name, handler);
   window.__ploverlyIpc = {
     invoke: vi.fn(async (cmd: string, args: Record<string, unknown>) => {
