@@ -20,6 +20,8 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_harvest_batches_api(dispatcher, service);
   register_repackaging_api(dispatcher, service);
   register_harvest_processing_api(dispatcher, service);
+  register_processing_api(dispatcher, service);
+  register_farm_summary_api(dispatcher, service);
 }
 
 }  // namespace data

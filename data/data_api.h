@@ -33,5 +33,8 @@ void register_crop_records_api(ipc::Dispatcher& dispatcher, DatabaseService& ser
 void register_harvest_batches_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_repackaging_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_harvest_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// Processing runs; the dashboard's and the farm details screen's figures.
+void register_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_farm_summary_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

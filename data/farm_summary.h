@@ -1,0 +1,40 @@
+// The dashboard's figures for one farm, counted by SQL in one transaction instead of reading
+// every list of the farm.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace bridge {
+class Connection;
+}
+
+namespace data {
+
+class DatabaseService;
+
+// {workers (active), pendingTasks (not completed), inventoryItems, monthlyExpenses (expenses
+// whose date lies in `month`, "YYYY-MM"), activeCrops (cycles neither harvested nor failed),
+// livestock, equipment, recentTasks (the first five pending tasks: undated first, then by due
+// date), currency (of the farm's settings, created with their defaults when missing; "GHS" when
+// empty), activeArea (see active_area_by_unit)}. Throws std::invalid_argument for a malformed
+// month.
+nlohmann::ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_id,
+                                        const std::string& month);
+
+// The planted area of the farm's active cycles, in the unit most cycles use (ties: the larger
+// area), with the other units' totals beside it: {unit, area, cycles, others: [{unit, area,
+// cycles}]}, or null when no active cycle has an area.
+nlohmann::ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id);
+
+// The host's current local calendar day ("YYYY-MM-DD") and month ("YYYY-MM").
+std::string local_today();
+std::string local_month();
+
+// Throw std::invalid_argument "invalid argument <name>: expected ..." unless `value` is a
+// calendar day "YYYY-MM-DD" / a month "YYYY-MM".
+void check_day(const std::string& value, const char* name);
+void check_month(const std::string& value, const char* name);
+
+}  // namespace data
