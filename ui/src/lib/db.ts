@@ -605,6 +605,105 @@ export interface ProcessedHarvest {
   repackaging: RepackagingRow | null;
 }
 
+/** A processing run (the "processing" table). */
+export interface ProcessingRow {
+  id: string;
+  crop_cycle_id: string;
+  farm_id: string;
+  quantity: number;
+  processing_type: string;
+  processing_method: string;
+  expected_output_quantity: number | null;
+  actual_output_quantity: number | null;
+  output_unit: string;
+  processing_start_date: string;
+  estimated_completion_date: string | null;
+  actual_completion_date: string | null;
+  processing_location: string;
+  processor_name: string | null;
+  processing_cost: number;
+  currency: string;
+  quality_requirements: string;
+  status: string;
+  yield_percentage: number | null;
+  waste_quantity: number;
+  waste_reason: string | null;
+  notes: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface NewProcessingRun {
+  crop_cycle_id: string;
+  quantity: number;
+  processing_type: string;
+  processing_method: string;
+  output_unit: string;
+  processing_start_date: string;
+  processing_location: string;
+  expected_output_quantity?: number | null;
+  estimated_completion_date?: string | null;
+  processor_name?: string | null;
+  processing_cost?: number | null;
+  currency?: string | null;
+  quality_requirements?: string | null;
+  notes?: string | null;
+}
+
+/** Planted area of active cycles in one unit. */
+export interface AreaInUnit {
+  unit: string;
+  area: number;
+  cycles: number;
+}
+
+/** The most used unit's total, and the other units' totals beside it. */
+export interface ActiveArea extends AreaInUnit {
+  others: AreaInUnit[];
+}
+
+/** The dashboard's figures, counted in one call. */
+export interface FarmSummary {
+  workers: number;
+  pendingTasks: number;
+  inventoryItems: number;
+  monthlyExpenses: number;
+  activeCrops: number;
+  livestock: number;
+  equipment: number;
+  recentTasks: TaskRow[];
+  currency: string;
+  activeArea: ActiveArea | null;
+}
+
+export interface NamedFigure {
+  name: string;
+  value: number;
+}
+
+/** The farm details screen's figures, computed from the farm's records. */
+export interface FarmDetailsFigures {
+  currency: string;
+  totalRevenue: number;
+  activeTasks: number;
+  inventoryItems: number;
+  workers: number;
+  inventoryAddedThisMonth: number;
+  workersJoinedThisMonth: number;
+  monthly: { month: string; revenue: number; expenses: number; profit: number }[];
+  cropArea: {
+    unit: string;
+    slices: { name: string; area: number }[];
+    others: AreaInUnit[];
+  } | null;
+  weeklyTasks: { weekStart: string; completed: number; pending: number }[];
+  livestockByType: NamedFigure[];
+  livestockByHealth: NamedFigure[];
+  milk: { total: number; byType: NamedFigure[] };
+  inventoryLevels: { item: string; unit: string; current: number; optimal: number }[];
+  recentActivity: { kind: string; subject: string | null; at: string }[];
+}
+
 /** A partial record for the generic update operations. */
 export type Changes<T> = { [K in keyof T]?: T[K] | null };
 
@@ -862,6 +961,22 @@ export class DatabaseService {
     harvest: HarvestData,
     settings: HarvestStockSettings,
   ) => call<ProcessedHarvest>("processHarvest", { farmId, cycle, harvest, ...settings });
+  // Processing runs; the dashboard's and the farm details screen's figures
+  createProcessingRecord = (farmId: string, run: NewProcessingRun) =>
+    call<ProcessingRow>("createProcessingRecord", { farmId, run });
+  updateProcessingStatus = (
+    processingId: string,
+    status: string,
+    actualOutputQuantity?: number | null,
+  ) => call<null>("updateProcessingStatus", { processingId, status, actualOutputQuantity });
+  getProcessingByFarm = (farmId: string) =>
+    call<ProcessingRow[]>("getProcessingByFarm", { farmId });
+  /** `month` is the user's current month ("YYYY-MM"). */
+  getFarmSummary = (farmId: string, month?: string) =>
+    call<FarmSummary>("getFarmSummary", { farmId, month });
+  /** `today` is the user's calendar day ("YYYY-MM-DD"). */
+  getFarmDetailsFigures = (farmId: string, today?: string) =>
+    call<FarmDetailsFigures>("getFarmDetailsFigures", { farmId, today });
 }
 
 /** The one instance every store and screen uses. */

@@ -2,6 +2,7 @@ import { Navigate, Outlet, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
 import { CropCycleDetailScreen } from "@/screens/crops/crop-cycle-detail-screen";
 import { CropsScreen } from "@/screens/crops/crops-screen";
+import { DashboardScreen } from "@/screens/dashboard/dashboard-screen";
 import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
 import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
 import { FarmsScreen } from "@/screens/farms/farms-screen";
@@ -16,7 +17,6 @@ import { TasksScreen } from "@/screens/workforce/tasks-screen";
 import { WorkersScreen } from "@/screens/workforce/workers-screen";
 import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
-import { PlaceholderScreen } from "./placeholder-screen";
 
 /** Every signed-in route shares one guard and one layout, which stay mounted between pages. */
 function SignedInFrame() {
@@ -35,7 +35,7 @@ export function AppRoutes() {
     <Routes>
       <Route path="/login" element={<SignInScreen />} />
       <Route element={<SignedInFrame />}>
-        <Route path="/dashboard" element={<PlaceholderScreen title="Dashboard" />} />
+        <Route path="/dashboard" element={<DashboardScreen />} />
         <Route path="/farms" element={<FarmsScreen />} />
         <Route path="/farms/:farmId" element={<FarmDetailsScreen />} />
         <Route path="/farms/:farmId/settings" element={<FarmSettingsScreen />} />

@@ -89,7 +89,13 @@ export function FarmChart({
           />
           <Legend formatter={legendFormatter} itemSorter={inSeriesOrder} />
           {bars.map((bar) => (
-            <Bar key={bar.dataKey} dataKey={bar.dataKey} fill={bar.fill} radius={[4, 4, 0, 0]} />
+            <Bar key={bar.dataKey} dataKey={bar.dataKey} fill={bar.fill} radius={[4, 4, 0, 0]}>
+              {/* A single series whose rows carry their own colour (e.g. health statuses). */}
+              {bars.length === 1 &&
+                data.map((row, index) =>
+                  row.fill ? <Cell key={index} fill={String(row.fill)} /> : null,
+                )}
+            </Bar>
           ))}
         </BarChart>
       </ResponsiveContainer>

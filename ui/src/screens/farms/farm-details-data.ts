@@ -1,5 +1,9 @@
-// Fixed sample figures for the farm details analytics. Nothing here is read from the farm's
-// records; every farm of one type shows the same panels.
+// The farm details analytics: the figure cards and chart panels built from the figures the
+// host computes from the farm's own records. A panel with nothing to draw says which records
+// would fill it instead of drawing anything.
+import type { FarmDetailsFigures } from "@/lib/db";
+import { formatCurrency, humanize } from "@/lib/format";
+import { parseCalendarDate } from "@/lib/dates";
 
 export type ChartKind = "bar" | "line" | "pie";
 
@@ -35,6 +39,10 @@ export interface ChartPanel {
   kind: ChartKind;
   data: ChartRow[];
   options: ChartOptions;
+  /** Shown instead of the chart when the records hold nothing to draw. */
+  empty: { title: string; text: string } | null;
+  /** A line under the chart, e.g. areas in other units that the pie leaves out. */
+  note?: string;
   withMilkIcon?: boolean;
 }
 
@@ -53,6 +61,7 @@ export const SERIES_CONFIG: SeriesConfig = {
   sick: { label: "Sick", color: "#dc2626" },
   production: { label: "Production", color: CHART_PALETTE[0] },
   target: { label: "Target", color: CHART_PALETTE[2] },
+  animals: { label: "Animals", color: CHART_PALETTE[0] },
 };
 
 const colorOf = (key: string): string => SERIES_CONFIG[key]?.color ?? CHART_PALETTE[0];
@@ -60,185 +69,285 @@ const bars = (...keys: string[]): BarSeries[] =>
   keys.map((dataKey) => ({ dataKey, fill: colorOf(dataKey) }));
 const lines = (...keys: string[]): LineSeries[] =>
   keys.map((dataKey) => ({ dataKey, stroke: colorOf(dataKey) }));
+const HEALTH_COLORS: Record<string, string> = {
+  healthy: "#16a34a",
+  sick: "#dc2626",
+  injured: "#f97316",
+  quarantine: "#f59e0b",
+};
 
-export const MONTHLY_FINANCES: ChartRow[] = [
-  { month: "Jan", revenue: 42000, expenses: 28000, profit: 14000 },
-  { month: "Feb", revenue: 45000, expenses: 29500, profit: 15500 },
-  { month: "Mar", revenue: 48500, expenses: 31000, profit: 17500 },
-  { month: "Apr", revenue: 52000, expenses: 32500, profit: 19500 },
-  { month: "May", revenue: 56500, expenses: 34000, profit: 22500 },
-  { month: "Jun", revenue: 61000, expenses: 36000, profit: 25000 },
-];
+const numberFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
+export const formatNumber = (value: number): string => numberFormat.format(value);
 
-export const CROP_SHARES: ChartRow[] = [
-  { name: "Maize", value: 40, fill: CHART_PALETTE[1] },
-  { name: "Cassava", value: 30, fill: CHART_PALETTE[2] },
-  { name: "Tomatoes", value: 20, fill: CHART_PALETTE[3] },
-  { name: "Other", value: 10, fill: CHART_PALETTE[0] },
-];
+const monthFormat = new Intl.DateTimeFormat("en-US", { month: "short" });
+const dayFormat = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
 
-export const ANIMAL_SHARES: ChartRow[] = [
-  { name: "Cattle", value: 45, fill: CHART_PALETTE[0] },
-  { name: "Goats", value: 25, fill: CHART_PALETTE[1] },
-  { name: "Sheep", value: 20, fill: CHART_PALETTE[2] },
-  { name: "Poultry", value: 10, fill: CHART_PALETTE[3] },
-];
+/** "2026-05" -> "May". */
+export function monthLabel(month: string): string {
+  const date = parseCalendarDate(`${month}-01`);
+  return date ? monthFormat.format(date) : month;
+}
 
-export const TASK_COMPLETION: ChartRow[] = [
-  { week: "Week 1", completed: 65, pending: 35 },
-  { week: "Week 2", completed: 72, pending: 28 },
-  { week: "Week 3", completed: 80, pending: 20 },
-  { week: "Week 4", completed: 86, pending: 14 },
-];
+/** "2026-05-18" -> "May 18". */
+export function weekLabel(weekStart: string): string {
+  const date = parseCalendarDate(weekStart);
+  return date ? dayFormat.format(date) : weekStart;
+}
 
-export const ANIMAL_HEALTH: ChartRow[] = [
-  { week: "Week 1", healthy: 92, sick: 8 },
-  { week: "Week 2", healthy: 94, sick: 6 },
-  { week: "Week 3", healthy: 91, sick: 9 },
-  { week: "Week 4", healthy: 96, sick: 4 },
-];
+const pieRows = (rows: { name: string; value: number }[]): ChartRow[] =>
+  rows.map((row, index) => ({
+    name: row.name,
+    value: row.value,
+    fill: CHART_PALETTE[index % CHART_PALETTE.length],
+  }));
 
-export const CROP_SUPPLIES: ChartRow[] = [
-  { item: "Seeds", current: 75, optimal: 90 },
-  { item: "Fertilizer", current: 60, optimal: 85 },
-  { item: "Pesticides", current: 45, optimal: 70 },
-  { item: "Fuel", current: 80, optimal: 80 },
-];
+function financesPanel(figures: FarmDetailsFigures): ChartPanel {
+  const data = figures.monthly.map((row) => ({
+    month: monthLabel(row.month),
+    revenue: row.revenue,
+    expenses: row.expenses,
+    profit: row.profit,
+  }));
+  const nothing = figures.monthly.every((row) => row.revenue === 0 && row.expenses === 0);
+  return {
+    id: "finances",
+    title: "Monthly Financial Overview",
+    description: "Revenue, expenses, and profit over the last 6 months",
+    kind: "bar",
+    data,
+    options: { xAxisKey: "month", bars: bars("revenue", "expenses", "profit") },
+    empty: nothing
+      ? {
+          title: "No sales or expenses in the last 6 months",
+          text: "Recorded sales and expenses will show here month by month.",
+        }
+      : null,
+  };
+}
 
-export const LIVESTOCK_SUPPLIES: ChartRow[] = [
-  { item: "Feed", current: 70, optimal: 90 },
-  { item: "Hay", current: 55, optimal: 80 },
-  { item: "Medicine", current: 40, optimal: 60 },
-  { item: "Bedding", current: 65, optimal: 75 },
-];
+function cropPanel(figures: FarmDetailsFigures): ChartPanel {
+  const area = figures.cropArea;
+  const others = area?.others ?? [];
+  return {
+    id: "crop-distribution",
+    title: "Crop Distribution",
+    description: area
+      ? `Current allocation of farm land by crop type, in ${area.unit}`
+      : "Current allocation of farm land by crop type",
+    kind: "pie",
+    data: pieRows((area?.slices ?? []).map((slice) => ({ name: slice.name, value: slice.area }))),
+    options: {},
+    empty: area
+      ? null
+      : {
+          title: "No active crop cycles with a planted area",
+          text: "Crop cycles that are planned or growing, with their planted area, will show here.",
+        },
+    note:
+      others.length > 0
+        ? `Not shown: ${others
+            .map(
+              (other) =>
+                `${formatNumber(other.area)} ${other.unit} (${other.cycles} ${
+                  other.cycles === 1 ? "cycle" : "cycles"
+                })`,
+            )
+            .join(", ")}`
+        : undefined,
+  };
+}
 
-export const MILK_PRODUCTION: ChartRow[] = [
-  { month: "Jan", production: 2550, target: 2800 },
-  { month: "Feb", production: 2620, target: 2800 },
-  { month: "Mar", production: 2780, target: 2800 },
-  { month: "Apr", production: 2910, target: 2800 },
-  { month: "May", production: 3050, target: 2800 },
-  { month: "Jun", production: 3180, target: 2800 },
-];
+function livestockPanel(figures: FarmDetailsFigures): ChartPanel {
+  return {
+    id: "livestock-distribution",
+    title: "Livestock Distribution",
+    description: "Current distribution of animals on the farm",
+    kind: "pie",
+    data: pieRows(figures.livestockByType),
+    options: {},
+    empty:
+      figures.livestockByType.length === 0
+        ? {
+            title: "No animals registered",
+            text: "Animals added to the livestock register will show here by type.",
+          }
+        : null,
+  };
+}
 
-// The grid's panels in display order for one farm type.
-export function chartPanelsFor(farmType: string): ChartPanel[] {
-  const isCrop = farmType === "crop";
-  const panels: ChartPanel[] = [
-    {
-      id: "finances",
-      title: "Monthly Financial Overview",
-      description: "Revenue, expenses, and profit over the last 6 months",
-      kind: "bar",
-      data: MONTHLY_FINANCES,
-      options: { xAxisKey: "month", bars: bars("revenue", "expenses", "profit") },
-    },
-  ];
-  if (isCrop) {
-    panels.push({
-      id: "crop-distribution",
-      title: "Crop Distribution",
-      description: "Current allocation of farm land by crop type",
-      kind: "pie",
-      data: CROP_SHARES,
-      options: {},
-    });
-  } else {
-    panels.push({
-      id: "livestock-distribution",
-      title: "Livestock Distribution",
-      description: "Current distribution of animals on the farm",
-      kind: "pie",
-      data: ANIMAL_SHARES,
-      options: {},
-    });
-  }
-  if (isCrop) {
-    panels.push({
-      id: "task-completion",
-      title: "Task Completion Rate",
-      description: "Weekly task completion vs pending tasks",
-      kind: "line",
-      data: TASK_COMPLETION,
-      options: { xAxisKey: "week", lines: lines("completed", "pending") },
-    });
-  } else {
-    panels.push({
-      id: "animal-health",
-      title: "Animal Health Status",
-      description: "Weekly health monitoring of livestock",
-      kind: "line",
-      data: ANIMAL_HEALTH,
-      options: { xAxisKey: "week", lines: lines("healthy", "sick") },
-    });
-  }
-  panels.push({
+function tasksPanel(figures: FarmDetailsFigures): ChartPanel {
+  const nothing = figures.weeklyTasks.every((week) => week.completed + week.pending === 0);
+  return {
+    id: "task-completion",
+    title: "Task Completion Rate",
+    description: "Weekly task completion vs pending tasks, by due date",
+    kind: "line",
+    data: figures.weeklyTasks.map((week) => ({
+      week: weekLabel(week.weekStart),
+      completed: week.completed,
+      pending: week.pending,
+    })),
+    options: { xAxisKey: "week", lines: lines("completed", "pending") },
+    empty: nothing
+      ? {
+          title: "No tasks due in the last 6 weeks",
+          text: "Tasks with a due date will show here week by week.",
+        }
+      : null,
+  };
+}
+
+function healthPanel(figures: FarmDetailsFigures): ChartPanel {
+  return {
+    id: "animal-health",
+    title: "Animal Health Status",
+    description: "Animals by their current health status",
+    kind: "bar",
+    data: figures.livestockByHealth.map((row) => ({
+      status: humanize(row.name),
+      animals: row.value,
+      fill: HEALTH_COLORS[row.name] ?? CHART_PALETTE[0],
+    })),
+    options: { xAxisKey: "status", bars: bars("animals") },
+    empty:
+      figures.livestockByHealth.length === 0
+        ? {
+            title: "No animals registered",
+            text: "Animals added to the livestock register will show here by health status.",
+          }
+        : null,
+  };
+}
+
+function inventoryPanel(figures: FarmDetailsFigures): ChartPanel {
+  return {
     id: "inventory-levels",
     title: "Inventory Levels",
-    description: "Current vs optimal inventory levels",
+    description: "Current stock vs the maximum stock level of each item",
     kind: "bar",
-    data: isCrop ? CROP_SUPPLIES : LIVESTOCK_SUPPLIES,
+    data: figures.inventoryLevels.map((row) => ({
+      item: row.unit ? `${row.item} (${row.unit})` : row.item,
+      current: row.current,
+      optimal: row.optimal,
+    })),
     options: { xAxisKey: "item", bars: bars("current", "optimal") },
-  });
-  if (farmType === "livestock") {
-    panels.push({
-      id: "milk-production",
-      title: "Milk Production",
-      description: "Monthly milk production vs targets",
-      kind: "bar",
-      data: MILK_PRODUCTION,
-      options: { xAxisKey: "month", bars: bars("production", "target") },
-      withMilkIcon: true,
-    });
-  }
+    empty:
+      figures.inventoryLevels.length === 0
+        ? {
+            title: "No stock levels to compare",
+            text: "Inventory items with a maximum stock level will show here.",
+          }
+        : null,
+  };
+}
+
+function milkPanel(figures: FarmDetailsFigures): ChartPanel {
+  const { milk } = figures;
+  return {
+    id: "milk-production",
+    title: "Milk Production",
+    description:
+      milk.byType.length > 0
+        ? `Daily milk production: ${formatNumber(milk.total)} liters a day in all`
+        : "Daily milk production of the milking animals",
+    kind: "bar",
+    data: milk.byType.map((row) => ({ type: row.name, production: row.value })),
+    options: { xAxisKey: "type", bars: bars("production") },
+    empty:
+      milk.byType.length === 0
+        ? {
+            title: "No milk production recorded",
+            text: "Animals that produce milk, with their daily production average, will show here.",
+          }
+        : null,
+    withMilkIcon: true,
+  };
+}
+
+/** The grid's panels in display order for one farm type. */
+export function chartPanelsFor(farmType: string, figures: FarmDetailsFigures): ChartPanel[] {
+  const isCrop = farmType === "crop";
+  const panels = [
+    financesPanel(figures),
+    isCrop ? cropPanel(figures) : livestockPanel(figures),
+    isCrop ? tasksPanel(figures) : healthPanel(figures),
+    inventoryPanel(figures),
+  ];
+  if (farmType === "livestock") panels.push(milkPanel(figures));
   return panels;
 }
 
 export interface Figure {
   title: string;
   value: string;
-  trend: string;
-  up: boolean;
+  /** A real change against the previous period; absent when there is none to tell. */
+  trend: { text: string; up: boolean } | null;
 }
 
-export const FIGURES = {
-  revenue: {
-    title: "Total Revenue",
-    value: "$305,000",
-    trend: "+12.5% from last period",
-    up: true,
-  },
-  tasks: { title: "Active Tasks", value: "24", trend: "+3 since last week", up: true },
-  inventory: { title: "Inventory Items", value: "156", trend: "-8 since last month", up: false },
-  workers: { title: "Workers", value: "12", trend: "+2 this quarter", up: true },
-} satisfies Record<string, Figure>;
+/** Revenue of this month against the last one, as a percentage; null without last month's. */
+export function revenueTrend(figures: FarmDetailsFigures): Figure["trend"] {
+  const months = figures.monthly;
+  if (months.length < 2) return null;
+  const previous = months[months.length - 2].revenue;
+  const current = months[months.length - 1].revenue;
+  if (!(previous > 0)) return null;
+  const change = ((current - previous) / previous) * 100;
+  const sign = change >= 0 ? "+" : "";
+  return { text: `${sign}${change.toFixed(1)}% from last month`, up: change >= 0 };
+}
+
+const added = (count: number, words: string): Figure["trend"] =>
+  count > 0 ? { text: `+${count} ${words}`, up: true } : null;
+
+export function figuresOf(figures: FarmDetailsFigures): Record<string, Figure> {
+  return {
+    revenue: {
+      title: "Total Revenue",
+      value: formatCurrency(figures.totalRevenue, figures.currency),
+      trend: revenueTrend(figures),
+    },
+    tasks: { title: "Active Tasks", value: String(figures.activeTasks), trend: null },
+    inventory: {
+      title: "Inventory Items",
+      value: String(figures.inventoryItems),
+      trend: added(figures.inventoryAddedThisMonth, "added this month"),
+    },
+    workers: {
+      title: "Workers",
+      value: String(figures.workers),
+      trend: added(figures.workersJoinedThisMonth, "joined this month"),
+    },
+  };
+}
 
 export interface ActivityEntry {
   text: string;
-  when: string;
+  at: string;
   color: string;
 }
 
-const CROP_ACTIVITY: ActivityEntry[] = [
-  { text: "Irrigation completed on the north field", when: "2 hours ago", color: "bg-green-500" },
-  { text: "Fertilizer applied to the maize plots", when: "5 hours ago", color: "bg-blue-500" },
-  { text: "Pest inspection scheduled for Friday", when: "1 day ago", color: "bg-amber-500" },
-  { text: "Tomato harvest recorded", when: "3 days ago", color: "bg-violet-500" },
-  { text: "Seed stock replenished", when: "1 week ago", color: "bg-orange-500" },
-];
+const ACTIVITY: Record<string, [string, string]> = {
+  sale: ["Sale to", "bg-green-500"],
+  expense: ["Expense recorded:", "bg-orange-500"],
+  task_created: ["Task created:", "bg-blue-500"],
+  task_completed: ["Task completed:", "bg-green-500"],
+  crop_cycle: ["Crop cycle started:", "bg-violet-500"],
+  animal: ["Animal added:", "bg-amber-500"],
+  stock_in: ["Stock received:", "bg-blue-500"],
+  stock_out: ["Stock taken out:", "bg-amber-500"],
+  worker: ["Worker added:", "bg-violet-500"],
+  equipment: ["Equipment added:", "bg-blue-500"],
+};
 
-const LIVESTOCK_ACTIVITY: ActivityEntry[] = [
-  { text: "Morning milking completed", when: "2 hours ago", color: "bg-green-500" },
-  { text: "Vaccinations given to the goat herd", when: "5 hours ago", color: "bg-blue-500" },
-  { text: "Feed delivery received", when: "1 day ago", color: "bg-amber-500" },
-  { text: "Veterinary check-up for three calves", when: "3 days ago", color: "bg-violet-500" },
-  {
-    text: "Pasture rotation moved to the east paddock",
-    when: "1 week ago",
-    color: "bg-orange-500",
-  },
-];
-
-export function recentActivityFor(farmType: string): ActivityEntry[] {
-  return farmType === "crop" ? CROP_ACTIVITY : LIVESTOCK_ACTIVITY;
+/** The latest events as lines of text, newest first. */
+export function activityOf(figures: FarmDetailsFigures): ActivityEntry[] {
+  return figures.recentActivity.map((event) => {
+    const [words, color] = ACTIVITY[event.kind] ?? [
+      event.kind.startsWith("stock_")
+        ? `Stock ${humanize(event.kind.slice("stock_".length))}:`
+        : `${humanize(event.kind)}:`,
+      "bg-muted-foreground",
+    ];
+    return { text: `${words} ${event.subject ?? ""}`.trim(), at: event.at, color };
+  });
 }

@@ -1,0 +1,110 @@
+import { Building2, Plus } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { db, type FarmSummary } from "@/lib/db";
+import { Button } from "@/shell/components/button";
+import { NoticeCard } from "@/shell/components/empty-state";
+import { Skeleton } from "@/shell/components/skeleton";
+import { CreateFarmDialog } from "@/screens/farms/create-farm-dialog";
+import { useFarmStore } from "@/state/farm-store";
+import { DashboardHeader } from "./dashboard-header";
+import { EMPTY_SUMMARY, currentMonth, mayAdd } from "./dashboard-logic";
+import {
+  Alerts,
+  DatabaseStatus,
+  FarmOverview,
+  FigureCards,
+  QuickActions,
+  RecentTasks,
+} from "./dashboard-panels";
+
+/**
+ * The selected farm's figures, loaded in one call whenever the selection changes. Until a load
+ * succeeds the previous figures stay (zeros at first); a failed load only logs.
+ */
+function useFarmSummary(farmId: string | undefined): FarmSummary {
+  const [summary, setSummary] = useState<FarmSummary>(EMPTY_SUMMARY);
+  const latest = useRef(0);
+  useEffect(() => {
+    if (!farmId) return;
+    const request = ++latest.current;
+    db.getFarmSummary(farmId, currentMonth())
+      .then((loaded) => {
+        // A slower answer for a farm no longer selected must not replace the newer one.
+        if (request === latest.current) setSummary(loaded);
+      })
+      .catch((error: unknown) => console.error("Error fetching dashboard data:", error));
+  }, [farmId]);
+  return summary;
+}
+
+function DashboardPlaceholder() {
+  return (
+    <div
+      className="@container flex flex-col gap-6 p-4 md:p-6"
+      aria-busy="true"
+      aria-label="Loading dashboard"
+    >
+      <div className="flex flex-col gap-2">
+        <Skeleton className="h-8 w-48" />
+        <Skeleton className="h-5 w-72" />
+      </div>
+      <div className="grid grid-cols-2 gap-4 @4xl:grid-cols-4">
+        {Array.from({ length: 8 }, (_, index) => (
+          <Skeleton key={index} className="h-28" />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+export function DashboardScreen() {
+  const isLoading = useFarmStore((state) => state.isLoading);
+  const farms = useFarmStore((state) => state.farms);
+  const farm = useFarmStore((state) => state.selectedFarm);
+  const summary = useFarmSummary(farm?.id);
+
+  if (isLoading) return <DashboardPlaceholder />;
+  if (!farm && farms.length === 0) {
+    return (
+      <NoticeCard
+        icon={Building2}
+        title="No Farms Available"
+        text="You don't have access to any farms yet. Contact your farm owner to get access or create a new farm if you're an owner."
+        action={
+          <CreateFarmDialog>
+            <Button>
+              <Plus aria-hidden="true" />
+              Create New Farm
+            </Button>
+          </CreateFarmDialog>
+        }
+      />
+    );
+  }
+  if (!farm) {
+    return (
+      <NoticeCard
+        icon={Building2}
+        title="Select a Farm"
+        text="Please select a farm from the sidebar to view your dashboard."
+      />
+    );
+  }
+
+  const adding = mayAdd(farm.permissions.permissionType);
+  return (
+    <div className="@container flex flex-col gap-6 p-4 md:p-6">
+      <DashboardHeader farm={farm} />
+      <FigureCards summary={summary} />
+      <div className="grid grid-cols-1 gap-4 @4xl:grid-cols-3">
+        <RecentTasks tasks={summary.recentTasks} mayAdd={adding} />
+        <QuickActions mayAdd={adding} />
+      </div>
+      <div className="grid grid-cols-1 gap-4 @4xl:grid-cols-3">
+        <FarmOverview summary={summary} />
+        <Alerts pendingTasks={summary.pendingTasks} />
+        <DatabaseStatus />
+      </div>
+    </div>
+  );
+}
