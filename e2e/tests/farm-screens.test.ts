@@ -3,7 +3,7 @@ import { after, before, describe, it } from "node:test";
 import type { Locator, Page } from "playwright-core";
 import { startSession, type Session } from "../support/app.ts";
 import { origin, register, signIn, signOut } from "../support/flows.ts";
-import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
 const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
 const manager = { fullName: "Yaw Darko", email: "yaw@example.com", password: "secret2" };
@@ -26,6 +26,18 @@ describe("farm screens", () => {
   const farmCard = (name: string) => main().getByRole("group", { name, exact: true });
   const toast = (text: string) =>
     session.page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const figure = (title: string) =>
+    main().getByRole("group", { name: title, exact: true }).locator('[data-slot="figure-value"]');
+  const chartTitles = () =>
+    main()
+      .getByRole("region")
+      .evaluateAll((regions) => regions.map((r) => r.getAttribute("aria-label")));
+  const money = (amount: number, currency: string) =>
+    session.page.evaluate(
+      ([value, code]) =>
+        new Intl.NumberFormat("en-US", { style: "currency", currency: code }).format(value),
+      [amount, currency] as const,
+    );
   const farmRow = async (id: string) =>
     (await selectRows<FarmRow>(call, "SELECT * FROM farms WHERE id = $1", [id]))[0];
 
@@ -140,30 +152,132 @@ describe("farm screens", () => {
     );
   });
 
-  it("shows the charts of each farm type and a card for a farm that is not listed", async () => {
+  it("shows an empty farm's empty states and no sample figures", async () => {
     const { page } = session;
-    const selected = await page.evaluate(() => localStorage.getItem("selected_farm_id"));
-    const chartTitles = () =>
-      main()
-        .getByRole("region")
-        .evaluateAll((regions) => regions.map((r) => r.getAttribute("aria-label")));
-
     await go(`/farms/${farmIds["North Field"]}`);
     await page.getByRole("heading", { name: "North Meadow" }).waitFor();
-    await page
-      .getByRole("region", { name: "Crop Distribution" })
-      .locator(".recharts-wrapper > svg")
-      .waitFor();
+    await figure("Total Revenue").waitFor();
     assert.deepEqual(await chartTitles(), [
       "Monthly Financial Overview",
       "Crop Distribution",
       "Task Completion Rate",
       "Inventory Levels",
     ]);
-    await page.getByText("Farm Information").waitFor();
-    await page.getByText("Recent Activity").waitFor();
+    assert.equal(await figure("Total Revenue").textContent(), await money(0, "GHS"));
+    for (const title of ["Active Tasks", "Inventory Items", "Workers"]) {
+      assert.equal(await figure(title).textContent(), "0", title);
+    }
+    const emptyStates: [string, string][] = [
+      ["Monthly Financial Overview", "No sales or expenses in the last 6 months"],
+      ["Crop Distribution", "No active crop cycles with a planted area"],
+      ["Task Completion Rate", "No tasks due in the last 6 weeks"],
+      ["Inventory Levels", "No stock levels to compare"],
+    ];
+    for (const [chart, text] of emptyStates) {
+      const region = main().getByRole("region", { name: chart });
+      await region.getByText(text).waitFor();
+      assert.equal(await region.locator(".recharts-wrapper").count(), 0, chart);
+      assert.equal(await region.getByRole("button", { name: /^Expand/ }).count(), 0, chart);
+    }
+    await main().getByText("No activity recorded yet.", { exact: false }).waitFor();
+    const text = (await main().textContent()) ?? "";
+    for (const sample of ["305,000", "40%", "from last period", "hours ago", "Week 1"]) {
+      assert.ok(!text.includes(sample), `no sample figure "${sample}"`);
+    }
+  });
 
-    await go(`/farms/${farmIds["Hill Pasture"]}`);
+  it("shows exactly a farm's one sale, one expense and one crop cycle", async () => {
+    const { page } = session;
+    const id = farmIds["South Field"];
+    const today = await page.evaluate(() => {
+      const now = new Date();
+      const pad = (n: number) => String(n).padStart(2, "0");
+      return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+    });
+    const stamp = new Date().toISOString();
+    const rows: [string, unknown[]][] = [
+      [
+        "INSERT INTO crop_types (id, farm_id, name, created_at, updated_at) " +
+          "VALUES ('maize', $1, 'Maize', $2, $2)",
+        [id, stamp],
+      ],
+      [
+        "INSERT INTO crop_cycles (id, farm_id, crop_type_id, status, area_planted, area_unit, " +
+          "created_at, updated_at) VALUES ('cycle', $1, 'maize', 'growing', 2.5, 'acres', $2, $2)",
+        [id, stamp],
+      ],
+      [
+        "INSERT INTO sales (id, crop_cycle_id, farm_id, quantity, unit, unit_price, total_value, " +
+          "quality_grade, packaging_type, sale_date, customer_name, payment_terms, final_amount, " +
+          "created_at, updated_at) VALUES ('sale', 'cycle', $1, 10, 'kg', 123.45, 1234.5, 'A', " +
+          "'bag', $2, 'Ama', 'cash', 1234.5, $3, $3)",
+        [id, today, stamp],
+      ],
+      [
+        "INSERT INTO expenses (id, farm_id, description, category, amount, date, created_at, " +
+          "updated_at) VALUES ('expense', $1, 'Diesel', 'Fuel', 200, $2, $3, $3)",
+        [id, today, stamp],
+      ],
+    ];
+    for (const [query, values] of rows) await executeSql(call, query, values);
+
+    await go(`/farms/${id}`);
+    await page.getByRole("heading", { name: "South Field" }).waitFor();
+    await figure("Total Revenue").waitFor();
+    assert.equal(await figure("Total Revenue").textContent(), await money(1234.5, "GHS"));
+    for (const title of ["Active Tasks", "Inventory Items", "Workers"]) {
+      assert.equal(await figure(title).textContent(), "0", title);
+    }
+    assert.equal(
+      await main()
+        .getByText(/from last month|this month/)
+        .count(),
+      0,
+      "no trend without a previous period",
+    );
+    const finances = main().getByRole("region", { name: "Monthly Financial Overview" });
+    await finances.locator(".recharts-wrapper > svg").waitFor();
+    const crops = main().getByRole("region", { name: "Crop Distribution" });
+    await crops.getByText("Maize 100%").waitFor();
+    await crops.getByText("Current allocation of farm land by crop type, in acres").waitFor();
+    const activity = main()
+      .getByRole("list", { name: "Recent activity" })
+      .locator("li > span.flex-1");
+    assert.deepEqual(await activity.allTextContents(), [
+      "Crop cycle started: Maize",
+      "Expense recorded: Diesel",
+      "Sale to Ama",
+    ]);
+    await finances.getByRole("button", { name: "Expand Monthly Financial Overview" }).click();
+    const expanded = page.getByRole("dialog", { name: "Monthly Financial Overview" });
+    const bigChart = await expanded.locator(".recharts-wrapper > svg").boundingBox();
+    assert.ok(bigChart && bigChart.height >= 500);
+    await page.keyboard.press("Escape");
+    await expanded.waitFor({ state: "hidden" });
+  });
+
+  it("shows a livestock farm's animals and milk, and a card for a farm that is not listed", async () => {
+    const { page } = session;
+    const selected = await page.evaluate(() => localStorage.getItem("selected_farm_id"));
+    const id = farmIds["Hill Pasture"];
+    for (const [tag, health, production, daily] of [
+      ["C-1", "healthy", "Milk", 12.5],
+      ["C-2", "sick", "Milk", 8],
+      ["G-1", "healthy", "None", 0],
+    ] as const) {
+      await call("plugin:data|createLivestock", {
+        farmId: id,
+        animal: {
+          type: tag.startsWith("C") ? "Cattle" : "Goat",
+          tag_number: tag,
+          acquisition_date: "2026-01-01",
+          health_status: health,
+          production_type: production,
+          production_daily_average: daily,
+        },
+      });
+    }
+    await go(`/farms/${id}`);
     await page.getByRole("heading", { name: "Hill Pasture" }).waitFor();
     const milk = page.getByRole("region", { name: "Milk Production" });
     await milk.locator(".recharts-wrapper > svg").waitFor();
@@ -174,13 +288,21 @@ describe("farm screens", () => {
       "Inventory Levels",
       "Milk Production",
     ]);
+    await main()
+      .getByRole("region", { name: "Livestock Distribution" })
+      .getByText("Cattle 67%")
+      .waitFor();
+    await main()
+      .getByRole("region", { name: "Animal Health Status" })
+      .locator(".recharts-wrapper > svg")
+      .waitFor();
     const cardChart = await milk.locator(".recharts-wrapper > svg").boundingBox();
     assert.ok(cardChart && cardChart.height >= 300, "charts in cards are at least 300 pixels high");
-    assert.equal(await milk.locator(".recharts-bar-rectangle").count(), 12, "6 months, 2 series");
+    await milk.getByText("Daily milk production: 20.5 liters a day in all").waitFor();
 
     await milk.getByRole("button", { name: "Expand Milk Production" }).click();
     const expanded = page.getByRole("dialog", { name: "Milk Production" });
-    await expanded.getByText("Monthly milk production vs targets").waitFor();
+    await expanded.getByText("Daily milk production: 20.5 liters a day in all").waitFor();
     const bigChart = await expanded.locator(".recharts-wrapper > svg").boundingBox();
     assert.ok(bigChart && bigChart.height >= 500 && bigChart.width > cardChart.width);
     await page.keyboard.press("Escape");
