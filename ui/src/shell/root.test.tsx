@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAuthStore } from "@/state/auth-store";
@@ -49,7 +49,7 @@ describe("Root", () => {
     expect(screen.queryByRole("link", { name: "Crops" })).not.toBeInTheDocument();
     expect(screen.getByRole("combobox", { name: "Current farm" })).toHaveTextContent("Hill Farm");
     expect(screen.getByRole("banner")).toHaveTextContent("Hill Farm");
-    expect(screen.getByText("OWNER")).toBeInTheDocument();
+    expect(within(screen.getByRole("banner")).getByText("OWNER")).toBeInTheDocument();
   });
 
   it("sends everyone else to /login", async () => {
