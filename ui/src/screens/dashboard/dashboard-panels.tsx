@@ -158,7 +158,7 @@ function OverviewTile({ label, value, note }: { label: string; value: ReactNode;
 export function FarmOverview({ summary }: { summary: FarmSummary }) {
   const area = areaTile(summary.activeArea);
   return (
-    <Card role="region" aria-label="Farm Overview">
+    <Card role="region" aria-label="Farm Overview" className="@2xl:col-span-2">
       <CardHeader>
         <CardTitle className="flex items-center gap-2">
           <TrendingUp className="size-4" aria-hidden="true" />

@@ -100,7 +100,7 @@ export function DashboardScreen() {
         <RecentTasks tasks={summary.recentTasks} mayAdd={adding} />
         <QuickActions mayAdd={adding} />
       </div>
-      <div className="grid grid-cols-1 gap-4 @4xl:grid-cols-3">
+      <div className="grid grid-cols-1 gap-4 @2xl:grid-cols-2 @4xl:grid-cols-4">
         <FarmOverview summary={summary} />
         <Alerts pendingTasks={summary.pendingTasks} />
         <DatabaseStatus />

@@ -81,7 +81,12 @@ export function FarmChart({
         <BarChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid strokeDasharray="3 3" stroke={GRID_STROKE} />
           <XAxis dataKey={options.xAxisKey ?? "month"} tick={AXIS_TICK} stroke={GRID_STROKE} />
-          <YAxis tick={AXIS_TICK} stroke={GRID_STROKE} width={56} />
+          <YAxis
+            tick={AXIS_TICK}
+            stroke={GRID_STROKE}
+            width={56}
+            allowDecimals={!options.wholeNumbers}
+          />
           <Tooltip
             {...tooltipProps}
             itemSorter={inSeriesOrder}
@@ -109,7 +114,12 @@ export function FarmChart({
         <LineChart data={data} margin={{ top: 8, right: 16, bottom: 0, left: 0 }}>
           <CartesianGrid strokeDasharray="3 3" stroke={GRID_STROKE} />
           <XAxis dataKey={options.xAxisKey ?? "week"} tick={AXIS_TICK} stroke={GRID_STROKE} />
-          <YAxis tick={AXIS_TICK} stroke={GRID_STROKE} width={56} />
+          <YAxis
+            tick={AXIS_TICK}
+            stroke={GRID_STROKE}
+            width={56}
+            allowDecimals={!options.wholeNumbers}
+          />
           <Tooltip
             {...tooltipProps}
             cursor={{ stroke: GRID_STROKE }}

@@ -28,6 +28,8 @@ export interface ChartOptions {
   xAxisKey?: string;
   bars?: BarSeries[];
   lines?: LineSeries[];
+  /** Counts: the value axis shows whole numbers only. */
+  wholeNumbers?: boolean;
 }
 
 export type ChartRow = Record<string, string | number>;
@@ -187,7 +189,7 @@ function tasksPanel(figures: FarmDetailsFigures): ChartPanel {
       completed: week.completed,
       pending: week.pending,
     })),
-    options: { xAxisKey: "week", lines: lines("completed", "pending") },
+    options: { xAxisKey: "week", lines: lines("completed", "pending"), wholeNumbers: true },
     empty: nothing
       ? {
           title: "No tasks due in the last 6 weeks",
@@ -208,7 +210,7 @@ function healthPanel(figures: FarmDetailsFigures): ChartPanel {
       animals: row.value,
       fill: HEALTH_COLORS[row.name] ?? CHART_PALETTE[0],
     })),
-    options: { xAxisKey: "status", bars: bars("animals") },
+    options: { xAxisKey: "status", bars: bars("animals"), wholeNumbers: true },
     empty:
       figures.livestockByHealth.length === 0
         ? {
