@@ -24,7 +24,9 @@ describe("dashboard", () => {
   const go = (path: string) => session.page.goto(origin(session.app.url) + path);
   const main = () => session.page.getByRole("main");
   const figure = (title: string) =>
-    main().getByRole("link", { name: title, exact: true }).locator('[data-slot="figure-value"]');
+    main()
+      .getByRole("link", { name: new RegExp(`^${title} `) })
+      .locator('[data-slot="figure-value"]');
   const tile = (label: string) => main().getByRole("group", { name: label, exact: true });
   const money = (amount: number, currency: string) =>
     session.page.evaluate(
@@ -155,11 +157,13 @@ describe("dashboard", () => {
     await sql("UPDATE farm_settings SET currency = 'CUSTOM:XYZ' WHERE farm_id = $1", [farmId]);
     await page.reload();
     await page.waitForFunction(() =>
-      document.querySelector('a[aria-label="Monthly Expenses"]')?.textContent?.includes("XYZ"),
+      document.querySelectorAll('[data-slot="figure-value"]')[3]?.textContent?.includes("XYZ"),
     );
     assert.equal(await figure("Monthly Expenses").textContent(), "XYZ 1,250.50");
 
-    await main().getByRole("link", { name: "Pending Tasks", exact: true }).click();
+    await main()
+      .getByRole("link", { name: /^Pending Tasks 7/ })
+      .click();
     await page.waitForURL("**/tasks");
   });
 

@@ -78,6 +78,8 @@ describe("inventory screens", () => {
       farmType: "crop",
     });
     farmId = farm.id;
+    // The page may have listed the farms between the two creations and chosen the first.
+    await session.page.evaluate((id) => localStorage.setItem("selected_farm_id", id), farmId);
     await session.page.reload();
   });
   after(async () => {

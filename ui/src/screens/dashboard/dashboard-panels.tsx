@@ -38,7 +38,6 @@ export function FigureCards({ summary }: { summary: FarmSummary }) {
         <Link
           key={title}
           to={to}
-          aria-label={title}
           className="rounded-xl focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
         >
           <Card className="h-full gap-2 py-4 transition-colors hover:bg-accent/50">

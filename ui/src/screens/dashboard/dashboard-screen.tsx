@@ -1,5 +1,5 @@
 import { Building2, Plus } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { db, type FarmSummary } from "@/lib/db";
 import { Button } from "@/shell/components/button";
 import { NoticeCard } from "@/shell/components/empty-state";
@@ -57,6 +57,16 @@ function DashboardPlaceholder() {
   );
 }
 
+/** The page keeps its title while it asks for a farm. */
+function TitledNotice({ children }: { children: ReactNode }) {
+  return (
+    <div className="flex flex-col gap-2 p-4 md:p-6">
+      <h1 className="text-2xl font-bold tracking-tight">Dashboard</h1>
+      {children}
+    </div>
+  );
+}
+
 export function DashboardScreen() {
   const isLoading = useFarmStore((state) => state.isLoading);
   const farms = useFarmStore((state) => state.farms);
@@ -66,28 +76,32 @@ export function DashboardScreen() {
   if (isLoading) return <DashboardPlaceholder />;
   if (!farm && farms.length === 0) {
     return (
-      <NoticeCard
-        icon={Building2}
-        title="No Farms Available"
-        text="You don't have access to any farms yet. Contact your farm owner to get access or create a new farm if you're an owner."
-        action={
-          <CreateFarmDialog>
-            <Button>
-              <Plus aria-hidden="true" />
-              Create New Farm
-            </Button>
-          </CreateFarmDialog>
-        }
-      />
+      <TitledNotice>
+        <NoticeCard
+          icon={Building2}
+          title="No Farms Available"
+          text="You don't have access to any farms yet. Contact your farm owner to get access or create a new farm if you're an owner."
+          action={
+            <CreateFarmDialog>
+              <Button>
+                <Plus aria-hidden="true" />
+                Create New Farm
+              </Button>
+            </CreateFarmDialog>
+          }
+        />
+      </TitledNotice>
     );
   }
   if (!farm) {
     return (
-      <NoticeCard
-        icon={Building2}
-        title="Select a Farm"
-        text="Please select a farm from the sidebar to view your dashboard."
-      />
+      <TitledNotice>
+        <NoticeCard
+          icon={Building2}
+          title="Select a Farm"
+          text="Please select a farm from the sidebar to view your dashboard."
+        />
+      </TitledNotice>
     );
   }
 
