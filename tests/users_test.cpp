@@ -214,22 +214,20 @@ TEST_F(UsersTest, ScryptAndDigestAccountsAreUpgradedOnSignIn) {
 TEST_F(UsersTest, UnknownAccountsCostAsMuchAsWrongPasswords) {
   data::create_local_user(service, "known@x", "Secret#1", "Known");
   data::save_user(service, plain_user("nohash@x"));
-  auto median_ms = [&](const std::string& email) {
-    std::vector<double> times;
-    for (int i = 0; i < 7; ++i) {
-      auto started = std::chrono::steady_clock::now();
-      EXPECT_FALSE(data::verify_user_credentials(service, email, "Wrong#1"));
-      times.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-              .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+  auto time_ms = [&](const std::string& email) {
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(data::verify_user_credentials(service, email, "Wrong#1"));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+        .count();
   };
-  const double known = median_ms("known@x");
   for (const char* email : {"unknown@x", "nohash@x"}) {
-    const double other = median_ms(email);
-    // Relative, so a busy machine slows both sides alike.
+    // Interleaved, and the fastest of each: a busy machine only ever adds time, and it adds it
+    // to both sides alike.
+    double known = 1e9, other = 1e9;
+    for (int i = 0; i < 9; ++i) {
+      known = std::min(known, time_ms("known@x"));
+      other = std::min(other, time_ms(email));
+    }
     EXPECT_GT(other, known * 0.7) << email << ": " << other << " ms against " << known << " ms";
     EXPECT_LT(other, known * 1.3) << email << ": " << other << " ms against " << known << " ms";
   }
