@@ -2,6 +2,7 @@ import { lazy, Suspense, type LazyExoticComponent } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
 import { LoadingView } from "./components/spinner";
+import { ScreenErrorBoundary } from "./screen-error-boundary";
 
 // Whatever component `lazy` accepts.
 type Component = Parameters<typeof lazy>[0] extends () => Promise<{ default: infer T }> ? T : never;
@@ -65,9 +66,11 @@ const WorkersScreen = screen(() => import("@/screens/workforce/workers-screen"),
 /** Waits with a full-window spinner while the shell's own code loads. */
 export function AppRoutes() {
   return (
-    <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
-      <ScreenRoutes />
-    </Suspense>
+    <ScreenErrorBoundary>
+      <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
+        <ScreenRoutes />
+      </Suspense>
+    </ScreenErrorBoundary>
   );
 }
 
