@@ -115,16 +115,20 @@ export function WindowedGrid<T>({
       cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => latestUpdate.current());
     };
-    const resized = new ResizeObserver(() => {
-      setWidth(container.clientWidth);
-      schedule();
-    });
-    resized.observe(container);
+    // Absent in some test environments: the grid then keeps its first width.
+    const resized =
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver(() => {
+            setWidth(container.clientWidth);
+            schedule();
+          });
+    resized?.observe(container);
     target.addEventListener("scroll", schedule, { passive: true });
     window.addEventListener("resize", schedule);
     return () => {
       cancelAnimationFrame(frame);
-      resized.disconnect();
+      resized?.disconnect();
       target.removeEventListener("scroll", schedule);
       window.removeEventListener("resize", schedule);
     };
