@@ -1,6 +1,7 @@
 import { lazy, Suspense, type LazyExoticComponent } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
+import { AuthGuard } from "./auth-guard";
 import { LoadingView } from "./components/spinner";
 import { ScreenErrorBoundary } from "./screen-error-boundary";
 
@@ -19,8 +20,17 @@ function screen<K extends string, M extends Record<K, Component>>(
 }
 
 // The sign-in form is part of the first script; the shell (sidebar, farm switcher, menus)
-// comes with the first signed-in page.
+// comes with the first signed-in page. The guard is not in it, so sending a signed-out
+// person to the sign-in form never waits for the shell's code.
 const SignedInFrame = screen(() => import("./signed-in-frame"), "SignedInFrame");
+
+function GuardedFrame() {
+  return (
+    <AuthGuard>
+      <SignedInFrame />
+    </AuthGuard>
+  );
+}
 
 // One line here and one Route below per screen.
 const CropCycleDetailScreen = screen(
@@ -79,7 +89,7 @@ function ScreenRoutes() {
   return (
     <Routes>
       <Route path="/login" element={<SignInScreen />} />
-      <Route element={<SignedInFrame />}>
+      <Route element={<GuardedFrame />}>
         <Route path="/dashboard" element={<PlaceholderScreen title="Dashboard" />} />
         <Route path="/farms" element={<FarmsScreen />} />
         <Route path="/farms/:farmId" element={<FarmDetailsScreen />} />
