@@ -187,6 +187,8 @@ struct DesktopWindow::Impl {
     soup_message_headers_append(headers, "Content-Security-Policy",
                                 resources::kContentSecurityPolicy);
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Cache-Control",
+                                std::string(resources::cache_control_for(*resource)).c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }

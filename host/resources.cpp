@@ -59,6 +59,12 @@ const Resource* lookup(Table table, std::string_view request_path) {
   }
 
   if (const Resource* found = find(table, path)) return found;
+  // A missing content-hashed file is a stale or mistyped reference: the entry page in its place
+  // would be run as a script (and kept), so the page's import fails plainly instead.
+  if (path.starts_with("assets/")) {
+    logging::debug("asset `" + path + "` not found");
+    return nullptr;
+  }
   std::string candidate = path + ".html";
   logging::debug("asset `" + path + "` not found; trying `" + candidate + "`");
   if (const Resource* found = find(table, candidate)) return found;

@@ -34,7 +34,8 @@ Table embedded();
 
 // Resolves a request path: drop one trailing "/", percent-decode, "" -> "index.html", else drop
 // the leading "/"; then try the path, path + ".html", path + "/index.html" and finally
-// "index.html", logging each fallback at debug level. Null when even "index.html" is absent.
+// "index.html", logging each fallback at debug level. Null when even "index.html" is absent, and
+// for a path under "assets/" that is not in the table (no fallback for those).
 const Resource* lookup(Table table, std::string_view request_path);
 
 // "%41" -> "A"; malformed escapes stay as they are; "+" is not a space in a path.

@@ -27,13 +27,18 @@ constexpr char kToken[] = "00112233445566778899aabbccddeeff00112233445566778899a
 constexpr char kEntryPage[] =
     "<!doctype html><meta charset=\"UTF-8\"><div id=\"root\"></div>\xe2\x82\xb5";
 constexpr char kScript[] = "export const answer = 42;";
+// A chunk the entry script imports only when a screen needs it.
+constexpr char kChunk[] = "export function FarmChart() { return null; }";
 
 struct Site {
   std::string index = resources::compress(kEntryPage);
   std::string script = resources::compress(kScript);
+  std::string chunk = resources::compress(kChunk);
   std::vector<resources::Resource> table = {
       {"index.html", resources::media_type_for("index.html"), index},
       {"assets/app-1a2b.js", resources::media_type_for("assets/app-1a2b.js"), script},
+      {"assets/farm-chart-9f8e.js", resources::media_type_for("assets/farm-chart-9f8e.js"),
+       chunk},
   };
 };
 
@@ -385,6 +390,33 @@ TEST_F(HttpServerTest, SendsStoredBrotliOnlyToClientsThatAcceptIt) {
       EXPECT_EQ(result->body, kScript) << item.accept;
     }
   }
+}
+
+TEST_F(HttpServerTest, ServesLazyChunksAndRefusesUnknownAssets) {
+  auto c = client();
+  c.set_decompress(false);
+  httplib::Headers brotli{{"Accept-Encoding", "gzip, deflate, br"}};
+  auto chunk = c.Get("/assets/farm-chart-9f8e.js", brotli);
+  ASSERT_TRUE(chunk);
+  EXPECT_EQ(chunk->status, 200);
+  EXPECT_EQ(chunk->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(chunk->get_header_value("Content-Encoding"), "br");
+  EXPECT_EQ(resources::decompress(chunk->body), kChunk);
+  EXPECT_EQ(chunk->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_NE(chunk->get_header_value("Content-Security-Policy").find("script-src 'self'"),
+            std::string::npos);
+
+  // A stale name (an older build's chunk) must not get the entry page as its script.
+  for (const char* path : {"/assets/farm-chart-0000.js", "/assets/missing.css"}) {
+    auto missing = c.Get(path, brotli);
+    ASSERT_TRUE(missing) << path;
+    EXPECT_EQ(missing->status, 404) << path;
+    EXPECT_FALSE(missing->has_header("Content-Encoding")) << path;
+    EXPECT_EQ(missing->get_header_value("Content-Type").rfind("text/plain", 0), 0u) << path;
+  }
+  auto route = c.Get("/farms/42/assets");
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->status, 200);
 }
 
 TEST(HttpServer, AnswersNotFoundWithoutAnEntryPage) {

@@ -74,7 +74,6 @@ TEST(ResourceLookup, FollowsTheFallbackOrder) {
       {"/docs", "docs/index.html", 2},
       {"/docs/", "docs/index.html", 2},
       {"/farms/42/settings", "index.html", 3},
-      {"/assets/missing.js", "index.html", 3},
       {"/%61bout", "about.html", 1},
       {"/a%20b.txt", "a b.txt", 0},
       {"/100%25.txt", "100%.txt", 0},
@@ -89,6 +88,16 @@ TEST(ResourceLookup, FollowsTheFallbackOrder) {
     EXPECT_EQ(resource->path, c.found) << c.request;
     EXPECT_EQ(log.lines.size(), c.fallbacks) << c.request;
   }
+}
+
+// A chunk the page asks for that is not embedded must fail its import, not run the entry page.
+TEST(ResourceLookup, FindsNoFallbackUnderAssets) {
+  for (std::string_view request : {"/assets/missing.js", "/assets/app-1a2b",
+                                   "/assets/app-1a2b.js.map", "/%61ssets/missing.css"}) {
+    EXPECT_EQ(resources::lookup(site().table, request), nullptr) << request;
+  }
+  EXPECT_EQ(resources::lookup(site().table, "/assets")->path, "index.html");
+  EXPECT_EQ(resources::lookup(site().table, "/farms/assets/x.js")->path, "index.html");
 }
 
 TEST(ResourceLookup, FailsOnlyWhenTheEntryPageIsMissing) {

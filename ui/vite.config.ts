@@ -4,8 +4,9 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vite";
 
-// The host embeds exactly one script, one style sheet and the two icons, so the
-// build must not split code or styles into extra files.
+// Screens are split into chunks loaded with their routes, so the sign-in form and the shell
+// start without the charts, tables and date pickers; the host embeds every file of
+// dist/assets. Styles stay one sheet: a screen never waits for its own CSS.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: {
@@ -20,9 +21,9 @@ export default defineConfig({
     chunkSizeWarningLimit: 4096,
     rolldownOptions: {
       output: {
-        codeSplitting: false,
         entryFileNames: "assets/index-[hash].js",
-        assetFileNames: "assets/index-[hash][extname]",
+        chunkFileNames: "assets/[name]-[hash].js",
+        assetFileNames: "assets/[name]-[hash][extname]",
       },
     },
   },

@@ -5,7 +5,6 @@ import {
   House,
   LogOut,
   Package,
-  Plus,
   Receipt,
   Search,
   Settings,
@@ -25,7 +24,6 @@ import {
   sendNotification,
   taskReminderBody,
 } from "@/lib/notifications";
-import { CreateFarmDialog } from "@/screens/farms/create-farm-dialog";
 import { useAuthStore } from "@/state/auth-store";
 import { useFarmStore, type Farm } from "@/state/farm-store";
 import { Button } from "./components/button";
@@ -39,7 +37,6 @@ import {
 } from "./components/dropdown-menu";
 import { Input } from "./components/input";
 import { PermissionBadge } from "./components/permission-badge";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "./components/select";
 import {
   Sidebar,
   SidebarContent,
@@ -56,6 +53,7 @@ import {
   SidebarTrigger,
   useSidebar,
 } from "./components/sidebar";
+import { FarmSwitcher } from "./farm-switcher";
 import { ThemeToggle } from "./theme-toggle";
 
 export interface NavItem {
@@ -98,10 +96,7 @@ export function initials(fullName: string | null | undefined): string {
     .slice(0, 2);
 }
 
-/** Creating farms is for owners, and for anyone who has no farm yet. */
-export function canCreateFarms(farms: Farm[]): boolean {
-  return farms.length === 0 || farms.some((farm) => farm.permissions.permissionType === "OWNER");
-}
+export { canCreateFarms } from "./farm-switcher";
 
 function NavGroup({ label, items }: { label: string; items: NavItem[] }) {
   const { pathname } = useLocation();
@@ -125,65 +120,6 @@ function NavGroup({ label, items }: { label: string; items: NavItem[] }) {
             </SidebarMenuItem>
           ))}
         </SidebarMenu>
-      </SidebarGroupContent>
-    </SidebarGroup>
-  );
-}
-
-function FarmSwitcher() {
-  const navigate = useNavigate();
-  const farms = useFarmStore((state) => state.farms);
-  const selectedFarm = useFarmStore((state) => state.selectedFarm);
-  const isLoading = useFarmStore((state) => state.isLoading);
-  const setSelectedFarm = useFarmStore((state) => state.setSelectedFarm);
-
-  const placeholder = isLoading
-    ? "Loading farms..."
-    : farms.length === 0
-      ? "No farms available"
-      : "Select a farm";
-
-  return (
-    <SidebarGroup>
-      <SidebarGroupLabel>Current Farm</SidebarGroupLabel>
-      <SidebarGroupContent className="flex flex-col gap-2">
-        <div className="flex items-center gap-2">
-          <Select
-            value={selectedFarm?.id ?? ""}
-            onValueChange={(id) => setSelectedFarm(farms.find((farm) => farm.id === id) ?? null)}
-            disabled={isLoading || farms.length === 0}
-          >
-            <SelectTrigger aria-label="Current farm" className="min-w-0 flex-1 bg-background">
-              <SelectValue placeholder={placeholder} />
-            </SelectTrigger>
-            <SelectContent>
-              {farms.map((farm) => (
-                <SelectItem key={farm.id} value={farm.id} description={farm.location || undefined}>
-                  {farm.name}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-          {selectedFarm && (
-            <Button
-              variant="outline"
-              size="icon"
-              aria-label="Farm settings"
-              title="Farm settings"
-              onClick={() => navigate(`/farms/${selectedFarm.id}/settings`)}
-            >
-              <Settings />
-            </Button>
-          )}
-        </div>
-        {canCreateFarms(farms) && (
-          <CreateFarmDialog>
-            <Button variant="outline" className="w-full bg-background">
-              <Plus />
-              Add Farm
-            </Button>
-          </CreateFarmDialog>
-        )}
       </SidebarGroupContent>
     </SidebarGroup>
   );

@@ -43,7 +43,10 @@ describe("Root", () => {
     history.replaceState(null, "", "/");
     render(<Root />);
     expect(screen.queryByText("Sign in to your local account")).not.toBeInTheDocument();
-    expect(await screen.findByRole("heading", { name: "Dashboard" })).toBeInTheDocument();
+    // The shell and the screen load with their routes; the first visit waits for their code.
+    expect(
+      await screen.findByRole("heading", { name: "Dashboard" }, { timeout: 10_000 }),
+    ).toBeInTheDocument();
     expect(location.pathname).toBe("/dashboard");
     expect(await screen.findByRole("link", { name: "Livestock" })).toBeInTheDocument();
     expect(screen.queryByRole("link", { name: "Crops" })).not.toBeInTheDocument();
@@ -74,7 +77,7 @@ describe("Root", () => {
     history.replaceState(null, "", "/farms");
     render(<Root />);
     const user = userEvent.setup();
-    await user.click(await screen.findByRole("button", { name: "User menu" }));
+    await user.click(await screen.findByRole("button", { name: "User menu" }, { timeout: 10_000 }));
     expect(screen.getByText("ama@example.com")).toBeInTheDocument();
     await user.click(screen.getByRole("menuitem", { name: "Sign out" }));
     expect(await screen.findByText("Sign in to your local account")).toBeInTheDocument();

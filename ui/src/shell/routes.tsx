@@ -1,40 +1,98 @@
-import { Navigate, Outlet, Route, Routes } from "react-router";
+import { lazy, Suspense, type LazyExoticComponent } from "react";
+import { Navigate, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
-import { CropCycleDetailScreen } from "@/screens/crops/crop-cycle-detail-screen";
-import { CropsScreen } from "@/screens/crops/crops-screen";
-import { DashboardScreen } from "@/screens/dashboard/dashboard-screen";
-import { FarmDetailsScreen } from "@/screens/farms/farm-details-screen";
-import { FarmSettingsScreen } from "@/screens/farms/farm-settings-screen";
-import { FarmsScreen } from "@/screens/farms/farms-screen";
-import { EquipmentScreen } from "@/screens/equipment/equipment-screen";
-import { ExpensesScreen } from "@/screens/expenses/expenses-screen";
-import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
-import { InventoryScreen } from "@/screens/inventory/inventory-screen";
-import { LivestockScreen } from "@/screens/livestock/livestock-screen";
-import { SalesScreen } from "@/screens/sales/sales-screen";
-import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
-import { TasksScreen } from "@/screens/workforce/tasks-screen";
-import { WorkersScreen } from "@/screens/workforce/workers-screen";
-import { AppLayout } from "./app-layout";
 import { AuthGuard } from "./auth-guard";
+import { LoadingView } from "./components/spinner";
+import { ScreenErrorBoundary } from "./screen-error-boundary";
 
-/** Every signed-in route shares one guard and one layout, which stay mounted between pages. */
-function SignedInFrame() {
+// Whatever component `lazy` accepts.
+type Component = Parameters<typeof lazy>[0] extends () => Promise<{ default: infer T }> ? T : never;
+
+/**
+ * A screen loaded with its route: its code (and the charts, tables and date pickers only it
+ * uses) stays out of the script the sign-in form waits for. Screens keep their named exports.
+ */
+function screen<K extends string, M extends Record<K, Component>>(
+  load: () => Promise<M>,
+  name: K,
+): LazyExoticComponent<M[K]> {
+  return lazy(async () => ({ default: (await load())[name] }));
+}
+
+// The sign-in form is part of the first script; the shell (sidebar, farm switcher, menus)
+// comes with the first signed-in page. The guard is not in it, so sending a signed-out
+// person to the sign-in form never waits for the shell's code.
+const SignedInFrame = screen(() => import("./signed-in-frame"), "SignedInFrame");
+
+function GuardedFrame() {
   return (
     <AuthGuard>
-      <AppLayout>
-        <Outlet />
-      </AppLayout>
+      <SignedInFrame />
     </AuthGuard>
   );
 }
 
-// No catch-all: an unknown address shows an empty window.
+// One line here and one Route below per screen.
+const CropCycleDetailScreen = screen(
+  () => import("@/screens/crops/crop-cycle-detail-screen"),
+  "CropCycleDetailScreen",
+);
+const CropsScreen = screen(() => import("@/screens/crops/crops-screen"), "CropsScreen");
+const DashboardScreen = screen(
+  () => import("@/screens/dashboard/dashboard-screen"),
+  "DashboardScreen",
+);
+const EquipmentScreen = screen(
+  () => import("@/screens/equipment/equipment-screen"),
+  "EquipmentScreen",
+);
+const ExpensesScreen = screen(() => import("@/screens/expenses/expenses-screen"), "ExpensesScreen");
+const FarmDetailsScreen = screen(
+  () => import("@/screens/farms/farm-details-screen"),
+  "FarmDetailsScreen",
+);
+const FarmSettingsScreen = screen(
+  () => import("@/screens/farms/farm-settings-screen"),
+  "FarmSettingsScreen",
+);
+const FarmsScreen = screen(() => import("@/screens/farms/farms-screen"), "FarmsScreen");
+const InventoryItemScreen = screen(
+  () => import("@/screens/inventory/inventory-item-screen"),
+  "InventoryItemScreen",
+);
+const InventoryScreen = screen(
+  () => import("@/screens/inventory/inventory-screen"),
+  "InventoryScreen",
+);
+const LivestockScreen = screen(
+  () => import("@/screens/livestock/livestock-screen"),
+  "LivestockScreen",
+);
+const SalesScreen = screen(() => import("@/screens/sales/sales-screen"), "SalesScreen");
+const TasksScreen = screen(() => import("@/screens/workforce/tasks-screen"), "TasksScreen");
+const UserSettingsScreen = screen(
+  () => import("@/screens/settings/user-settings-screen"),
+  "UserSettingsScreen",
+);
+const WorkersScreen = screen(() => import("@/screens/workforce/workers-screen"), "WorkersScreen");
+
+/** Waits with a full-window spinner while the shell's own code loads. */
 export function AppRoutes() {
+  return (
+    <ScreenErrorBoundary>
+      <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
+        <ScreenRoutes />
+      </Suspense>
+    </ScreenErrorBoundary>
+  );
+}
+
+// No catch-all: an unknown address shows an empty window.
+function ScreenRoutes() {
   return (
     <Routes>
       <Route path="/login" element={<SignInScreen />} />
-      <Route element={<SignedInFrame />}>
+      <Route element={<GuardedFrame />}>
         <Route path="/dashboard" element={<DashboardScreen />} />
         <Route path="/farms" element={<FarmsScreen />} />
         <Route path="/farms/:farmId" element={<FarmDetailsScreen />} />

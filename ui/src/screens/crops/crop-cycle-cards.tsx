@@ -5,6 +5,7 @@ import type { CropCycle } from "@/lib/db";
 import { formatDisplayDate } from "@/lib/format";
 import { Badge, toneClasses } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { Card, CardContent, CardHeader, CardTitle } from "@/shell/components/card";
 import {
   DropdownMenu,
@@ -20,6 +21,9 @@ import { EditCropDialog } from "./edit-crop-dialog";
 import { RecordButtons, type CycleAction } from "./record-buttons";
 
 const yieldFormat = new Intl.NumberFormat("en-US");
+// Years of cycles: only the cards near the visible part of the page are drawn. The columns
+// follow the screen's container breakpoint (@3xl).
+const columnsFor = (width: number) => (width >= 768 ? 2 : 1);
 
 export function CropCycleCards({
   cycles,
@@ -35,18 +39,24 @@ export function CropCycleCards({
   const unprocessed = useUnprocessedCycles(cycles);
   const [target, setTarget] = useState<ActionTarget | null>(null);
   return (
-    <div className="grid grid-cols-1 gap-4 @3xl:grid-cols-2">
-      {cycles.map((cycle) => (
-        <CycleCard
-          key={cycle.id}
-          cycle={cycle}
-          farmId={farmId}
-          unprocessed={unprocessed.ids.has(cycle.id)}
-          onUpdated={onUpdated}
-          onDeleted={onDeleted}
-          onAction={(_cycle, action) => setTarget({ cycleId: cycle.id, action })}
-        />
-      ))}
+    <>
+      <WindowedGrid
+        items={cycles}
+        getKey={(cycle) => cycle.id}
+        columnsFor={columnsFor}
+        estimateRowHeight={320}
+        aria-label="Crop cycles"
+        renderItem={(cycle) => (
+          <CycleCard
+            cycle={cycle}
+            farmId={farmId}
+            unprocessed={unprocessed.ids.has(cycle.id)}
+            onUpdated={onUpdated}
+            onDeleted={onDeleted}
+            onAction={(_cycle, action) => setTarget({ cycleId: cycle.id, action })}
+          />
+        )}
+      />
       <CycleActionDialogs
         cycles={cycles}
         target={target}
@@ -54,7 +64,7 @@ export function CropCycleCards({
         onHarvested={onUpdated}
         onProcessed={unprocessed.markProcessed}
       />
-    </div>
+    </>
   );
 }
 

@@ -15,6 +15,7 @@ import {
 import { EmptyState } from "@/shell/components/empty-state";
 import { PermissionBadge } from "@/shell/components/permission-badge";
 import { LoadingView } from "@/shell/components/spinner";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { cn } from "@/lib/cn";
 import { useFarmStore, type Farm } from "@/state/farm-store";
 import { Breadcrumb } from "./breadcrumb";
@@ -22,6 +23,10 @@ import { CreateFarmDialog } from "./create-farm-dialog";
 import { EditFarmDialog } from "./edit-farm-dialog";
 import { AccessStatusBadge, DescriptionSection, InfoSection } from "./farm-info";
 import { canCreateFarms, canManage } from "./farm-text";
+
+// Only the cards near the visible part of the page are drawn, for people with thousands of
+// farms. The columns follow the screen's container breakpoints (@xl, @4xl).
+const columnsFor = (width: number) => (width >= 896 ? 3 : width >= 576 ? 2 : 1);
 
 export function FarmsScreen() {
   const farms = useFarmStore((state) => state.farms);
@@ -71,16 +76,20 @@ export function FarmsScreen() {
           </CardContent>
         </Card>
       ) : (
-        <div className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @4xl:grid-cols-3">
-          {farms.map((farm) => (
+        <WindowedGrid
+          items={farms}
+          getKey={(farm) => farm.id}
+          columnsFor={columnsFor}
+          estimateRowHeight={220}
+          aria-label="Farms"
+          renderItem={(farm) => (
             <FarmCard
-              key={farm.id}
               farm={farm}
               selected={selectedFarm?.id === farm.id}
               onSelect={() => setSelectedFarm(farm)}
             />
-          ))}
-        </div>
+          )}
+        />
       )}
 
       {selectedFarm && <SelectedFarmDetails farm={selectedFarm} />}

@@ -14,6 +14,7 @@ import {
   SelectValue,
 } from "@/shell/components/select";
 import { LoadingView } from "@/shell/components/spinner";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { useFarmStore } from "@/state/farm-store";
 import { AddInventoryItemDialog } from "./add-inventory-item-dialog";
 import { CATEGORIES, STATUS_FILTERS, type Option } from "./inventory-options";
@@ -23,8 +24,9 @@ import { filterItems, inventoryStats, isFiltering, type InventoryFilter } from "
 import { currencyOf, useFarmSettings } from "./use-farm-settings";
 
 const CATEGORY_FILTERS: Option[] = [{ value: "all", label: "All Categories" }, ...CATEGORIES];
-// Cards are drawn a page at a time so a farm with thousands of items stays quick.
-const PAGE = 60;
+// Only the cards near the visible part of the page are drawn, so years of stock stay quick.
+// The columns follow the screen's container breakpoints (@2xl, @5xl).
+const columnsFor = (width: number) => (width >= 1024 ? 3 : width >= 672 ? 2 : 1);
 
 function FilterSelect({
   label,
@@ -65,7 +67,6 @@ export function InventoryScreen() {
     category: "all",
     status: "all",
   });
-  const [shown, setShown] = useState(PAGE);
 
   const load = useCallback(async () => {
     if (!farm) return;
@@ -104,7 +105,6 @@ export function InventoryScreen() {
 
   const setFilterField = (field: keyof InventoryFilter) => (value: string) => {
     setFilter((current) => ({ ...current, [field]: value }));
-    setShown(PAGE);
   };
   const reload = () => void load();
 
@@ -191,20 +191,16 @@ export function InventoryScreen() {
           </CardContent>
         </Card>
       ) : (
-        <>
-          <div className="grid grid-cols-1 gap-4 @2xl:grid-cols-2 @5xl:grid-cols-3">
-            {listed.slice(0, shown).map((item) => (
-              <InventoryItemCard key={item.id} item={item} currency={currency} onChanged={reload} />
-            ))}
-          </div>
-          {listed.length > shown && (
-            <div className="flex justify-center">
-              <Button variant="outline" onClick={() => setShown((count) => count + PAGE)}>
-                Show more ({listed.length - shown} more)
-              </Button>
-            </div>
+        <WindowedGrid
+          items={listed}
+          getKey={(item) => item.id}
+          columnsFor={columnsFor}
+          estimateRowHeight={260}
+          aria-label="Inventory items"
+          renderItem={(item) => (
+            <InventoryItemCard item={item} currency={currency} onChanged={reload} />
           )}
-        </>
+        />
       )}
     </div>
   );

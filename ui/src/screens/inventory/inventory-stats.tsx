@@ -6,6 +6,7 @@ import {
   TrendingDown,
   type LucideIcon,
 } from "lucide-react";
+import { useMemo } from "react";
 import type { InventoryRow } from "@/lib/db";
 import { formatAmount, humanize } from "@/lib/format";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
@@ -58,7 +59,8 @@ export function InventoryStatCards({
 
 /** The items that need attention, in list order: the first three and how many more. */
 export function StockAlerts({ items }: { items: InventoryRow[] }) {
-  const attention = items.filter(isLowOrOut);
+  // Once per loaded list, not on every keystroke of the search above it.
+  const attention = useMemo(() => items.filter(isLowOrOut), [items]);
   if (attention.length === 0) return null;
   const shown = attention.slice(0, 3);
   return (

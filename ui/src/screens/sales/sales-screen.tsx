@@ -37,9 +37,6 @@ import {
 } from "./sale-rules";
 import { SalesTable } from "./sales-table";
 
-// Rows are drawn a page at a time so years of sales stay quick to show and filter.
-const PAGE = 100;
-
 function StatCard({
   title,
   value,
@@ -105,7 +102,6 @@ export function SalesScreen() {
     payment: "all",
     delivery: "all",
   });
-  const [shown, setShown] = useState(PAGE);
   const [recordOpen, setRecordOpen] = useState(false);
   const [invoiceSale, setInvoiceSale] = useState<SaleRow | null>(null);
   const [invoiceOpen, setInvoiceOpen] = useState(false);
@@ -148,7 +144,6 @@ export function SalesScreen() {
 
   const setFilterField = (field: keyof SalesFilter) => (value: string) => {
     setFilter((current) => ({ ...current, [field]: value }));
-    setShown(PAGE);
   };
 
   const changePayment = async (sale: SaleRow, status: string) => {
@@ -240,7 +235,7 @@ export function SalesScreen() {
       </div>
 
       <SalesTable
-        sales={listed.slice(0, shown)}
+        sales={listed}
         loading={loading && sales.length === 0}
         message={
           loadFailed && sales.length === 0 ? (
@@ -261,13 +256,6 @@ export function SalesScreen() {
           setInvoiceOpen(true);
         }}
       />
-      {listed.length > shown && (
-        <div className="flex justify-center">
-          <Button variant="outline" onClick={() => setShown((count) => count + PAGE)}>
-            Show more ({listed.length - shown} more)
-          </Button>
-        </div>
-      )}
 
       <RecordSaleDialog
         open={recordOpen}

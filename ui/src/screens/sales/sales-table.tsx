@@ -4,6 +4,7 @@ import type { SaleRow } from "@/lib/db";
 import { humanize } from "@/lib/format";
 import { Badge, toneClasses, type Tone } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
+import { useWindowedRows } from "@/shell/components/windowed-rows";
 import {
   Select,
   SelectContent,
@@ -109,6 +110,8 @@ export function SalesTable({
   onDeliveryStatus,
   onInvoice,
 }: SalesTableProps) {
+  // Years of sales: only the rows near the visible part of the page are drawn.
+  const rows = useWindowedRows(sales, { columns: COLUMNS.length });
   return (
     <div className="overflow-x-auto rounded-lg border bg-card">
       <table className="w-full min-w-[50rem] border-collapse text-sm">
@@ -125,7 +128,8 @@ export function SalesTable({
             ))}
           </tr>
         </thead>
-        <tbody>
+        {rows.before}
+        <tbody ref={rows.body}>
           {loading ? (
             <MessageRow>Loading sales history...</MessageRow>
           ) : message ? (
@@ -133,7 +137,7 @@ export function SalesTable({
           ) : sales.length === 0 ? (
             <MessageRow>No sales transactions found matching the criteria.</MessageRow>
           ) : (
-            sales.map((sale) => {
+            rows.visible.map((sale) => {
               const number = derivedInvoiceNumber(sale);
               return (
                 <tr key={sale.id} className="border-t align-top">
@@ -198,6 +202,7 @@ export function SalesTable({
             })
           )}
         </tbody>
+        {rows.after}
       </table>
     </div>
   );

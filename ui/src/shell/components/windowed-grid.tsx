@@ -8,6 +8,7 @@ import {
   type ReactNode,
 } from "react";
 import { cn } from "@/lib/cn";
+import { usePrinting } from "./windowed-rows";
 
 export interface WindowedGridProps<T> {
   items: readonly T[];
@@ -114,16 +115,20 @@ export function WindowedGrid<T>({
       cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => latestUpdate.current());
     };
-    const resized = new ResizeObserver(() => {
-      setWidth(container.clientWidth);
-      schedule();
-    });
-    resized.observe(container);
+    // Absent in some test environments: the grid then keeps its first width.
+    const resized =
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver(() => {
+            setWidth(container.clientWidth);
+            schedule();
+          });
+    resized?.observe(container);
     target.addEventListener("scroll", schedule, { passive: true });
     window.addEventListener("resize", schedule);
     return () => {
       cancelAnimationFrame(frame);
-      resized.disconnect();
+      resized?.disconnect();
       target.removeEventListener("scroll", schedule);
       window.removeEventListener("resize", schedule);
     };
@@ -159,8 +164,9 @@ export function WindowedGrid<T>({
     [rowObserver],
   );
 
-  const first = Math.min(range[0], Math.max(rows - 1, 0));
-  const last = Math.min(range[1], rows - 1);
+  const printing = usePrinting();
+  const first = printing ? 0 : Math.min(range[0], Math.max(rows - 1, 0));
+  const last = printing ? rows - 1 : Math.min(range[1], rows - 1);
   const shown: ReactNode[] = [];
   for (let row = first; row <= last; row += 1) {
     const start = row * columns;
@@ -170,9 +176,9 @@ export function WindowedGrid<T>({
         ref={observeRow}
         data-row={row}
         data-columns={columns}
-        className="absolute inset-x-0 grid items-stretch"
+        className={cn("inset-x-0 grid items-stretch", !printing && "absolute")}
         style={{
-          top: offsets[row],
+          top: printing ? undefined : offsets[row],
           paddingBottom: gap,
           columnGap: gap,
           gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
@@ -199,7 +205,8 @@ export function WindowedGrid<T>({
       role="list"
       aria-label={ariaLabel}
       className={cn("relative w-full", className)}
-      style={{ height: Math.max(offsets[rows] - gap, 0) }}
+      // On paper every row follows the one before.
+      style={printing ? undefined : { height: Math.max(offsets[rows] - gap, 0) }}
     >
       {shown}
     </div>
