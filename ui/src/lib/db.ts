@@ -862,6 +862,9 @@ export class DatabaseService {
     harvest: HarvestData,
     settings: HarvestStockSettings,
   ) => call<ProcessedHarvest>("processHarvest", { farmId, cycle, harvest, ...settings });
+  /** Ids of the farm's harvested cycles that no stock item is linked to yet, newest first. */
+  getUnprocessedHarvestCycles = (farmId: string) =>
+    call<string[]>("getUnprocessedHarvestCycles", { farmId });
 }
 
 /** The one instance every store and screen uses. */
