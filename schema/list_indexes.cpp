@@ -1,10 +1,6 @@
 #include "schema/list_indexes.h"
 
-#include <exception>
-#include <string>
-
 #include "bridge/connection.h"
-#include "core/log.h"
 
 namespace schema {
 namespace {
@@ -46,13 +42,11 @@ constexpr const char* kListIndexSql[] = {
 
 void create_list_indexes(bridge::Connection& connection) {
   for (const char* sql : kListIndexSql) {
+    // Indexes only make reads faster: a table missing or of an older shape (its upgrade step
+    // failed and logged why) is read without one, and the next start tries again.
     try {
       connection.exec_script(sql);
-    } catch (const std::exception& e) {
-      try {
-        logging::error(std::string("Failed to create list index: ") + e.what());
-      } catch (...) {
-      }
+    } catch (...) {
     }
   }
 }

@@ -9,8 +9,8 @@ class Connection;
 
 namespace schema {
 
-// CREATE INDEX IF NOT EXISTS for each; an index whose table is missing is skipped and logged.
-// Never throws.
+// CREATE INDEX IF NOT EXISTS for each; one that fails (table missing or of an older shape) is
+// left for the next start. Never throws.
 void create_list_indexes(bridge::Connection& connection);
 
 }  // namespace schema
