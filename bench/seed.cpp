@@ -292,6 +292,11 @@ class Seeder {
     farm_id_ = data::create_farm(service_, user_id, "Ofori Family Farm", "Techiman, Bono East",
                                  "Mixed crops, layers and small ruminants", "crop")
                    .id;
+    // Animals are kept on a livestock farm of the same owner: the screens go by farm type.
+    livestock_farm_id_ = data::create_farm(service_, user_id, "Ofori Livestock",
+                                           "Techiman, Bono East", "Layers, goats and sheep",
+                                           "livestock")
+                             .id;
     data::get_or_create_farm_settings(service_, farm_id_);
     data::update_farm_settings(service_, user_id, farm_id_, {{"currency", "GHS"}});
 
@@ -325,7 +330,7 @@ class Seeder {
   void report(std::ostream& out, double seconds) const {
     out << "seeded " << day_text(start_) << " to " << day_text(end_) << " in " << seconds << " s\n";
     out << "sign in: " << kEmail << " / " << kPassword << "\n";
-    out << "farm: " << farm_id_ << "\n";
+    out << "crop farm: " << farm_id_ << ", livestock farm: " << livestock_farm_id_ << "\n";
     out << "long item (" << sizes_.big_item_movements << "+ movements): /inventory/" << big_item_
         << "\n";
     out << "long cycle (" << sizes_.long_cycle_records << " records): /farms/" << farm_id_
@@ -739,7 +744,7 @@ class Seeder {
     const bool born = random_.chance(0.4);
     ++animals_;
     data::create_livestock(
-        service_, farm_id_,
+        service_, livestock_farm_id_,
         {{"type", type},
          {"breed", type == "Chicken" ? "Isa Brown"
                    : type == "Goat"  ? "West African Dwarf"
@@ -787,6 +792,7 @@ class Seeder {
   bridge::Connection* lease_ = nullptr;
   ordered_json user_;
   std::string farm_id_;
+  std::string livestock_farm_id_;
   std::string big_item_;
   std::vector<Event> events_;
   std::vector<Cycle> cycles_;
