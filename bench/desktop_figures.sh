@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 runs=${1:-7}
 app=${PLOVERLY_BIN:-build/host/ploverly}
 bare=${BARE_WINDOW:-build/bench/bare_window}
-idle_seconds=8  # how long each window stays up once ready
-sample_ms=5000  # memory is read this long after launch, both windows idle by then
+idle_seconds=22 # how long each window stays up once ready
+sample_ms=18000 # memory is read this long after launch, both windows idle by then
 
 for program in "$app" "$bare"; do
   [ -x "$program" ] || { echo "desktop_figures: $program is missing; build first" >&2; exit 1; }
@@ -62,7 +62,8 @@ tree_pss() {
 
 # Runs one window; prints "<ms from launch to ready> <PSS KiB at sample_ms after launch>".
 one_run() {
-  local kind=$1 out="$work/$kind.out" started pid ready memory=""
+  local kind=$1
+  local out="$work/$kind.out" started pid ready memory=""
   started=$(now_ms)
   if [ "$kind" = app ]; then
     local data="$work/data-$RANDOM$RANDOM"
@@ -72,7 +73,8 @@ one_run() {
     "$bare" "$idle_seconds" >"$out" 2>/dev/null &
   fi
   pid=$!
-  while [ "$(( $(now_ms) - started ))" -lt "$sample_ms" ]; do sleep 0.02; done
+  # One sleep, not a polling loop: forking every few milliseconds would slow the window down.
+  sleep "$(awk -v ms="$((sample_ms - ($(now_ms) - started)))" 'BEGIN { print (ms > 0 ? ms : 0) / 1000 }')"
   kill -0 "$pid" 2>/dev/null && memory=$(tree_pss "$pid")
   wait "$pid" 2>/dev/null || true
   if [ "$kind" = app ]; then
@@ -81,7 +83,7 @@ one_run() {
     ready=$(sed -n 's/^loaded //p' "$out")
   fi
   if [ -z "$ready" ] || [ -z "$memory" ] || [ "$((ready - started))" -gt "$((sample_ms - 1000))" ]; then
-    echo "desktop_figures: $kind was not ready and idle by the memory reading; its output:" >&2
+    echo "desktop_figures: $kind was not ready and idle by the memory reading (ready after $((${ready:-0} - started)) ms, PSS ${memory:-none}); its output:" >&2
     cat "$out" >&2
     exit 1
   fi

@@ -33,6 +33,9 @@ const seeder = option("--seeder", path.join(root, "build", "bench", "seed"));
 const EMAIL = "farmer@ofori.farm";
 const PASSWORD = "ten-years-of-records";
 
+// A card of a list (not a statistic or a section): it has its own actions menu.
+const CARD = 'main [role="group"]:has([aria-label*="ctions for"])';
+
 // The screens: where they are, what shows that the list is there, what counts as one row,
 // and the search field with a term that narrows the list. `ids` come from the farm's data.
 const screens = [
@@ -51,8 +54,8 @@ const screens = [
   {
     name: "Inventory",
     path: () => "/inventory",
-    ready: 'main [role="group"][aria-label]',
-    rows: 'main [role="group"][aria-label]',
+    ready: CARD,
+    rows: CARD,
     search: ['input[placeholder="Search inventory..."]', "seed"],
   },
   {
@@ -65,8 +68,8 @@ const screens = [
   {
     name: "Sales",
     path: () => "/sales",
-    ready: "main tbody tr",
-    rows: "main tbody tr",
+    ready: "main tbody tr:has(td + td)",
+    rows: "main tbody tr:has(td + td)",
     search: ['input[placeholder^="Search by customer"]', "ama"],
   },
   {
@@ -94,8 +97,8 @@ const screens = [
     name: "Livestock",
     farm: "livestock",
     path: () => "/livestock",
-    ready: 'main [role="group"][aria-label]',
-    rows: 'main [role="group"][aria-label]',
+    ready: CARD,
+    rows: CARD,
     search: ['input[placeholder="Search livestock..."]', "goat"],
   },
   {
@@ -108,15 +111,15 @@ const screens = [
   {
     name: "Crops",
     path: () => "/crops",
-    ready: 'main [role="group"][aria-label]',
-    rows: 'main [role="group"][aria-label]',
+    ready: CARD,
+    rows: CARD,
     search: ['input[placeholder="Search crops..."]', "tomato"],
   },
   {
     name: "Cycle, 5,000 records",
     path: (ids) => `/farms/${ids.farm}/crops/${ids.cycle}`,
-    ready: "main tbody tr",
-    rows: "main tbody tr",
+    ready: "main tbody tr:has(td + td)",
+    rows: "main tbody tr:has(td + td)",
   },
 ];
 
@@ -321,7 +324,7 @@ async function measureFarm(dataDir) {
         (id) => localStorage.setItem("selected_farm_id", id),
         ids[kind === "crop" ? "farm" : kind],
       );
-      await page.reload();
+      await page.goto(url);
       await page.waitForURL("**/dashboard");
       await page.locator("main").waitFor();
       for (let run = 0; run <= runs; run += 1) {
