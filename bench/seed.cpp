@@ -293,10 +293,10 @@ class Seeder {
                                  "Mixed crops, layers and small ruminants", "crop")
                    .id;
     // Animals are kept on a livestock farm of the same owner: the screens go by farm type.
-    livestock_farm_id_ = data::create_farm(service_, user_id, "Ofori Livestock",
-                                           "Techiman, Bono East", "Layers, goats and sheep",
-                                           "livestock")
-                             .id;
+    livestock_farm_id_ =
+        data::create_farm(service_, user_id, "Ofori Livestock", "Techiman, Bono East",
+                          "Layers, goats and sheep", "livestock")
+            .id;
     data::get_or_create_farm_settings(service_, farm_id_);
     data::update_farm_settings(service_, user_id, farm_id_, {{"currency", "GHS"}});
 
