@@ -36,5 +36,7 @@ void register_harvest_processing_api(ipc::Dispatcher& dispatcher, DatabaseServic
 // Processing runs; the dashboard's and the farm details screen's figures.
 void register_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_farm_summary_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// Which harvested cycles still wait to be processed into stock.
+void register_harvest_status_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

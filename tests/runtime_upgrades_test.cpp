@@ -314,7 +314,12 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   after_columns.erase(after_columns.begin() + static_cast<std::ptrdiff_t>(columns.size()),
                       after_columns.end());  // the unit columns added by the same upgrade
   EXPECT_EQ(after_columns, columns);
-  EXPECT_EQ(lease->select(kIndexesSql), indexes);
+  // The list index the same upgrades add (schema/list_indexes.cpp) is the only new one.
+  ordered_json after_indexes = ordered_json::array();
+  for (const auto& index : lease->select(kIndexesSql)) {
+    if (index["name"] != "idx_sales_farm_created") after_indexes.push_back(index);
+  }
+  EXPECT_EQ(after_indexes, indexes);
   EXPECT_EQ(indexes.size(), 8u);
   EXPECT_EQ(lease->select("PRAGMA foreign_key_list(sales)"), links);
   const ordered_json after_rows = lease->select(kRowsSql);

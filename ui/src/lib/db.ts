@@ -977,6 +977,9 @@ export class DatabaseService {
   /** `today` is the user's calendar day ("YYYY-MM-DD"). */
   getFarmDetailsFigures = (farmId: string, today?: string) =>
     call<FarmDetailsFigures>("getFarmDetailsFigures", { farmId, today });
+  /** Ids of the farm's harvested cycles that no stock item is linked to yet, newest first. */
+  getUnprocessedHarvestCycles = (farmId: string) =>
+    call<string[]>("getUnprocessedHarvestCycles", { farmId });
 }
 
 /** The one instance every store and screen uses. */

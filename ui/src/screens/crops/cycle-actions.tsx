@@ -87,8 +87,9 @@ export function CycleActionDialogs({
 }
 
 /**
- * The harvested cycles among `cycles` with no stock linked yet. Rechecked whenever the list
- * changes; a failed check keeps the previous set.
+ * The harvested cycles among `cycles` with no stock linked yet: one call for the whole farm,
+ * whatever the number of cards. Rechecked whenever the list changes; a failed check keeps the
+ * previous set.
  */
 export function useUnprocessedCycles(cycles: CropCycle[]) {
   const [ids, setIds] = useState<Set<string>>(() => new Set());
@@ -99,10 +100,8 @@ export function useUnprocessedCycles(cycles: CropCycle[]) {
     const run = ++latest.current;
     void (async () => {
       try {
-        const found = new Set<string>();
-        for (const cycle of harvested) {
-          if ((await db.countLinkedStock(cycle.id)) === 0) found.add(cycle.id);
-        }
+        const waiting = new Set(await db.getUnprocessedHarvestCycles(harvested[0].farm_id));
+        const found = new Set(harvested.filter((c) => waiting.has(c.id)).map((c) => c.id));
         if (run === latest.current) setIds(found);
       } catch (error) {
         console.error("Error checking unprocessed harvests:", error);

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Desktop window figures beside a bare GTK + WebKitGTK window, measured in one run on one
+# virtual display: cold start (launch until the sign-in form is in the page) and idle memory
+# (proportional set size of the program and every process it started, from
+# /proc/<pid>/smaps_rollup, read while the page sits idle). The application runs in its smoke
+# mode with a scenario of this script's own that reports when the form appeared (no host change);
+# the bare window prints when its page has loaded. Each run starts on a fresh data folder.
+#
+# Usage: bench/desktop_figures.sh [runs]   (after scripts/build; needs Xvfb)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-7}
+app=${PLOVERLY_BIN:-build/host/ploverly}
+bare=${BARE_WINDOW:-build/bench/bare_window}
+idle_seconds=22 # how long each window stays up once ready
+sample_ms=18000 # memory is read this long after launch, both windows idle by then
+
+for program in "$app" "$bare"; do
+  [ -x "$program" ] || { echo "desktop_figures: $program is missing; build first" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "desktop_figures: Xvfb is not installed" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ploverly-desktop.XXXXXX")
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+sleep 1
+export DISPLAY=$display
+unset WAYLAND_DISPLAY
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+
+# Reports, to the page's time, when the sign-in form is in the document; then stays idle.
+cat >"$work/ready.js" <<SCENARIO
+for (;;) {
+  if (document.querySelector('form[aria-label="Sign In"]')) break;
+  await new Promise((resolve) => setTimeout(resolve, 5));
+}
+const ready = Date.now();
+await new Promise((resolve) => setTimeout(resolve, ${idle_seconds} * 1000));
+return 'ok ' + ready;
+SCENARIO
+
+now_ms() { date +%s%3N; }
+
+# PSS in KiB of a process and all its descendants.
+tree_pss() {
+  local pids=("$1") all=() pid child total=0 pss
+  while [ ${#pids[@]} -gt 0 ]; do
+    pid=${pids[0]}
+    pids=("${pids[@]:1}")
+    all+=("$pid")
+    for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do pids+=("$child"); done
+  done
+  for pid in "${all[@]}"; do
+    pss=$(awk '/^Pss:/ {print $2}' /proc/"$pid"/smaps_rollup 2>/dev/null || true)
+    total=$((total + ${pss:-0}))
+  done
+  echo "$total"
+}
+
+# Runs one window; prints "<ms from launch to ready> <PSS KiB at sample_ms after launch>".
+one_run() {
+  local kind=$1
+  local out="$work/$kind.out" started pid ready memory=""
+  started=$(now_ms)
+  if [ "$kind" = app ]; then
+    local data="$work/data-$RANDOM$RANDOM"
+    mkdir -p "$data"
+    PLOVERLY_SMOKE=1 PLOVERLY_SMOKE_SCRIPT="$work/ready.js" "$app" --data-dir "$data" >"$out" 2>/dev/null &
+  else
+    "$bare" "$idle_seconds" >"$out" 2>/dev/null &
+  fi
+  pid=$!
+  # One sleep, not a polling loop: forking every few milliseconds would slow the window down.
+  sleep "$(awk -v ms="$((sample_ms - ($(now_ms) - started)))" 'BEGIN { print (ms > 0 ? ms : 0) / 1000 }')"
+  kill -0 "$pid" 2>/dev/null && memory=$(tree_pss "$pid")
+  wait "$pid" 2>/dev/null || true
+  if [ "$kind" = app ]; then
+    ready=$(sed -n 's/^smoke: scenario says ok //p' "$out")
+  else
+    ready=$(sed -n 's/^loaded //p' "$out")
+  fi
+  if [ -z "$ready" ] || [ -z "$memory" ] || [ "$((ready - started))" -gt "$((sample_ms - 1000))" ]; then
+    echo "desktop_figures: $kind was not ready and idle by the memory reading (ready after $((${ready:-0} - started)) ms, PSS ${memory:-none}); its output:" >&2
+    cat "$out" >&2
+    exit 1
+  fi
+  echo "$((ready - started)) $memory"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# One warm-up of each (page cache), not counted.
+one_run app >/dev/null
+one_run bare >/dev/null
+
+: >"$work/app.txt"
+: >"$work/bare.txt"
+for _ in $(seq "$runs"); do
+  one_run app >>"$work/app.txt"
+  one_run bare >>"$work/bare.txt"
+done
+
+for kind in app bare; do
+  start=$(cut -d' ' -f1 "$work/$kind.txt" | median)
+  start_max=$(cut -d' ' -f1 "$work/$kind.txt" | sort -n | tail -n 1)
+  memory=$(cut -d' ' -f2 "$work/$kind.txt" | median)
+  printf -v "${kind}_start" '%s' "$start"
+  printf -v "${kind}_memory" '%s' "$memory"
+  echo "$kind: cold start to sign-in form median ${start} ms (max ${start_max}), idle PSS median $((memory / 1024)) MiB over $runs runs"
+done
+awk -v a="$app_start" -v b="$bare_start" -v am="$app_memory" -v bm="$bare_memory" 'BEGIN {
+  printf "ratio app / bare window: cold start %.2fx, idle memory %.2fx\n", a / b, am / bm }'

@@ -1,0 +1,209 @@
+// Recording 1,000 sales over the loopback server's real POST /ipc: one recordSale call each,
+// against the same sales written the way a page would write them over the SQL bridge, one
+// call per statement (read the item, insert the sale, update the item, insert the movement).
+// The replay runs twice: with each statement committing on its own, and wrapped in BEGIN/COMMIT
+// calls so that it is as all-or-nothing as recordSale (two more calls a sale). Both write the
+// same rows to a real file in a fresh folder (WAL, synchronous FULL: one fsync per commit).
+//
+// Usage: build/bench/record_sale_bench [--benchmark_repetitions=N]
+//   PLOVERLY_BENCH_DIR=DIR puts the database on another file system (default: the temp folder).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bridge/bridge.h"
+#include "core/dispatcher.h"
+#include "core/log.h"
+#include "data/data_api.h"
+#include "data/database_service.h"
+#include "data/farms.h"
+#include "data/inventory.h"
+#include "data/users.h"
+#include "host/http_server.h"
+#include "host/sql_service.h"
+#include "host/worker_pool.h"
+#include "schema/migrations.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr char kToken[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr char kDb[] = "sqlite:acrewise.db";
+constexpr int kSales = 1000;
+
+constexpr char kSelectItemSql[] =
+    "SELECT quantity, unit, unit_cost, min_stock_level FROM inventory WHERE id = $1";
+constexpr char kInsertSaleSql[] =
+    "INSERT INTO sales (id, crop_cycle_id, farm_id, inventory_id, quantity, unit, unit_price, "
+    "currency, total_value, quality_grade, packaging_type, sale_date, customer_name, "
+    "payment_terms, payment_status, delivery_status, status, discount_percentage, "
+    "discount_amount, tax_percentage, tax_amount, final_amount, commission_percentage, "
+    "commission_amount, net_amount, created_at, updated_at) "
+    "VALUES ($1, NULL, $2, $3, $4, $5, $6, 'GHS', $7, 'standard', 'bags', $8, $9, 'immediate', "
+    "'pending', 'pending', 'pending', 0, 0, 0, 0, $7, 0, 0, $7, $10, $10)";
+constexpr char kUpdateItemSql[] =
+    "UPDATE inventory SET quantity = $1, status = $2, total_value = $3, updated_at = $4 "
+    "WHERE id = $5";
+constexpr char kInsertMovementSql[] =
+    "INSERT INTO inventory_movements (id, inventory_id, farm_id, movement_type, quantity_change, "
+    "previous_quantity, new_quantity, reason, movement_date, created_at) "
+    "VALUES ($1, $2, $3, 'out', $4, $5, $6, $7, $8, $8)";
+
+// The host's loopback server with the SQL bridge and the data operations, on a fresh folder
+// holding one farm and one item with stock for every sale of the run.
+struct Host {
+  std::filesystem::path dir;
+  bridge::Bridge bridge;
+  data::DatabaseService service{bridge};
+  ipc::Dispatcher dispatcher;
+  host::WorkerPool pool{4};
+  std::unique_ptr<host::LoopbackServer> server;
+  std::thread serving;
+  std::unique_ptr<httplib::Client> client;
+  httplib::Headers headers;
+  std::string farm_id;
+  std::string item_id;
+
+  static std::filesystem::path fresh_dir() {
+    const char* base = std::getenv("PLOVERLY_BENCH_DIR");
+    return (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+           ("ploverly-sale-bench-" + data::DatabaseService::random_uuid());
+  }
+
+  Host() : dir(fresh_dir()), bridge(dir) {
+    logging::set_min_level(logging::Level::kError);
+    bridge.bind_migrations(kDb, schema::versioned_migrations());
+    host::register_sql_service(dispatcher, bridge);
+    data::register_data_api(dispatcher, service);
+    const auto user = data::create_local_user(service, "owner@example.com", "pw", "Owner");
+    farm_id = data::create_farm(service, user["id"].get<std::string>(), "Farm", std::nullopt,
+                                std::nullopt)
+                  .id;
+    data::NewInventoryItem item;
+    item.product_name = "Maize";
+    item.product_type = "finished_goods";
+    item.unit = "bags";
+    item.quantity = 1e9;
+    item.unit_cost = 20;
+    item_id = data::create_inventory_item(service, farm_id, item)["id"].get<std::string>();
+
+    server = std::make_unique<host::LoopbackServer>(dispatcher, resources::Table{}, kToken, &pool);
+    const int port = server->bind(0, false);
+    serving = std::thread([this] { server->listen(); });
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    headers = {{"X-Ploverly-Token", kToken},
+               {"Origin", "http://127.0.0.1:" + std::to_string(port)}};
+  }
+
+  ~Host() {
+    client.reset();
+    server->stop();
+    serving.join();
+    bridge.close(std::nullopt);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  json call(const std::string& cmd, const json& args) {
+    auto result = client->Post("/ipc", headers, json({{"cmd", cmd}, {"args", args}}).dump(),
+                               "application/json");
+    if (!result || result->status != 200) {
+      throw std::runtime_error(cmd + " failed: " + (result ? result->body : "no answer"));
+    }
+    return json::parse(result->body)["result"];
+  }
+
+  json sql(const char* kind, const char* query, json values) {
+    return call(std::string("plugin:sql|") + kind,
+                {{"db", kDb}, {"query", query}, {"values", std::move(values)}});
+  }
+};
+
+std::string sale_id(int n) { return "bench-sale-" + std::to_string(n); }
+
+void record_one_call(Host& host, int n) {
+  host.call("plugin:data|recordSale", {{"farmId", host.farm_id},
+                                       {"sale",
+                                        {{"inventory_id", host.item_id},
+                                         {"crop_cycle_id", "general"},
+                                         {"quantity", 2},
+                                         {"unit", "bags"},
+                                         {"unit_price", 35},
+                                         {"currency", "GHS"},
+                                         {"quality_grade", "standard"},
+                                         {"packaging_type", "bags"},
+                                         {"sale_date", "2026-03-01"},
+                                         {"customer_name", "Customer " + std::to_string(n)},
+                                         {"payment_terms", "immediate"}}}});
+}
+
+void record_by_statements(Host& host, int n, bool in_transaction) {
+  if (in_transaction) host.sql("execute", "BEGIN IMMEDIATE", json::array());
+  const json item = host.sql("select", kSelectItemSql, json::array({host.item_id})).at(0);
+  const double previous = item["quantity"].get<double>();
+  const double quantity = 2;
+  const double now_left = previous - quantity;
+  const std::string now = data::DatabaseService::now_iso();
+  const std::string customer = "Customer " + std::to_string(n);
+  host.sql("execute", kInsertSaleSql,
+           json::array({sale_id(n), host.farm_id, host.item_id, quantity, "bags", 35.0,
+                        quantity * 35.0, "2026-03-01", customer, now}));
+  const double minimum =
+      item["min_stock_level"].is_number() ? item["min_stock_level"].get<double>() : 0;
+  const char* status = now_left == 0         ? "out_of_stock"
+                       : now_left <= minimum ? "low_stock"
+                                             : "in_stock";
+  host.sql("execute", kUpdateItemSql,
+           json::array(
+               {now_left, status, now_left * item["unit_cost"].get<double>(), now, host.item_id}));
+  host.sql("execute", kInsertMovementSql,
+           json::array({"bench-move-" + std::to_string(n), host.item_id, host.farm_id, -quantity,
+                        previous, now_left, "Sale to " + customer, now}));
+  if (in_transaction) host.sql("execute", "COMMIT", json::array());
+}
+
+void BM_RecordSale_OneCall(benchmark::State& state) {
+  Host host;
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSales; ++i) record_one_call(host, n++);
+  }
+  state.counters["sales"] = kSales;
+}
+BENCHMARK(BM_RecordSale_OneCall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RecordSale_StatementPerCall(benchmark::State& state) {
+  Host host;
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSales; ++i) record_by_statements(host, n++, false);
+  }
+  state.counters["sales"] = kSales;
+}
+BENCHMARK(BM_RecordSale_StatementPerCall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RecordSale_StatementPerCallInTransaction(benchmark::State& state) {
+  Host host;
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSales; ++i) record_by_statements(host, n++, true);
+  }
+  state.counters["sales"] = kSales;
+}
+BENCHMARK(BM_RecordSale_StatementPerCallInTransaction)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,403 @@
+#!/usr/bin/env node
+// The list screens on a ten-year farm beside the same screens on a ten-record farm: for each
+// screen, the time from an in-app navigation until its list is in the page (ready selector
+// present, nothing busy), the time one search keystroke takes to show in the list (input event
+// until the list changed and a frame was drawn), and the number of list rows in the DOM.
+// Both farms are written by build/bench/seed (same seed); the real binary serves each in
+// browser mode and headless Chromium signs in through the form. Median and max over the runs.
+//
+// Usage: node bench/screens.mjs [--runs N] [--seed N] [--binary PATH] [--seeder PATH]
+//                               [--big DIR] [--small DIR]   (folders already seeded, optional)
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const { chromium } = createRequire(path.join(root, "e2e", "package.json"))(
+  "playwright-core",
+);
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const index = args.indexOf(name);
+  return index >= 0 ? args[index + 1] : fallback;
+};
+const runs = Number(option("--runs", "5"));
+const seed = option("--seed", "7");
+const binary = option("--binary", path.join(root, "build", "host", "ploverly"));
+const seeder = option("--seeder", path.join(root, "build", "bench", "seed"));
+const EMAIL = "farmer@ofori.farm";
+const PASSWORD = "ten-years-of-records";
+
+// A card of a list (not a statistic or a section): it has its own actions menu.
+const CARD = 'main [role="group"]:has([aria-label*="ctions for"])';
+
+// The screens: where they are, what shows that the list is there, what counts as one row,
+// and the search field with a term that narrows the list. `ids` come from the farm's data.
+const screens = [
+  {
+    name: "Dashboard",
+    path: () => "/dashboard",
+    ready: "main :is(h1, h2)",
+    rows: "main li, main tbody tr",
+  },
+  {
+    name: "Farm details",
+    path: (ids) => `/farms/${ids.farm}`,
+    ready: "main :is(h1, h2)",
+    rows: "main li, main tbody tr",
+  },
+  {
+    name: "Inventory",
+    path: () => "/inventory",
+    ready: CARD,
+    rows: CARD,
+    search: ['input[placeholder="Search inventory..."]', "seed"],
+  },
+  {
+    name: "Item, 10,000 movements",
+    path: (ids) => `/inventory/${ids.item}`,
+    ready:
+      'main :is([aria-label="All movements"], [aria-label="Recent movements"]) li',
+    rows: 'main :is([aria-label="All movements"], [aria-label="Recent movements"]) li',
+  },
+  {
+    name: "Sales",
+    path: () => "/sales",
+    ready: "main tbody tr:has(td + td)",
+    rows: "main tbody tr:has(td + td)",
+    search: ['input[placeholder^="Search by customer"]', "ama"],
+  },
+  {
+    name: "Expenses",
+    path: () => "/expenses",
+    ready: 'main [role="article"]',
+    rows: 'main [role="article"]',
+    search: ['input[placeholder="Search expenses..."]', "fuel"],
+  },
+  {
+    name: "Tasks",
+    path: () => "/tasks",
+    ready: 'main [role="article"]',
+    rows: 'main [role="article"]',
+    search: ['input[placeholder="Search tasks..."]', "weed"],
+  },
+  {
+    name: "Workers",
+    path: () => "/workers",
+    ready: 'main [role="article"]',
+    rows: 'main [role="article"]',
+    search: ['input[placeholder="Search workers..."]', "kwame"],
+  },
+  {
+    name: "Livestock",
+    farm: "livestock",
+    path: () => "/livestock",
+    ready: CARD,
+    rows: CARD,
+    search: ['input[placeholder="Search livestock..."]', "goat"],
+  },
+  {
+    name: "Equipment",
+    path: () => "/equipment",
+    ready: 'main [role="article"]',
+    rows: 'main [role="article"]',
+    search: ['input[placeholder="Search equipment..."]', "tractor"],
+  },
+  {
+    name: "Crops",
+    path: () => "/crops",
+    ready: CARD,
+    rows: CARD,
+    search: ['input[placeholder="Search crops..."]', "tomato"],
+  },
+  {
+    name: "Cycle, 5,000 records",
+    path: (ids) => `/farms/${ids.farm}/crops/${ids.cycle}`,
+    ready: "main tbody tr:has(td + td)",
+    rows: "main tbody tr:has(td + td)",
+  },
+];
+
+function seedFarm(small) {
+  const dir = mkdtempSync(
+    path.join(tmpdir(), `ploverly-screens-${small ? "small" : "big"}-`),
+  );
+  rmSync(dir, { recursive: true, force: true });
+  const output = execFileSync(
+    seeder,
+    ["--data-dir", dir, "--seed", seed, ...(small ? ["--small"] : [])],
+    { encoding: "utf8" },
+  );
+  process.stderr.write(output);
+  return dir;
+}
+
+async function launchApp(dataDir) {
+  const child = spawn(
+    binary,
+    ["--serve", "--no-open", "--port", "0", "--data-dir", dataDir],
+    {
+      stdio: ["ignore", "pipe", "ignore"],
+    },
+  );
+  const url = await new Promise((resolve, reject) => {
+    createInterface({ input: child.stdout }).once("line", resolve);
+    child.once("exit", (code) =>
+      reject(new Error(`ploverly exited with ${code}`)),
+    );
+  });
+  return { child, url };
+}
+
+async function sql(url, query) {
+  const { origin, hash } = new URL(url);
+  const token = new URLSearchParams(hash.slice(1)).get("token");
+  const call = async (cmd, callArgs) => {
+    const response = await fetch(`${origin}/ipc`, {
+      method: "POST",
+      headers: {
+        "Content-Type": "application/json",
+        "X-Ploverly-Token": token,
+        Origin: origin,
+      },
+      body: JSON.stringify({ cmd, args: callArgs }),
+    });
+    const body = await response.json();
+    if (!response.ok) throw new Error(body.error);
+    return body.result;
+  };
+  await call("plugin:sql|load", { db: "sqlite:acrewise.db" });
+  return call("plugin:sql|select", {
+    db: "sqlite:acrewise.db",
+    query,
+    values: [],
+  });
+}
+
+// The farm, the item with the longest history and the cycle with the most records.
+async function idsOf(url) {
+  const [farm] = await sql(
+    url,
+    "SELECT id FROM farms WHERE farm_type = 'crop' LIMIT 1",
+  );
+  const [livestock] = await sql(
+    url,
+    "SELECT id FROM farms WHERE farm_type = 'livestock' LIMIT 1",
+  );
+  const [item] = await sql(
+    url,
+    "SELECT inventory_id AS id FROM inventory_movements GROUP BY inventory_id ORDER BY COUNT(*) DESC LIMIT 1",
+  );
+  const [cycle] = await sql(
+    url,
+    "SELECT crop_cycle_id AS id FROM crop_records GROUP BY crop_cycle_id ORDER BY COUNT(*) DESC LIMIT 1",
+  );
+  return {
+    farm: farm.id,
+    livestock: livestock.id,
+    item: item.id,
+    cycle: cycle.id,
+  };
+}
+
+// In the page: client-side navigation, then poll until the ready selector is there and nothing
+// is busy, then one frame. Returns milliseconds and the number of rows.
+async function openScreen(page, screen, ids) {
+  return page.evaluate(
+    async ({ target, ready, rows }) => {
+      const frame = () =>
+        new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      const started = performance.now();
+      history.pushState(null, "", target);
+      window.dispatchEvent(new PopStateEvent("popstate"));
+      const busy = () =>
+        document.querySelector(
+          'main [aria-busy="true"], main [role="status"] .animate-spin',
+        );
+      while (!document.querySelector(ready) || busy()) {
+        if (performance.now() - started > 60_000)
+          throw new Error(`no ${ready} at ${target}`);
+        await new Promise((resolve) => setTimeout(resolve, 2));
+      }
+      await frame();
+      return {
+        ms: performance.now() - started,
+        rows: document.querySelectorAll(rows).length,
+      };
+    },
+    { target: screen.path(ids), ready: screen.ready, rows: screen.rows },
+  );
+}
+
+// In the page: one input event carrying the search term, until the list has changed and a frame
+// was drawn; the field is cleared afterwards (not timed).
+async function searchOnce(page, screen) {
+  const [field, term] = screen.search;
+  return page.evaluate(
+    async ({ field, term }) => {
+      const input = document.querySelector(field);
+      if (!input) return null;
+      const setValue = Object.getOwnPropertyDescriptor(
+        HTMLInputElement.prototype,
+        "value",
+      ).set;
+      const type = (value) => {
+        setValue.call(input, value);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      };
+      const frame = () =>
+        new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      const main = document.querySelector("main");
+      let changed = null;
+      const observer = new MutationObserver((records) => {
+        if (
+          changed === null &&
+          records.some((record) => record.target !== input)
+        ) {
+          changed = performance.now();
+        }
+      });
+      observer.observe(main, {
+        childList: true,
+        subtree: true,
+        characterData: true,
+      });
+      input.focus();
+      const started = performance.now();
+      type(term);
+      while (changed === null && performance.now() - started < 5_000) {
+        await new Promise((resolve) => setTimeout(resolve, 1));
+      }
+      await frame();
+      const ms = performance.now() - started;
+      observer.disconnect();
+      type("");
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return changed === null ? null : ms;
+    },
+    { field, term },
+  );
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.PLOVERLY_CHROMIUM ?? "/usr/bin/chromium",
+  args: [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+});
+
+async function measureFarm(dataDir) {
+  const { child, url } = await launchApp(dataDir);
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 800 },
+  });
+  const page = await context.newPage();
+  try {
+    await page.goto(url);
+    // The seed leaves its account signed in (as creating an account does); sign in otherwise.
+    const form = page.locator('form[aria-label="Sign In"]');
+    await Promise.race([form.waitFor(), page.waitForURL("**/dashboard")]);
+    if (await form.isVisible()) {
+      await page.getByLabel("Email").fill(EMAIL);
+      await page.getByLabel("Password").fill(PASSWORD);
+      await page.getByRole("button", { name: "Sign In" }).click();
+    }
+    await page.waitForURL("**/dashboard");
+    const ids = await idsOf(url);
+    const results = new Map(
+      screens.map((screen) => [screen.name, { open: [], search: [], rows: 0 }]),
+    );
+    // Crop screens on the crop farm, the livestock screen on the livestock farm.
+    for (const kind of ["crop", "livestock"]) {
+      await page.evaluate(
+        (id) => localStorage.setItem("selected_farm_id", id),
+        ids[kind === "crop" ? "farm" : kind],
+      );
+      await page.goto(url);
+      await page.waitForURL("**/dashboard");
+      await page.locator("main").waitFor();
+      for (let run = 0; run <= runs; run += 1) {
+        for (const screen of screens.filter(
+          (each) => (each.farm ?? "crop") === kind,
+        )) {
+          // Leave for a screen without lists so the next one mounts afresh.
+          await openScreen(
+            page,
+            {
+              path: () => "/settings",
+              ready: "main :is(h1, h2)",
+              rows: "main",
+            },
+            ids,
+          );
+          const opened = await openScreen(page, screen, ids);
+          const searched = screen.search
+            ? await searchOnce(page, screen)
+            : undefined;
+          if (run === 0) continue; // warm-up round, not counted
+          const result = results.get(screen.name);
+          result.open.push(opened.ms);
+          result.rows = opened.rows;
+          if (searched !== undefined) result.search.push(searched);
+        }
+      }
+    }
+    return results;
+  } finally {
+    child.kill("SIGTERM");
+    await context.close();
+  }
+}
+
+const stats = (values) => {
+  const known = values.filter((value) => value !== null).sort((a, b) => a - b);
+  if (known.length === 0) return null;
+  return {
+    median: known[Math.floor(known.length / 2)],
+    max: known[known.length - 1],
+  };
+};
+const ms = (value) =>
+  value === null ? "—" : `${value.median.toFixed(0)} / ${value.max.toFixed(0)}`;
+
+const bigDir = option("--big", null) ?? seedFarm(false);
+const smallDir = option("--small", null) ?? seedFarm(true);
+for (const dir of [bigDir, smallDir]) {
+  if (!existsSync(path.join(dir, "acrewise.db")))
+    throw new Error(`no database in ${dir}`);
+}
+const big = await measureFarm(bigDir);
+const small = await measureFarm(smallDir);
+await browser.close();
+
+console.log(`${runs} runs each; times in ms as median / max`);
+console.log(
+  "| Screen | Open, ten-year farm | Open, 10-record farm | Ratio | Search keystroke, ten-year | Search, 10-record | DOM rows ten-year / 10-record |",
+);
+console.log("|---|---|---|---|---|---|---|");
+for (const screen of screens) {
+  const b = big.get(screen.name);
+  const s = small.get(screen.name);
+  const open = [stats(b.open), stats(s.open)];
+  const ratio =
+    open[0] && open[1]
+      ? `${(open[0].median / open[1].median).toFixed(2)}×`
+      : "—";
+  const search = screen.search
+    ? [ms(stats(b.search)), ms(stats(s.search))]
+    : ["—", "—"];
+  console.log(
+    `| ${screen.name} | ${ms(open[0])} | ${ms(open[1])} | ${ratio} | ${search[0]} | ${search[1]} | ${b.rows} / ${s.rows} |`,
+  );
+}

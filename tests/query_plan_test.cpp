@@ -1,0 +1,266 @@
+// Every query the data operations run, planned on a migrated and upgraded database: no list or
+// lookup may read a whole table. The statements are not copied here; they are caught with a
+// statement trace while a small farm is written and every read operation is called through the
+// dispatcher, so a changed or new query is checked as it is. The read operations come from
+// docs/data-api.md, so one added there without a call here fails too.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/dispatcher.h"
+#include "data/data_api.h"
+#include "tests/data_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+// Operations in the document that read files rather than rows.
+const std::set<std::string> kNotRowReads = {"getStartupState", "listBackups"};
+
+int collect(unsigned type, void* context, void* statement, void*) {
+  if (type == SQLITE_TRACE_STMT) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql) static_cast<std::set<std::string>*>(context)->insert(sql);
+  }
+  return 0;
+}
+
+// The plan's lines, as EXPLAIN QUERY PLAN words them.
+std::vector<std::string> plan_of(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* raw = nullptr;
+  const std::string explain = "EXPLAIN QUERY PLAN " + sql;
+  if (sqlite3_prepare_v2(db, explain.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+    return {};
+  }
+  std::vector<std::string> lines;
+  while (sqlite3_step(raw) == SQLITE_ROW) {
+    lines.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 3)));
+  }
+  sqlite3_finalize(raw);
+  return lines;
+}
+
+bool is_partial_index(sqlite3* db, const std::string& name) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1", -1,
+                     &raw, nullptr);
+  sqlite3_bind_text(raw, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  bool partial = false;
+  if (sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_text(raw, 0)) {
+    partial =
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).find(" WHERE ") !=
+        std::string::npos;
+  }
+  sqlite3_finalize(raw);
+  return partial;
+}
+
+// A line that walks a whole table: "SCAN t", or "SCAN t USING [COVERING] INDEX i" over a whole
+// index. A partial index holds only the rows its condition names, so walking it is a search.
+// Constant rows, subquery results and table-valued functions are not tables.
+bool scans_a_table(sqlite3* db, const std::string& line) {
+  static const std::regex kScan(R"(^SCAN (\w+)(?: USING (?:COVERING )?INDEX (\w+))?)");
+  std::smatch match;
+  if (!std::regex_search(line, match, kScan)) return false;
+  if (match[1] == "CONSTANT" || line.find("VIRTUAL TABLE") != std::string::npos) return false;
+  return !(match[2].matched && is_partial_index(db, match[2]));
+}
+
+std::set<std::string> documented_reads() {
+  std::ifstream file(std::string(PLOVERLY_SOURCE_DIR) + "/docs/data-api.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string doc = text.str();
+  static const std::regex kRow(R"(\n\| `((get|list|count|lookup|load|next|verify)\w*)` \|)");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), kRow); it != std::sregex_iterator();
+       ++it) {
+    if (!kNotRowReads.count((*it)[1])) names.insert((*it)[1]);
+  }
+  return names;
+}
+
+struct Farm : testing_support::DataDb {
+  Farm() {
+    data::register_data_api(dispatcher, service);
+    auto lease = service.getDatabase();  // migrated and upgraded before the trace starts
+    sqlite3_trace_v2(lease->handle(), SQLITE_TRACE_STMT, collect, &statements);
+  }
+  ~Farm() {
+    auto lease = service.getDatabase();
+    sqlite3_trace_v2(lease->handle(), 0, nullptr, nullptr);
+  }
+
+  ordered_json call(const std::string& operation, const json& args) {
+    ipc::Reply reply = dispatcher.dispatch("plugin:data|" + operation, args);
+    EXPECT_TRUE(reply.ok) << operation << ": " << reply.error;
+    called.insert(operation);
+    return reply.value;
+  }
+
+  // One row of every kind, written by the operations themselves.
+  void write() {
+    user = call("createLocalUser",
+                {{"email", "owner@example.com"}, {"password", "pw"}, {"fullName", "Owner"}})["id"];
+    call("setUserSessionToken", {{"userId", user}});
+    farm = call("createFarm", {{"userId", user}, {"name", "Hill"}})["id"];
+    call("updateFarmSettings",
+         {{"userId", user}, {"farmId", farm}, {"changes", {{"currency", "GHS"}}}});
+    call("createUserProfile", {{"userId", user}, {"fullName", "Owner"}});
+    crop_type = call("createCropType",
+                     {{"farmId", farm},
+                      {"form", {{"name", "Maize"}, {"yield_unit", "kg"}, {"area_unit", "acres"}}}});
+    item = call("createInventoryItem", {{"farmId", farm},
+                                        {"item",
+                                         {{"product_name", "Seed"},
+                                          {"product_type", "supplies"},
+                                          {"unit", "kg"},
+                                          {"quantity", 50},
+                                          {"category", "inputs"}}}})["id"];
+    cycle = call("startCropCycle",
+                 {{"cropType", crop_type},
+                  {"farmId", farm},
+                  {"form", {{"cycle_name", "Long rains"}, {"planting_date", "2025-03-01"}}},
+                  {"usages", {{{"itemId", item}, {"quantityUsed", 2}, {"notes", ""}}}}});
+    call("createCropRecord", {{"cycle", cycle},
+                              {"recordType", "growth"},
+                              {"recordDate", "2025-04-01"},
+                              {"data", R"({"growth_stage":"vegetative"})"}});
+    call("harvestCropCycle",
+         {{"cycleId", cycle["id"]}, {"harvestDate", "2025-06-10"}, {"actualYield", 100}});
+    const json harvest = {{"quantity", 100},
+                          {"unit", "kg"},
+                          {"quality_grade", "good"},
+                          {"harvest_date", "2025-06-10"},
+                          {"notes", ""}};
+    const auto processed =
+        call("processHarvest",
+             {{"farmId", farm},
+              {"cycle", cycle},
+              {"harvest", harvest},
+              {"productName", "Maize"},
+              {"classification", "finished_goods"},
+              {"salesChannels", json::array()},
+              {"unitCost", 2},
+              {"repackaging",
+               {{"package_size", 10}, {"package_unit", "kg"}, {"packaging_type", "bags"}}}});
+    batch = processed["batch"]["id"];
+    call("recordSale", {{"farmId", farm},
+                        {"sale",
+                         {{"crop_cycle_id", cycle["id"]},
+                          {"inventory_id", processed["inventoryItem"]["id"]},
+                          {"quantity", 2},
+                          {"unit", "bags"},
+                          {"unit_price", 30},
+                          {"customer_name", "Ama"},
+                          {"quality_grade", "standard"},
+                          {"packaging_type", "bags"},
+                          {"payment_terms", "immediate"},
+                          {"sale_date", "2025-06-12"}}}});
+    call("updateInventoryQuantity", {{"itemId", item}, {"quantityChange", -1}, {"reason", "Used"}});
+    call(
+        "createWorker",
+        {{"farmId", farm}, {"name", "Kofi"}, {"role", "Field Worker"}, {"joinDate", "2025-01-01"}});
+    call("createTask",
+         {{"farmId", farm},
+          {"task",
+           {{"title", "Weed"}, {"due_date", "2025-05-01"}, {"created_date", "2025-04-01"}}}});
+    call("createLivestock",
+         {{"farmId", farm}, {"animal", {{"type", "Goat"}, {"acquisition_date", "2025-01-01"}}}});
+    call("createEquipment",
+         {{"farmId", farm}, {"equipment", {{"name", "Tractor"}, {"type", "Tractor"}}}});
+    call("createExpense", {{"farmId", farm},
+                           {"expense",
+                            {{"description", "Fuel"},
+                             {"category", "Fuel"},
+                             {"amount", 40},
+                             {"date", "2025-02-01"}}}});
+  }
+
+  // Every read operation, with arguments that find the rows written above.
+  void read() {
+    const json by_farm = {{"farmId", farm}};
+    const json by_cycle = {{"cycleId", cycle["id"]}};
+    call("getUserByEmail", {{"email", "owner@example.com"}});
+    call("getCurrentUser", json::object());
+    call("verifyUserCredentials", {{"email", "owner@example.com"}, {"password", "pw"}});
+    call("getFarmsForUser", {{"userId", user}});
+    call("getFarmSettings", by_farm);
+    call("getOrCreateFarmSettings", by_farm);
+    call("getUserProfile", {{"userId", user}});
+    call("getOrCreateUserProfile", {{"userId", user}, {"fullName", "Owner"}});
+    call("getTasksByFarm", by_farm);
+    call("listCropTypes", by_farm);
+    call("getCropType", {{"cropTypeId", crop_type["id"]}});
+    call("getCropCyclesByFarm", by_farm);
+    call("listCropCycles", by_farm);
+    call("getCropCycle", by_cycle);
+    call("getInventoryItem", {{"itemId", item}});
+    call("getInventoryByFarm", by_farm);
+    call("getInventoryMovements", {{"itemId", item}});
+    call("getLowStockItems", by_farm);
+    call("getInventoryByCategory", {{"farmId", farm}, {"category", "inputs"}});
+    call("getInventoryByType", {{"farmId", farm}, {"productType", "supplies"}});
+    call("getLivestockByFarm", by_farm);
+    call("getWorkersByFarm", by_farm);
+    call("getEquipmentByFarm", by_farm);
+    call("getExpensesByFarm", by_farm);
+    call("getSalesByFarm", by_farm);
+    call("loadRecordSettings", by_farm);
+    call("listCropRecords", by_cycle);
+    call("nextBatchNumber", {{"cycle", cycle}, {"harvestDate", "2025-06-10"}});
+    call("lookupCropTypeName", {{"cropTypeId", crop_type["id"]}});
+    call("countLinkedStock", by_cycle);
+    call("getRepackagingByHarvestBatch", {{"harvestBatchId", batch}});
+    call("getRepackagingByFarm", by_farm);
+    call("getUnprocessedHarvestCycles", by_farm);
+  }
+
+  ipc::Dispatcher dispatcher;
+  std::set<std::string> statements;
+  std::set<std::string> called;
+  std::string user, farm, item, batch;
+  ordered_json crop_type, cycle;
+};
+
+TEST(QueryPlans, EveryDocumentedReadIsExercised) {
+  Farm farm;
+  farm.write();
+  farm.read();
+  const std::set<std::string> reads = documented_reads();
+  ASSERT_GT(reads.size(), 20u) << "the operation table of docs/data-api.md was not found";
+  for (const std::string& name : reads) {
+    EXPECT_TRUE(farm.called.count(name)) << name << " is documented but not planned here";
+  }
+}
+
+TEST(QueryPlans, NoQueryScansATable) {
+  Farm farm;
+  farm.write();
+  farm.read();
+  auto lease = farm.service.getDatabase();
+  sqlite3_trace_v2(lease->handle(), 0, nullptr, nullptr);
+  std::size_t planned = 0;
+  for (const std::string& sql : farm.statements) {
+    const std::string head = sql.substr(0, sql.find_first_of(" \n"));
+    if (head != "SELECT" && head != "WITH") continue;
+    ++planned;
+    const std::vector<std::string> plan = plan_of(lease->handle(), sql);
+    for (const std::string& line : plan) {
+      EXPECT_FALSE(scans_a_table(lease->handle(), line)) << line << "\n  in: " << sql;
+    }
+  }
+  EXPECT_GT(planned, 30u);
+}
+
+}  // namespace
