@@ -20,6 +20,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_harvest_batches_api(dispatcher, service);
   register_repackaging_api(dispatcher, service);
   register_harvest_processing_api(dispatcher, service);
+  register_search_api(dispatcher, service);
 }
 
 }  // namespace data

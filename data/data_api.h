@@ -33,5 +33,6 @@ void register_crop_records_api(ipc::Dispatcher& dispatcher, DatabaseService& ser
 void register_harvest_batches_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_repackaging_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_harvest_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_search_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -10,6 +10,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
+#include "schema/search_index.h"
 
 namespace schema {
 namespace {
@@ -677,6 +678,7 @@ void run_runtime_upgrades(Connection& connection) {
     }
   }
   allow_sales_without_crop_cycle(connection);
+  ensure_search_index(connection);
 }
 
 }  // namespace schema

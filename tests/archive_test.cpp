@@ -34,8 +34,9 @@ struct Db : testing_support::DataDb {
 
   std::vector<std::string> tables() {
     std::vector<std::string> names;
-    for (const auto& row : select("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                  "NOT LIKE 'sqlite_%' ORDER BY name")) {
+    // As the export lists them: no virtual tables and none of their shadow tables.
+    for (const auto& row : select("SELECT name FROM pragma_table_list WHERE schema = 'main' AND "
+                                  "type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
       names.push_back(row["name"]);
     }
     return names;

@@ -7,7 +7,6 @@ import {
   Package,
   Plus,
   Receipt,
-  Search,
   Settings,
   SquareCheckBig,
   Tractor,
@@ -37,7 +36,6 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "./components/dropdown-menu";
-import { Input } from "./components/input";
 import { PermissionBadge } from "./components/permission-badge";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "./components/select";
 import {
@@ -56,6 +54,7 @@ import {
   SidebarTrigger,
   useSidebar,
 } from "./components/sidebar";
+import { HeaderSearch } from "./search-palette";
 import { ThemeToggle } from "./theme-toggle";
 
 export interface NavItem {
@@ -260,10 +259,7 @@ function Header() {
   return (
     <header className="flex h-14 shrink-0 items-center gap-2 border-b bg-background px-4">
       {isMobile && <SidebarTrigger className="-ml-1" />}
-      <div className="relative w-full max-w-sm min-w-0">
-        <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-        <Input type="search" placeholder="Search..." aria-label="Search" className="pl-8" />
-      </div>
+      <HeaderSearch />
       <div className="ml-auto flex items-center gap-1">
         {selectedFarm && !isMobile && (
           <div className="mr-2 flex min-w-0 items-center gap-2 text-sm">

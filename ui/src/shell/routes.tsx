@@ -11,6 +11,7 @@ import { InventoryItemScreen } from "@/screens/inventory/inventory-item-screen";
 import { InventoryScreen } from "@/screens/inventory/inventory-screen";
 import { LivestockScreen } from "@/screens/livestock/livestock-screen";
 import { SalesScreen } from "@/screens/sales/sales-screen";
+import { TraceRoutes } from "@/screens/trace/trace-screens";
 import { UserSettingsScreen } from "@/screens/settings/user-settings-screen";
 import { TasksScreen } from "@/screens/workforce/tasks-screen";
 import { WorkersScreen } from "@/screens/workforce/workers-screen";
@@ -51,6 +52,7 @@ export function AppRoutes() {
         <Route path="/crops" element={<CropsScreen />} />
         <Route path="/livestock" element={<LivestockScreen />} />
         <Route path="/sales" element={<SalesScreen />} />
+        <Route path="/trace/*" element={<TraceRoutes />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />
     </Routes>
