@@ -70,7 +70,8 @@ SearchQuery parse_search_query(const std::string& typed) {
   }
   for (const std::string& word : query.words) {
     if (code_points(word) >= kTrigram) {
-      query.match += (query.match.empty() ? "" : " ") + phrase(word);
+      if (!query.match.empty()) query.match += ' ';
+      query.match += phrase(word);
     }
   }
   for (const std::string& word : query.words) {

@@ -142,7 +142,11 @@ std::string key_sql(const KindRule& rule) {
   return "lower(coalesce(" + std::string(rule.key) + ", ''))";
 }
 
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string quoted(std::string_view word) {
+  std::string text(1, '\'');
+  text.append(word).push_back('\'');
+  return text;
+}
 
 // The values of one search_docs row made from `new`, after its docid.
 std::string row_values(const SearchKind& kind, const KindRule& rule) {

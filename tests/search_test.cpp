@@ -45,7 +45,8 @@ struct Db : testing_support::DataDb {
     const ordered_json crop_type = call(
         "createCropType",
         {{"farmId", farm},
-         {"form", {{"name", "Tomatoes"}, {"variety", "Roma"}, {"yield_unit", "kg"}}}});
+         {"form",
+          {{"name", "Tomatoes"}, {"variety", "Roma"}, {"yield_unit", "kg"}, {"area_unit", "acres"}}}});
     ordered_json cycle = call("startCropCycle", {{"cropType", crop_type},
                                                  {"farmId", farm},
                                                  {"form",
@@ -116,15 +117,19 @@ struct Db : testing_support::DataDb {
   std::set<std::pair<std::string, std::string>> hits(const std::string& farm,
                                                      const std::string& query) {
     std::set<std::pair<std::string, std::string>> found;
-    for (const auto& group : search(farm, query)["groups"]) {
-      for (const auto& hit : group["hits"]) found.insert({hit["kind"], hit["title"]});
+    const ordered_json result = search(farm, query);
+    for (const auto& group : result["groups"]) {
+      for (const auto& hit : group["hits"]) {
+        found.emplace(hit["kind"].get<std::string>(), hit["title"].get<std::string>());
+      }
     }
     return found;
   }
 
   std::set<std::string> hit_ids(const std::string& farm, const std::string& query) {
     std::set<std::string> ids;
-    for (const auto& group : search(farm, query)["groups"]) {
+    const ordered_json result = search(farm, query);
+    for (const auto& group : result["groups"]) {
       for (const auto& hit : group["hits"]) ids.insert(hit["id"]);
     }
     return ids;

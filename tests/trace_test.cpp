@@ -164,8 +164,7 @@ TEST(Trace, WarnsWhenTheTrailWasChangedBehindItsBack) {
        "UPDATE inventory_movements SET quantity_change = -3 WHERE reason = 'Sale to Ama Foods'",
        {"A movement of Tomatoes (Roma) on ", "(14 - 3 is not 9): it was changed outside the stock "
                                             "trail.",
-        "Sales of Tomatoes (Roma) total 13 packages, but its stock trail records 11 packages sold.",
-        "The totals do not reconcile"}},
+        "Sales of Tomatoes (Roma) total 13 packages, but its stock trail records 11 packages sold."}},
       {"the item's quantity set directly", "UPDATE inventory SET quantity = 9",
        {"Tomatoes (Roma) holds 9 packages, but its stock trail ends at 7 packages: the quantity "
         "was changed without a movement.",

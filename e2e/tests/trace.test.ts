@@ -58,7 +58,7 @@ describe("search and lot trace", () => {
     ).id;
     const cropType = await data("createCropType", {
       farmId,
-      form: { name: "Tomatoes", variety: "Roma", yield_unit: "kg" },
+      form: { name: "Tomatoes", variety: "Roma", yield_unit: "kg", area_unit: "acres" },
     });
     const cycle = await data<{ id: string }>("startCropCycle", {
       cropType,
