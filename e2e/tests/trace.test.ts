@@ -117,9 +117,11 @@ describe("search and lot trace", () => {
 
     await input.fill("0610-00");
     const stock = palette.getByRole("option", { name: /Tomatoes \(Roma\)/ });
-    const batch = palette.getByRole("option", { name: /TOM-20250610-001/ }).first();
+    const batch = palette
+      .getByRole("group", { name: "Harvest batches" })
+      .getByRole("option", { name: /TOM-20250610-001/ });
     await stock.waitFor();
-    await palette.getByRole("group", { name: "Harvest batches" }).waitFor();
+    await batch.waitFor();
     assert.equal(await stock.getAttribute("aria-selected"), "true");
     await input.press("ArrowDown");
     assert.equal(await stock.getAttribute("aria-selected"), "false");
