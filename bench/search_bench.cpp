@@ -40,20 +40,20 @@ constexpr int kWorkers = 60;
 constexpr int kEquipment = 150;
 
 constexpr std::array<const char*, 24> kFirst = {
-    "Ama",   "Kofi",   "Kwame", "Abena", "Yaw",    "Efua",  "Kojo",  "Akosua",
-    "Esi",   "Kwabena", "Adjoa", "Kweku", "Afua",  "Fiifi", "Nana",  "Ekow",
-    "Yaa",   "Kwesi",  "Araba", "Mensa", "Dzifa", "Selasi", "Edem", "Senam"};
+    "Ama", "Kofi",    "Kwame", "Abena", "Yaw",   "Efua",   "Kojo", "Akosua",
+    "Esi", "Kwabena", "Adjoa", "Kweku", "Afua",  "Fiifi",  "Nana", "Ekow",
+    "Yaa", "Kwesi",   "Araba", "Mensa", "Dzifa", "Selasi", "Edem", "Senam"};
 constexpr std::array<const char*, 20> kLast = {
-    "Mensah", "Owusu",  "Boateng", "Asante", "Osei",   "Appiah", "Addo",
+    "Mensah",  "Owusu", "Boateng", "Asante",     "Osei",  "Appiah",  "Addo",
     "Sarpong", "Ofori", "Darko",   "Acheampong", "Amoah", "Agyeman", "Badu",
-    "Tetteh", "Quaye",  "Nkrumah", "Frimpong", "Antwi", "Gyamfi"};
+    "Tetteh",  "Quaye", "Nkrumah", "Frimpong",   "Antwi", "Gyamfi"};
 constexpr std::array<const char*, 16> kCrops = {
-    "Tomatoes", "Maize",  "Cassava", "Yam",     "Plantain", "Pepper", "Okra",    "Onion",
-    "Cabbage",  "Garden eggs", "Rice", "Sorghum", "Millet", "Groundnut", "Cocoa", "Cowpea"};
+    "Tomatoes", "Maize",       "Cassava", "Yam",     "Plantain", "Pepper",    "Okra",  "Onion",
+    "Cabbage",  "Garden eggs", "Rice",    "Sorghum", "Millet",   "Groundnut", "Cocoa", "Cowpea"};
 constexpr std::array<const char*, 20> kExpenseWords = {
-    "diesel",  "fertilizer", "seed",    "repair", "transport", "labour",   "feed",
-    "vaccine", "packaging",  "rent",    "water",  "electricity", "tools",  "sacks",
-    "spraying", "harvest",   "storage", "fuel",   "insurance", "market levy"};
+    "diesel",   "fertilizer", "seed",    "repair", "transport",   "labour",     "feed",
+    "vaccine",  "packaging",  "rent",    "water",  "electricity", "tools",      "sacks",
+    "spraying", "harvest",    "storage", "fuel",   "insurance",   "market levy"};
 constexpr std::array<const char*, 10> kVendors = {
     "Shell Kumasi", "Agro Supplies Ltd", "Wienco",  "Yara Ghana", "Farmers Depot",
     "Total Tema",   "Kumasi Central",    "Chemico", "Dizengoff",  "Ecom Agro"};
@@ -120,9 +120,9 @@ struct SearchFixture {
       lease->execute(
           "INSERT INTO crop_cycles (id, farm_id, crop_type_id, cycle_name, name, planting_date, "
           "status, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, 'harvested', $7, $7)",
-          json::array({cycle_id, farm, type_id, crop + " " + day(i).substr(0, 4) + " cycle " +
-                                                    std::to_string(i),
-                       crop, day(i), now}));
+          json::array({cycle_id, farm, type_id,
+                       crop + " " + day(i).substr(0, 4) + " cycle " + std::to_string(i), crop,
+                       day(i), now}));
       lease->execute(
           "INSERT INTO harvest_batches (id, crop_cycle_id, batch_number, harvest_date, quantity, "
           "unit, created_at, updated_at) VALUES ($1, $2, $3, $4, 100, 'kg', $5, $5)",
@@ -173,15 +173,16 @@ struct SearchFixture {
       lease->execute(
           "INSERT INTO tasks (id, farm_id, title, description, created_date, created_at, "
           "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $6)",
-          json::array({id(), farm, pick(random, kExpenseWords) + " on plot " + std::to_string(i % 40),
+          json::array({id(), farm,
+                       pick(random, kExpenseWords) + " on plot " + std::to_string(i % 40),
                        "Ask " + pick(random, kFirst), day(i), now}));
     }
     for (int i = 0; i < kAnimals / scale; ++i) {
       lease->execute(
           "INSERT INTO livestocks (id, farm_id, type, tag_number, name, acquisition_date, "
           "created_at, updated_at) VALUES ($1, $2, 'goat', $3, $4, $5, $6, $6)",
-          json::array({id(), farm, "GH-" + std::to_string(10000 + i), pick(random, kFirst), day(i),
-                       now}));
+          json::array(
+              {id(), farm, "GH-" + std::to_string(10000 + i), pick(random, kFirst), day(i), now}));
     }
     for (int i = 0; i < kWorkers / scale; ++i) {
       lease->execute(
@@ -193,8 +194,8 @@ struct SearchFixture {
       lease->execute(
           "INSERT INTO equipment (id, farm_id, name, type, serial_number, created_at, updated_at) "
           "VALUES ($1, $2, $3, 'tractor', $4, $5, $5)",
-          json::array({id(), farm, "Machine " + std::to_string(i), "SN-" + std::to_string(7000 + i),
-                       now}));
+          json::array(
+              {id(), farm, "Machine " + std::to_string(i), "SN-" + std::to_string(7000 + i), now}));
     }
     // The traced lot: its item sold 50 times.
     if (scale == 1) {
@@ -254,7 +255,7 @@ void BM_SearchFarm(benchmark::State& state, const char* query) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 BENCHMARK_CAPTURE(BM_SearchFarm, customer_surname, "mensah")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SearchFarm, lot_fragment, "0315-00")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SearchFarm, lot_fragment, "0605-00")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SearchFarm, two_words, "diesel maize")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SearchFarm, common_word, "for")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SearchFarm, no_match, "zqxv")->Unit(benchmark::kMicrosecond);

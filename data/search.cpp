@@ -64,8 +64,8 @@ constexpr std::array<KindView, 10> kViews{{
      "json_array(r.vendor, r.date, r.category)"},
 }};
 
-// Words of three characters or more go through the full-text index, newest record first, within
-// the kind's docid range; shorter words must also occur in the text.
+// Words of three characters or more go through the full-text index within the farm's docid block
+// of the kind, newest record first (docids count down); shorter words must also occur in the text.
 std::string full_text_sql(const KindView& view) {
   return "SELECT d.record_id AS id, " + std::string(view.title) + " AS title, " +
          std::string(view.detail) +
@@ -73,7 +73,7 @@ std::string full_text_sql(const KindView& view) {
          std::string(view.joins) +
          " WHERE search_fts MATCH $1 AND search_fts.rowid BETWEEN $2 AND $3 AND d.farm_id = $4 "
          "AND NOT EXISTS (SELECT 1 FROM json_each($5) WHERE instr(d.body, value) = 0) "
-         "ORDER BY search_fts.rowid DESC LIMIT $6";
+         "ORDER BY search_fts.rowid LIMIT $6";
 }
 
 // A query of short words only: titles that begin with the first word, in title order.
@@ -83,7 +83,7 @@ std::string title_prefix_sql(const KindView& view) {
          " WHERE d.farm_id = $4 AND d.kind = $7 AND d.title_key >= $1 AND d.title_key < $1 || "
          "char(1114111) AND d.docid BETWEEN $2 AND $3 "
          "AND NOT EXISTS (SELECT 1 FROM json_each($5) WHERE instr(d.body, value) = 0) "
-         "ORDER BY d.title_key, d.docid DESC LIMIT $6";
+         "ORDER BY d.title_key, d.docid LIMIT $6";
 }
 
 struct KindSql {
@@ -101,6 +101,8 @@ const std::array<KindSql, kViews.size()>& kind_sql() {
   }();
   return sql;
 }
+
+constexpr char kFarmSlotSql[] = "SELECT slot FROM search_farms WHERE farm_id = $1";
 
 constexpr char kIndexedKindsSql[] =
     "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'search\\_%\\_insert' "
@@ -139,8 +141,8 @@ std::string part_text(const json& part) {
 }
 
 std::string detail_text(const json& detail) {
-  const json parts = detail.is_string() ? json::parse(detail.get<std::string>(), nullptr, false)
-                                        : json();
+  const json parts =
+      detail.is_string() ? json::parse(detail.get<std::string>(), nullptr, false) : json();
   if (!parts.is_array()) return "";
   std::string text;
   for (const json& part : parts) {
@@ -180,14 +182,20 @@ ordered_json search_farm(DatabaseService& service, const std::string& farm_id,
     throw std::runtime_error("Search is not available: the search index could not be built");
   }
 
+  const ordered_json slots = lease->select(kFarmSlotSql, json::array({farm_id}));
+  if (slots.empty() || !slots[0]["slot"].is_number_integer()) return result;
+  const long long slot = slots[0]["slot"].get<long long>();
+  if (slot >= schema::kSearchFarmSlots) return result;
+
   const bool full_text = !parsed.match.empty();
   const std::string short_words = parsed.short_words.dump();
   for (std::size_t i = 0; i < kViews.size(); ++i) {
     const KindView& view = kViews[i];
     if (!indexed.count("search_" + std::string(view.kind) + "_insert")) continue;
     const long long base = base_of(view.kind);
-    json values = json::array({full_text ? parsed.match : parsed.prefix, base,
-                               base + schema::kSearchKindSpan - 1, farm_id, short_words, limit});
+    json values = json::array({full_text ? parsed.match : parsed.prefix,
+                               schema::search_block_first(base, slot),
+                               schema::search_block_last(base, slot), farm_id, short_words, limit});
     if (!full_text) values.push_back(std::string(view.kind));
     const ordered_json rows =
         lease->select(full_text ? kind_sql()[i].full_text : kind_sql()[i].title_prefix, values);

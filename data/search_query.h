@@ -10,12 +10,12 @@
 namespace data {
 
 struct SearchQuery {
-  std::string text;                  // control characters as spaces, runs of space as one, trimmed
-  std::vector<std::string> words;    // `text` split at spaces, at most kMaxSearchWords
-  std::string match;                 // FTS5 expression of the words of 3+ characters; may be empty
-  nlohmann::json short_words;        // lower-cased words under 3 characters (all words if `match`
-                                     // is empty), each to be found inside the text
-  std::string prefix;                // lower-cased first word, for the title match of short queries
+  std::string text;                // control characters as spaces, runs of space as one, trimmed
+  std::vector<std::string> words;  // `text` split at spaces, at most kMaxSearchWords
+  std::string match;               // FTS5 expression of the words of 3+ characters; may be empty
+  nlohmann::json short_words;      // lower-cased words under 3 characters (all words if `match`
+                                   // is empty), each to be found inside the text
+  std::string prefix;              // lower-cased first word, for the title match of short queries
 };
 
 inline constexpr std::size_t kMaxSearchChars = 100;

@@ -27,8 +27,7 @@ constexpr char kCycleSql[] =
     "'Crop Cycle') AS display_name, name, variety, status, planting_date, expected_harvest_date, "
     "actual_harvest_date, area_planted, area_unit, yield_expected, yield_actual, yield_unit "
     "FROM crop_cycles WHERE id = $1";
-constexpr char kCropTypeSql[] =
-    "SELECT id, name, variety, category FROM crop_types WHERE id = $1";
+constexpr char kCropTypeSql[] = "SELECT id, name, variety, category FROM crop_types WHERE id = $1";
 constexpr char kRecordTypesSql[] =
     "SELECT record_type, COUNT(*) AS count, MIN(record_date) AS first_date, MAX(record_date) AS "
     "last_date FROM crop_records WHERE crop_cycle_id = $1 GROUP BY record_type "
@@ -169,10 +168,11 @@ void check_trail(const ordered_json& item, const ordered_json& movements, json& 
                          "): it was changed outside the stock trail.");
     }
     if (!same(previous, before)) {
-      warnings.push_back("The stock trail of " + name + " breaks on " + day + ": it continues from " +
-                         quantity(previous, unit) + (first ? " where it should start from 0."
-                                                           : " where the movement before ended at " +
-                                                                 quantity(before, unit) + "."));
+      warnings.push_back(
+          "The stock trail of " + name + " breaks on " + day + ": it continues from " +
+          quantity(previous, unit) +
+          (first ? " where it should start from 0."
+                 : " where the movement before ended at " + quantity(before, unit) + "."));
     }
     before = after;
     first = false;
@@ -270,17 +270,17 @@ ordered_json trace_on(bridge::Connection& db, const ordered_json& batch) {
                          quantity(totals.stocked, unit) + " were taken into stock.");
     }
   } else if (unit == harvest_unit && !same(harvested, totals.stocked)) {
-    warnings.push_back("The batch was harvested as " + quantity(harvested, harvest_unit) + ", but " +
-                       quantity(totals.stocked, unit) + " were taken into stock.");
+    warnings.push_back("The batch was harvested as " + quantity(harvested, harvest_unit) +
+                       ", but " + quantity(totals.stocked, unit) + " were taken into stock.");
   }
   const double expected =
       totals.stocked + totals.received - totals.sold - totals.lost - totals.other_out;
   if (!items.empty() && !same(expected, in_stock)) {
     warnings.push_back("The totals do not reconcile: packaged " + amount(totals.stocked) +
-                       " + received " + amount(totals.received) + " - sold " +
-                       amount(totals.sold) + " - lost " + amount(totals.lost) + " - other " +
-                       amount(totals.other_out) + " = " + quantity(expected, unit) + ", but " +
-                       quantity(in_stock, unit) + " are in stock.");
+                       " + received " + amount(totals.received) + " - sold " + amount(totals.sold) +
+                       " - lost " + amount(totals.lost) + " - other " + amount(totals.other_out) +
+                       " = " + quantity(expected, unit) + ", but " + quantity(in_stock, unit) +
+                       " are in stock.");
   }
 
   const bool reconciled = warnings.empty();
@@ -319,10 +319,10 @@ ordered_json trace_sale(DatabaseService& service, const std::string& sale_id) {
   if (sale.is_null()) throw std::runtime_error("Sale not found");
   ordered_json summary = sale_summary(sale);
   summary["product_name"] = sale["product_name"];
-  ordered_json item = sale["inventory_id"].is_string()
-                          ? api::first_or_null(
-                                lease->select(kSaleItemSql, json::array({sale["inventory_id"]})))
-                          : ordered_json(nullptr);
+  ordered_json item =
+      sale["inventory_id"].is_string()
+          ? api::first_or_null(lease->select(kSaleItemSql, json::array({sale["inventory_id"]})))
+          : ordered_json(nullptr);
   ordered_json trace = nullptr;
   if (item.is_object() && item["harvest_batch_id"].is_string()) {
     const ordered_json batch =

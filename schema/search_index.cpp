@@ -33,9 +33,9 @@ constexpr std::array<SearchKind, 10> kKinds{{
 // How one kind's row is made from its source row, in expressions over `new` (the trigger's row,
 // and the source table's alias when the index is filled).
 struct KindRule {
-  std::string_view farm;               // the farm; rows without one are not indexed
-  std::string_view key;                // the title the short-query prefix match uses
-  std::vector<std::string_view> text;  // what a query is matched against
+  std::string_view farm;                  // the farm; rows without one are not indexed
+  std::string_view key;                   // the title the short-query prefix match uses
+  std::vector<std::string_view> text;     // what a query is matched against
   std::vector<std::string_view> columns;  // every column the rule reads; a change re-indexes
 };
 
@@ -102,6 +102,8 @@ constexpr char kDocsTableSql[] =
     "record_id))";
 constexpr char kDocsIndexSql[] =
     "CREATE INDEX search_docs_by_key ON search_docs (farm_id, kind, title_key)";
+constexpr char kFarmsTableSql[] =
+    "CREATE TABLE search_farms (slot INTEGER PRIMARY KEY, farm_id TEXT NOT NULL UNIQUE)";
 constexpr char kFtsTableSql[] =
     "CREATE VIRTUAL TABLE search_fts USING fts5(body, content='search_docs', "
     "content_rowid='docid', tokenize='trigram')";
@@ -158,19 +160,32 @@ std::string indexed_condition(const KindRule& rule) {
   return std::string(rule.farm) + " IS NOT NULL AND new.id IS NOT NULL";
 }
 
+// The farm's block of the kind, as `top` (one past its last docid), for the row in `new`; farms
+// past the last slot are not indexed.
+std::string block_of(const SearchKind& kind, const KindRule& rule) {
+  return "(SELECT " + std::to_string(kind.base) + " + (slot + 1) * " +
+         std::to_string(kSearchFarmSpan) +
+         " AS top FROM search_farms WHERE farm_id = " + std::string(rule.farm) + " AND slot < " +
+         std::to_string(kSearchFarmSlots) + ") AS block";
+}
+
+std::string add_farm(const KindRule& rule) {
+  return "INSERT OR IGNORE INTO search_farms (farm_id) SELECT " + std::string(rule.farm) +
+         " WHERE " + std::string(rule.farm) + " IS NOT NULL;";
+}
+
 std::string insert_new_row(const SearchKind& kind, const KindRule& rule) {
-  const std::string first = std::to_string(kind.base);
-  const std::string last = std::to_string(kind.base + kSearchKindSpan - 1);
-  return "INSERT INTO search_docs (docid, kind, record_id, farm_id, title_key, body) SELECT "
-         "(SELECT coalesce(max(docid), " +
-         std::to_string(kind.base - 1) + ") + 1 FROM search_docs WHERE docid BETWEEN " + first +
-         " AND " + last + "), " + row_values(kind, rule) + " WHERE " + indexed_condition(rule) +
-         ";";
+  return add_farm(rule) +
+         " INSERT INTO search_docs (docid, kind, record_id, farm_id, title_key, body) SELECT "
+         "(SELECT coalesce(min(docid), block.top) - 1 FROM search_docs WHERE docid BETWEEN "
+         "block.top - " +
+         std::to_string(kSearchFarmSpan) + " AND block.top - 1), " + row_values(kind, rule) +
+         " FROM " + block_of(kind, rule) + " WHERE " + indexed_condition(rule) + ";";
 }
 
 std::string delete_row(const SearchKind& kind, std::string_view row) {
-  return "DELETE FROM search_docs WHERE kind = " + quoted(kind.kind) + " AND record_id = " +
-         std::string(row) + ".id;";
+  return "DELETE FROM search_docs WHERE kind = " + quoted(kind.kind) +
+         " AND record_id = " + std::string(row) + ".id;";
 }
 
 std::vector<std::pair<std::string, std::string>> kind_triggers(const SearchKind& kind,
@@ -189,11 +204,17 @@ std::vector<std::pair<std::string, std::string>> kind_triggers(const SearchKind&
   };
 }
 
-std::string fill_sql(const SearchKind& kind, const KindRule& rule) {
-  return "INSERT INTO search_docs (docid, kind, record_id, farm_id, title_key, body) SELECT " +
-         std::to_string(kind.base - 1) + " + row_number() OVER (ORDER BY new.rowid), " +
-         row_values(kind, rule) + " FROM " + std::string(kind.table) + " AS new WHERE " +
-         indexed_condition(rule);
+std::vector<std::string> fill_sql(const SearchKind& kind, const KindRule& rule) {
+  const std::string table(kind.table);
+  return {"INSERT OR IGNORE INTO search_farms (farm_id) SELECT DISTINCT " + std::string(rule.farm) +
+              " FROM " + table + " AS new WHERE " + std::string(rule.farm) + " IS NOT NULL",
+          "INSERT INTO search_docs (docid, kind, record_id, farm_id, title_key, body) SELECT "
+          "block.top - row_number() OVER (PARTITION BY block.top ORDER BY new.rowid), " +
+              row_values(kind, rule) + " FROM " + table + " AS new JOIN (SELECT farm_id, " +
+              std::to_string(kind.base) + " + (slot + 1) * " + std::to_string(kSearchFarmSpan) +
+              " AS top FROM search_farms WHERE slot < " + std::to_string(kSearchFarmSlots) +
+              ") AS block ON block.farm_id = " + std::string(rule.farm) + " WHERE " +
+              indexed_condition(rule)};
 }
 
 // `table` is one of this file's constants: PRAGMA takes no parameters.
@@ -231,6 +252,7 @@ std::vector<const SearchKind*> available_kinds(Connection& connection) {
 std::map<std::string, std::string> expected_objects(const std::vector<const SearchKind*>& kinds) {
   std::map<std::string, std::string> objects{{"search_docs", kDocsTableSql},
                                              {"search_docs_by_key", kDocsIndexSql},
+                                             {"search_farms", kFarmsTableSql},
                                              {"search_fts", kFtsTableSql}};
   for (const auto& [name, sql] : docs_triggers()) objects.emplace(name, sql);
   for (const SearchKind* kind : kinds) {
@@ -243,7 +265,7 @@ std::map<std::string, std::string> expected_objects(const std::vector<const Sear
 
 constexpr char kSearchObjectsSql[] =
     "SELECT name, sql FROM sqlite_master WHERE (type = 'trigger' AND name LIKE 'search\\_%' "
-    "ESCAPE '\\') OR name IN ('search_docs', 'search_docs_by_key', 'search_fts')";
+    "ESCAPE '\\') OR name IN ('search_docs', 'search_docs_by_key', 'search_farms', 'search_fts')";
 
 bool is_current(Connection& connection, const std::map<std::string, std::string>& expected) {
   std::map<std::string, std::string> present;
@@ -265,10 +287,15 @@ void rebuild(Connection& connection, const std::vector<const SearchKind*>& kinds
   }
   run(connection, "DROP TABLE IF EXISTS search_fts");
   run(connection, "DROP TABLE IF EXISTS search_docs");
+  run(connection, "DROP TABLE IF EXISTS search_farms");
   run(connection, kDocsTableSql);
   run(connection, kDocsIndexSql);
+  run(connection, kFarmsTableSql);
   run(connection, kFtsTableSql);
-  for (const SearchKind* kind : kinds) run(connection, fill_sql(*kind, kind_rules().at(kind->kind)));
+  for (const SearchKind* kind : kinds) {
+    for (const std::string& sql : fill_sql(*kind, kind_rules().at(kind->kind)))
+      run(connection, sql);
+  }
   // One pass over the filled rows is far quicker than a trigger per row.
   run(connection, "INSERT INTO search_fts (search_fts) VALUES ('rebuild')");
   for (const auto& [name, sql] : docs_triggers()) run(connection, sql);

@@ -15,9 +15,22 @@ class Connection;
 
 namespace schema {
 
-// Each kind owns the docids [base, base + kSearchKindSpan), so one kind's hits are one rowid range
-// of the full-text table.
+// Each kind owns the docids [base, base + kSearchKindSpan), and within it each farm (by its slot in
+// search_farms) a block of kSearchFarmSpan, so one farm's hits of one kind are one rowid range of
+// the full-text table and no other farm's rows are read. Within a block docids count down from
+// the top as rows are indexed, so the index's natural (ascending) order is newest first and a
+// search can stop after a few hits instead of reading a common word's whole list.
 inline constexpr long long kSearchKindSpan = 1LL << 40;
+inline constexpr long long kSearchFarmSpan = 1LL << 28;
+inline constexpr long long kSearchFarmSlots = kSearchKindSpan / kSearchFarmSpan;
+
+// The docids of one farm slot's rows of a kind: [first, last].
+inline long long search_block_first(long long kind_base, long long slot) {
+  return kind_base + slot * kSearchFarmSpan;
+}
+inline long long search_block_last(long long kind_base, long long slot) {
+  return search_block_first(kind_base, slot) + kSearchFarmSpan - 1;
+}
 
 struct SearchKind {
   std::string_view kind;   // "stock", "batch", ...

@@ -47,7 +47,8 @@ struct Db : testing_support::DataDb {
     auto lease = service.getDatabase();
     lease->execute("PRAGMA foreign_keys = OFF");
     for (const std::string& table : tables()) {
-      if (table == "_ploverly_migrations") continue;
+      // The search index's tables are filled by triggers from the others.
+      if (table == "_ploverly_migrations" || table.starts_with("search_")) continue;
       std::string columns, params;
       json values = json::array();
       for (const auto& column : lease->select("SELECT * FROM pragma_table_info($1)", {table})) {

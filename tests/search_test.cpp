@@ -36,23 +36,26 @@ struct Db : testing_support::DataDb {
 
   // One record of every kind on `farm`; returns the sale's invoice number.
   std::string fill(const std::string& farm) {
-    const ordered_json flour = call(
-        "createInventoryItem",
-        {{"farmId", farm},
-         {"item",
-          {{"product_name", "Cassava Flour"}, {"product_type", "finished_goods"}, {"quantity", 40},
-           {"unit", "kg"}, {"supplier", "Agro Supplies Ltd"}, {"batch_lot_number", "LOT-77Q1"}}}});
-    const ordered_json crop_type = call(
-        "createCropType",
-        {{"farmId", farm},
-         {"form",
-          {{"name", "Tomatoes"}, {"variety", "Roma"}, {"yield_unit", "kg"}, {"area_unit", "acres"}}}});
-    ordered_json cycle = call("startCropCycle", {{"cropType", crop_type},
-                                                 {"farmId", farm},
-                                                 {"form",
-                                                  {{"cycle_name", "Tomatoes - 2025 Spring"},
-                                                   {"planting_date", "2025-03-01"}}},
-                                                 {"usages", json::array()}});
+    const ordered_json flour = call("createInventoryItem", {{"farmId", farm},
+                                                            {"item",
+                                                             {{"product_name", "Cassava Flour"},
+                                                              {"product_type", "finished_goods"},
+                                                              {"quantity", 40},
+                                                              {"unit", "kg"},
+                                                              {"supplier", "Agro Supplies Ltd"},
+                                                              {"batch_lot_number", "LOT-77Q1"}}}});
+    const ordered_json crop_type = call("createCropType", {{"farmId", farm},
+                                                           {"form",
+                                                            {{"name", "Tomatoes"},
+                                                             {"variety", "Roma"},
+                                                             {"yield_unit", "kg"},
+                                                             {"area_unit", "acres"}}}});
+    ordered_json cycle =
+        call("startCropCycle",
+             {{"cropType", crop_type},
+              {"farmId", farm},
+              {"form", {{"cycle_name", "Tomatoes - 2025 Spring"}, {"planting_date", "2025-03-01"}}},
+              {"usages", json::array()}});
     cycle["name"] = "Tomatoes";
     call("processHarvest", {{"farmId", farm},
                             {"cycle", cycle},
@@ -95,7 +98,8 @@ struct Db : testing_support::DataDb {
                                {"acquisition_date", "2024-05-05"}}}});
     call("createEquipment",
          {{"farmId", farm},
-          {"equipment", {{"name", "Tractor"}, {"type", "tractor"}, {"serial_number", "SN-99812-X"}}}});
+          {"equipment",
+           {{"name", "Tractor"}, {"type", "tractor"}, {"serial_number", "SN-99812-X"}}}});
     call("createExpense", {{"farmId", farm},
                            {"expense",
                             {{"description", "Diesel for generator"},
@@ -271,12 +275,12 @@ TEST(Search, FollowsEveryWriteAndLimitsEachGroup) {
   EXPECT_TRUE(db.hits(db.hill, "boateng").empty());
   EXPECT_EQ(db.hits(db.hill, "asante").size(), 1u);
   // A status change touches no searched field and keeps the row as it is.
-  const auto before = db.select("SELECT docid FROM search_docs WHERE record_id = $1",
-                                json::array({worker["id"]}));
+  const auto before =
+      db.select("SELECT docid FROM search_docs WHERE record_id = $1", json::array({worker["id"]}));
   db.call("updateWorker", {{"workerId", worker["id"]}, {"changes", {{"status", "inactive"}}}});
-  EXPECT_EQ(db.select("SELECT docid FROM search_docs WHERE record_id = $1",
-                      json::array({worker["id"]})),
-            before);
+  EXPECT_EQ(
+      db.select("SELECT docid FROM search_docs WHERE record_id = $1", json::array({worker["id"]})),
+      before);
   db.call("deleteWorker", {{"workerId", worker["id"]}});
   EXPECT_TRUE(db.hits(db.hill, "asante").empty());
 
@@ -301,8 +305,8 @@ TEST(Search, FollowsEveryWriteAndLimitsEachGroup) {
   db.fill(db.valley);
   db.execute("DELETE FROM farm_permissions WHERE farm_id = $1", json::array({db.valley}));
   db.execute("DELETE FROM farms WHERE id = $1", json::array({db.valley}));
-  EXPECT_TRUE(db.select("SELECT * FROM search_docs WHERE farm_id = $1", json::array({db.valley}))
-                  .empty());
+  EXPECT_TRUE(
+      db.select("SELECT * FROM search_docs WHERE farm_id = $1", json::array({db.valley})).empty());
 }
 
 TEST(Search, IndexIsBuiltForRecordsThatPredateItAndRebuiltWhenItDiffers) {
@@ -329,8 +333,8 @@ TEST(Search, IndexIsBuiltForRecordsThatPredateItAndRebuiltWhenItDiffers) {
 TEST(Search, OperationChecksItsArguments) {
   Db db;
   db.fill(db.hill);
-  ipc::Reply reply = db.dispatcher.dispatch("plugin:data|searchFarm",
-                                            {{"farmId", db.hill}, {"query", "tractor"}});
+  ipc::Reply reply =
+      db.dispatcher.dispatch("plugin:data|searchFarm", {{"farmId", db.hill}, {"query", "tractor"}});
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(reply.value["groups"][0]["hits"][0]["title"], "Tractor");
   for (const json& limit : {json(0), json(2.5), json(-1)}) {

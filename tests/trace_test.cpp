@@ -28,10 +28,12 @@ struct Db : testing_support::DataDb {
     add_user("alice", "Alice");
     data::register_data_api(dispatcher, service);
     farm_id = data::create_farm(service, "alice", "Hill", std::nullopt, std::nullopt, "crop").id;
-    const ordered_json crop_type = data::create_crop_type(
-        service, farm_id,
-        {{"name", "Tomatoes"}, {"variety", "Roma"}, {"category", "vegetables"},
-         {"yield_unit", "kg"}, {"area_unit", "acres"}});
+    const ordered_json crop_type = data::create_crop_type(service, farm_id,
+                                                          {{"name", "Tomatoes"},
+                                                           {"variety", "Roma"},
+                                                           {"category", "vegetables"},
+                                                           {"yield_unit", "kg"},
+                                                           {"area_unit", "acres"}});
     cycle = data::start_crop_cycle(service, crop_type, farm_id,
                                    {{"cycle_name", "Tomatoes - 2025 Spring"},
                                     {"planting_date", "2025-03-01"},
@@ -41,7 +43,8 @@ struct Db : testing_support::DataDb {
     cycle["name"] = "Tomatoes";
     for (const char* day : {"2025-04-01", "2025-05-01"}) {
       data::create_crop_record(service, cycle, "irrigation", day,
-                               {{"irrigation_method", "drip"}, {"duration_minutes", 30}}, std::nullopt);
+                               {{"irrigation_method", "drip"}, {"duration_minutes", 30}},
+                               std::nullopt);
     }
     data::harvest_crop_cycle(service, cycle["id"], "2025-06-10", 110);
     // 110 kg into 5 kg bags: 22 packages.
@@ -50,7 +53,9 @@ struct Db : testing_support::DataDb {
         {{"farmId", farm_id},
          {"cycle", cycle},
          {"harvest",
-          {{"quantity", 110}, {"unit", "kg"}, {"quality_grade", "good"},
+          {{"quantity", 110},
+           {"unit", "kg"},
+           {"quality_grade", "good"},
            {"harvest_date", "2025-06-10"}}},
          {"productName", "Tomatoes (Roma)"},
          {"classification", "finished_goods"},
@@ -147,8 +152,7 @@ TEST(Trace, FollowsTheBatchFromFieldToCustomersAndReconciles) {
   EXPECT_EQ(trace["reconciled"], true);
 
   // The same through the call channel.
-  ipc::Reply reply =
-      db.dispatcher.dispatch("plugin:data|traceBatch", {{"batchId", db.batch_id}});
+  ipc::Reply reply = db.dispatcher.dispatch("plugin:data|traceBatch", {{"batchId", db.batch_id}});
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(reply.value, trace);
 }
@@ -162,18 +166,24 @@ TEST(Trace, WarnsWhenTheTrailWasChangedBehindItsBack) {
   const Case cases[] = {
       {"a sale movement's quantity edited",
        "UPDATE inventory_movements SET quantity_change = -3 WHERE reason = 'Sale to Ama Foods'",
-       {"A movement of Tomatoes (Roma) on ", "(14 - 3 is not 9): it was changed outside the stock "
-                                            "trail.",
-        "Sales of Tomatoes (Roma) total 13 packages, but its stock trail records 11 packages sold."}},
-      {"the item's quantity set directly", "UPDATE inventory SET quantity = 9",
+       {"A movement of Tomatoes (Roma) on ",
+        "(14 - 3 is not 9): it was changed outside the stock "
+        "trail.",
+        "Sales of Tomatoes (Roma) total 13 packages, but its stock trail records 11 packages "
+        "sold."}},
+      {"the item's quantity set directly",
+       "UPDATE inventory SET quantity = 9",
        {"Tomatoes (Roma) holds 9 packages, but its stock trail ends at 7 packages: the quantity "
         "was changed without a movement.",
         "The totals do not reconcile: packaged 22 + received 0 - sold 13 - lost 2 - other 0 = 7 "
         "packages, but 9 packages are in stock."}},
-      {"a movement removed", "DELETE FROM inventory_movements WHERE reason = 'Sale to Kofi Grocers'",
+      {"a movement removed",
+       "DELETE FROM inventory_movements WHERE reason = 'Sale to Kofi Grocers'",
        {"breaks on", "records 5 packages sold"}},
-      {"a sale's quantity edited", "UPDATE sales SET quantity = 6 WHERE customer_name = 'Kofi Grocers'",
-       {"Sales of Tomatoes (Roma) total 11 packages, but its stock trail records 13 packages sold."}},
+      {"a sale's quantity edited",
+       "UPDATE sales SET quantity = 6 WHERE customer_name = 'Kofi Grocers'",
+       {"Sales of Tomatoes (Roma) total 11 packages, but its stock trail records 13 packages "
+        "sold."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,9 +210,10 @@ TEST(Trace, GoesBackFromASaleToItsBatchAndCycle) {
   // Stock bought in, not harvested: the sale stands alone.
   const ordered_json bought = data::create_inventory_item(
       db.service, db.farm_id,
-      data::new_inventory_item_from_json(
-          {{"product_name", "Seed maize"}, {"product_type", "supplies"}, {"quantity", 10},
-           {"unit", "bags"}}));
+      data::new_inventory_item_from_json({{"product_name", "Seed maize"},
+                                          {"product_type", "supplies"},
+                                          {"quantity", 10},
+                                          {"unit", "bags"}}));
   data::NewSale sale;
   sale.inventory_id = bought["id"].get<std::string>();
   sale.quantity = 1;
