@@ -38,5 +38,7 @@ void register_processing_api(ipc::Dispatcher& dispatcher, DatabaseService& servi
 void register_farm_summary_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // Which harvested cycles still wait to be processed into stock.
 void register_harvest_status_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// The header search and the lot trace.
+void register_search_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

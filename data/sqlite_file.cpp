@@ -16,9 +16,11 @@ constexpr char kBookkeepingExistsSql[] =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '_ploverly_migrations'";
 constexpr char kBookkeepingSql[] =
     "SELECT version, success, checksum FROM _ploverly_migrations ORDER BY version";
+// Virtual tables and their shadow tables (the search index) hold only what is derived from the
+// others, and some shadow tables have no rowid to read them by.
 constexpr char kTableNamesSql[] =
-    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-    "ORDER BY name";
+    "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+    "AND name NOT LIKE 'sqlite_%' ORDER BY name";
 
 struct StatementCloser {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }

@@ -34,8 +34,9 @@ struct Db : testing_support::DataDb {
 
   std::vector<std::string> tables() {
     std::vector<std::string> names;
-    for (const auto& row : select("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                  "NOT LIKE 'sqlite_%' ORDER BY name")) {
+    // As the export lists them: no virtual tables and none of their shadow tables.
+    for (const auto& row : select("SELECT name FROM pragma_table_list WHERE schema = 'main' AND "
+                                  "type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
       names.push_back(row["name"]);
     }
     return names;
@@ -46,7 +47,8 @@ struct Db : testing_support::DataDb {
     auto lease = service.getDatabase();
     lease->execute("PRAGMA foreign_keys = OFF");
     for (const std::string& table : tables()) {
-      if (table == "_ploverly_migrations") continue;
+      // The search index's tables are filled by triggers from the others.
+      if (table == "_ploverly_migrations" || table.starts_with("search_")) continue;
       std::string columns, params;
       json values = json::array();
       for (const auto& column : lease->select("SELECT * FROM pragma_table_info($1)", {table})) {

@@ -6,7 +6,6 @@ import {
   LogOut,
   Package,
   Receipt,
-  Search,
   Settings,
   SquareCheckBig,
   Tractor,
@@ -35,7 +34,6 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "./components/dropdown-menu";
-import { Input } from "./components/input";
 import { PermissionBadge } from "./components/permission-badge";
 import {
   Sidebar,
@@ -54,6 +52,7 @@ import {
   useSidebar,
 } from "./components/sidebar";
 import { FarmSwitcher } from "./farm-switcher";
+import { HeaderSearch } from "./search-palette";
 import { ThemeToggle } from "./theme-toggle";
 
 export interface NavItem {
@@ -196,10 +195,7 @@ function Header() {
   return (
     <header className="flex h-14 shrink-0 items-center gap-2 border-b bg-background px-4">
       {isMobile && <SidebarTrigger className="-ml-1" />}
-      <div className="relative w-full max-w-sm min-w-0">
-        <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-        <Input type="search" placeholder="Search..." aria-label="Search" className="pl-8" />
-      </div>
+      <HeaderSearch />
       <div className="ml-auto flex items-center gap-1">
         {selectedFarm && !isMobile && (
           <div className="mr-2 flex min-w-0 items-center gap-2 text-sm">

@@ -69,6 +69,7 @@ const LivestockScreen = screen(
   "LivestockScreen",
 );
 const SalesScreen = screen(() => import("@/screens/sales/sales-screen"), "SalesScreen");
+const TraceRoutes = screen(() => import("@/screens/trace/trace-screens"), "TraceRoutes");
 const TasksScreen = screen(() => import("@/screens/workforce/tasks-screen"), "TasksScreen");
 const UserSettingsScreen = screen(
   () => import("@/screens/settings/user-settings-screen"),
@@ -109,6 +110,7 @@ function ScreenRoutes() {
         <Route path="/crops" element={<CropsScreen />} />
         <Route path="/livestock" element={<LivestockScreen />} />
         <Route path="/sales" element={<SalesScreen />} />
+        <Route path="/trace/*" element={<TraceRoutes />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />
     </Routes>

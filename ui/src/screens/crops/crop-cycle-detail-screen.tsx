@@ -20,6 +20,7 @@ import { LoadingView } from "@/shell/components/spinner";
 import { Separator } from "@/shell/components/separator";
 import { useFarmStore } from "@/state/farm-store";
 import { Breadcrumb } from "@/screens/farms/breadcrumb";
+import { CycleBatchesCard } from "@/screens/trace/trace-links";
 import { CropRecordsTable } from "./crop-records-table";
 import { CycleActionDialogs, type ActionTarget } from "./cycle-actions";
 import { EditCropDialog } from "./edit-crop-dialog";
@@ -334,6 +335,8 @@ export function CropCycleDetailScreen() {
           </CardContent>
         </Card>
       </div>
+
+      <CycleBatchesCard cycleId={cycle.id} version={unprocessed} />
 
       <CropRecordsTable cycleId={cycle.id} farmId={farmId} />
 

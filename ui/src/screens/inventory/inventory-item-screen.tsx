@@ -18,6 +18,8 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/she
 import { NoticeCard } from "@/shell/components/empty-state";
 import { LoadingView } from "@/shell/components/spinner";
 import { useFarmStore } from "@/state/farm-store";
+import { BatchTraceLink } from "@/screens/trace/trace-links";
+import { batchIdOf } from "@/screens/trace/trace-logic";
 import { CountStockDialog } from "./count-stock-dialog";
 import { DeleteItemDialog } from "./delete-item-dialog";
 import { EditInventoryItemDialog } from "./edit-inventory-item-dialog";
@@ -290,7 +292,10 @@ export function InventoryItemScreen() {
               {item.location && <p className="break-words">Location: {item.location}</p>}
               {item.supplier && <p className="break-words">Supplier: {item.supplier}</p>}
               {item.batch_lot_number && (
-                <p className="break-words">Batch/Lot: {item.batch_lot_number}</p>
+                <p className="break-words">
+                  Batch/Lot:{" "}
+                  <BatchTraceLink batchId={batchIdOf(item)} label={item.batch_lot_number} />
+                </p>
               )}
             </div>
           </CardContent>

@@ -12,6 +12,7 @@ import {
   SelectTrigger,
   SelectValue,
 } from "@/shell/components/select";
+import { TraceSaleButton } from "@/screens/trace/trace-links";
 import { saleDate } from "./invoice-view";
 import {
   DELIVERY_STATUSES,
@@ -192,10 +193,13 @@ export function SalesTable({
                     </div>
                   </td>
                   <td className="px-2 py-2.5">
-                    <Button variant="outline" size="sm" onClick={() => onInvoice(sale)}>
-                      <FileText aria-hidden="true" />
-                      Invoice
-                    </Button>
+                    <div className="flex flex-wrap gap-1.5">
+                      <Button variant="outline" size="sm" onClick={() => onInvoice(sale)}>
+                        <FileText aria-hidden="true" />
+                        Invoice
+                      </Button>
+                      <TraceSaleButton saleId={sale.id} invoice={number} />
+                    </div>
                   </td>
                 </tr>
               );
