@@ -114,8 +114,14 @@ TEST(Fuzz, ResourcePathsResolveInsideTheTableOrNowhere) {
     std::string path;
     for (int n = count(random); n > 0; --n) path += parts[part(random)];
     const resources::Resource* found = resources::lookup(table, path);
-    ASSERT_NE(found, nullptr) << path;
-    EXPECT_TRUE(found >= table.data() && found < table.data() + table.size()) << path;
+    std::string decoded = resources::percent_decode(path);
+    if (decoded.starts_with('/')) decoded.erase(0, 1);
+    // Only a missing hashed asset may find nothing; everything else falls back to a page.
+    if (found == nullptr) {
+      EXPECT_TRUE(decoded.starts_with("assets/")) << path;
+    } else {
+      EXPECT_TRUE(found >= table.data() && found < table.data() + table.size()) << path;
+    }
     EXPECT_LE(resources::percent_decode(path).size(), path.size());
   }
 }

@@ -76,6 +76,24 @@ bool scans_a_table(sqlite3* db, const std::string& line) {
   return !(match[2].matched && is_partial_index(db, match[2]));
 }
 
+// The names a statement's own WITH clause defines, and their aliases: rows it makes, not tables.
+std::set<std::string> common_table_names(const std::string& sql) {
+  static const std::regex kCte(R"((?:WITH(?: RECURSIVE)?|,)\s*(\w+)\s*(?:\([^)]*\))?\s+AS\s*\()",
+                               std::regex::icase);
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(sql.begin(), sql.end(), kCte); it != std::sregex_iterator();
+       ++it) {
+    const std::string name = (*it)[1];
+    names.insert(name);
+    const std::regex alias("\\b" + name + R"(\s+(?:AS\s+)?(\w+))", std::regex::icase);
+    for (auto a = std::sregex_iterator(sql.begin(), sql.end(), alias); a != std::sregex_iterator();
+         ++a) {
+      names.insert((*a)[1]);
+    }
+  }
+  return names;
+}
+
 std::set<std::string> documented_reads() {
   std::ifstream file(std::string(PLOVERLY_SOURCE_DIR) + "/docs/data-api.md");
   std::stringstream text;
@@ -224,6 +242,10 @@ struct Farm : testing_support::DataDb {
     call("getRepackagingByHarvestBatch", {{"harvestBatchId", batch}});
     call("getRepackagingByFarm", by_farm);
     call("getUnprocessedHarvestCycles", by_farm);
+    call("getProcessingByFarm", by_farm);
+    call("getFarmSummary", by_farm);
+    call("getFarmDetailsFigures", by_farm);
+    call("listCycleBatches", by_cycle);
   }
 
   ipc::Dispatcher dispatcher;
@@ -256,7 +278,9 @@ TEST(QueryPlans, NoQueryScansATable) {
     if (head != "SELECT" && head != "WITH") continue;
     ++planned;
     const std::vector<std::string> plan = plan_of(lease->handle(), sql);
+    const std::set<std::string> ctes = common_table_names(sql);
     for (const std::string& line : plan) {
+      if (ctes.count(line.substr(5, line.find(' ', 5) - 5)) && line.starts_with("SCAN ")) continue;
       EXPECT_FALSE(scans_a_table(lease->handle(), line)) << line << "\n  in: " << sql;
     }
   }
