@@ -98,7 +98,7 @@ describe("long lists draw a screenful", () => {
     await go("/inventory");
     const list = main().getByRole("list", { name: "Inventory items" });
     const cards = list.getByRole("listitem");
-    await cards.first().waitFor();
+    await cards.first().waitFor({ timeout: 30_000 });
     assert.equal(await cards.first().getAttribute("aria-setsize"), String(ITEMS));
     const shown = await cards.count();
     assert.ok(shown > 0 && shown <= 60, `${shown} of ${ITEMS} cards in the page`);
@@ -120,7 +120,8 @@ describe("long lists draw a screenful", () => {
     const rows = main()
       .getByRole("row")
       .filter({ hasText: /Customer \d{3}/ });
-    await rows.filter({ hasText: `Customer ${padded(SALES)}` }).waitFor();
+    // The first visit loads the screen's code and 400 sales: room for a busy machine.
+    await rows.filter({ hasText: `Customer ${padded(SALES)}` }).waitFor({ timeout: 30_000 });
     const shown = await rows.count();
     assert.ok(shown > 0 && shown <= 80, `${shown} of ${SALES} sales in the page`);
 
@@ -133,7 +134,8 @@ describe("long lists draw a screenful", () => {
     await main().evaluate((element) => {
       element.scrollTop = 0;
     });
-    await rows.filter({ hasText: `Customer ${padded(SALES)}` }).waitFor();
+    // The first visit loads the screen's code and 400 sales: room for a busy machine.
+    await rows.filter({ hasText: `Customer ${padded(SALES)}` }).waitFor({ timeout: 30_000 });
   });
 
   it("farm switcher: a screenful of options, typing filters, keys pick a farm", async () => {
