@@ -37,8 +37,7 @@ struct Site {
   std::vector<resources::Resource> table = {
       {"index.html", resources::media_type_for("index.html"), index},
       {"assets/app-1a2b.js", resources::media_type_for("assets/app-1a2b.js"), script},
-      {"assets/farm-chart-9f8e.js", resources::media_type_for("assets/farm-chart-9f8e.js"),
-       chunk},
+      {"assets/farm-chart-9f8e.js", resources::media_type_for("assets/farm-chart-9f8e.js"), chunk},
   };
 };
 
@@ -319,21 +318,13 @@ TEST_F(HttpServerTest, RefusesBodiesOverOneMebibyteAndBodiesWithoutALength) {
             std::string::npos)
       << refused;
 
-  bool sent = false;
-  auto chunked = client().Post(
-      "/ipc", good_headers(),
-      [&](std::size_t, httplib::DataSink& sink) {
-        if (sent) {
-          sink.done();
-          return true;
-        }
-        sent = true;
-        std::string body = R"({"cmd":"ping"})";
-        return sink.write(body.data(), body.size());
-      },
-      "application/json");
-  ASSERT_TRUE(chunked);
-  EXPECT_EQ(chunked->status, 411);
+  // Headers alone again: a client still sending its chunks when the refusal closes the
+  // connection would see a reset instead of the answer.
+  RawConnection chunked(port);
+  chunked.send("POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+               "\r\nX-Ploverly-Token: " + kToken + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+  std::string length_required = chunked.read_all();
+  EXPECT_TRUE(length_required.starts_with("HTTP/1.1 411")) << length_required;
 
   std::string under = R"({"cmd":"ping","args":{}})";
   under += std::string(host::kMaxRequestBody - under.size(), ' ');
