@@ -15,6 +15,7 @@
 
 #include "bridge/errors.h"
 #include "bridge/statement.h"
+#include "bridge/text_fold.h"
 #include "core/log.h"
 
 namespace bridge {
@@ -293,6 +294,7 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) 
   if (sqlite3_exec(raw, kForeignKeysSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     throw DatabaseError::from(raw);
   }
+  add_text_functions(raw);
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 

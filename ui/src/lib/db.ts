@@ -2,6 +2,16 @@
 // "plugin:data|<name>"; this object only names them and types their results.
 import { invoke, type IpcArgs } from "./ipc";
 
+/**
+ * One page of a long list, searched and filtered on the host: its rows, how many rows the whole
+ * filtered list has, and the figures the screen shows about the list.
+ */
+export interface ListPage<T, S> {
+  rows: T[];
+  total: number;
+  summary: S;
+}
+
 /** 1/0 as stored; records being written may still carry true/false. */
 export type DbBoolean = number | boolean;
 

@@ -24,6 +24,8 @@ export interface WindowedGridProps<T> {
   overscan?: number;
   className?: string;
   "aria-label"?: string;
+  /** Hears the index of the last item mounted, e.g. to read the next page of a paged list. */
+  onShown?: (lastIndex: number) => void;
 }
 
 type Range = readonly [first: number, last: number];
@@ -62,6 +64,7 @@ export function WindowedGrid<T>({
   overscan = 600,
   className,
   "aria-label": ariaLabel,
+  onShown,
 }: WindowedGridProps<T>) {
   const containerRef = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(0);
@@ -167,6 +170,13 @@ export function WindowedGrid<T>({
   const printing = usePrinting();
   const first = printing ? 0 : Math.min(range[0], Math.max(rows - 1, 0));
   const last = printing ? rows - 1 : Math.min(range[1], rows - 1);
+  const lastShown = Math.min(items.length - 1, (last + 1) * columns - 1);
+  const latestOnShown = useRef(onShown);
+  latestOnShown.current = onShown;
+  useEffect(() => {
+    if (lastShown >= 0) latestOnShown.current?.(lastShown);
+  }, [lastShown]);
+
   const shown: ReactNode[] = [];
   for (let row = first; row <= last; row += 1) {
     const start = row * columns;
