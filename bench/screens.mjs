@@ -8,6 +8,7 @@
 //
 // Usage: node bench/screens.mjs [--runs N] [--seed N] [--binary PATH] [--seeder PATH]
 //                               [--big DIR] [--small DIR]   (folders already seeded, optional)
+//                               [--only NAME,NAME]   (screens whose names start so)
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -122,6 +123,14 @@ const screens = [
     rows: "main tbody tr:has(td + td)",
   },
 ];
+
+const only = option("--only", null)?.split(",");
+if (only) {
+  const kept = screens.filter((screen) =>
+    only.some((name) => screen.name.startsWith(name)),
+  );
+  screens.splice(0, screens.length, ...kept);
+}
 
 function seedFarm(small) {
   const dir = mkdtempSync(
