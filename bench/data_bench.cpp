@@ -7,35 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "bench/scratch_database.h"
 #include "bridge/bridge.h"
+#include "core/log.h"
 #include "data/database_service.h"
 #include "data/farms.h"
 #include "data/users.h"
-#include "core/log.h"
 #include "schema/migrations.h"
 
 namespace {
 
-struct Fixture {
-  std::filesystem::path dir;
-  std::unique_ptr<bridge::Bridge> bridge;
-  std::unique_ptr<data::DatabaseService> service;
-
-  Fixture() {
-    logging::set_min_level(logging::Level::kError);
-    dir = std::filesystem::temp_directory_path() /
-          ("ploverly-bench-" + data::DatabaseService::random_uuid());
-    bridge = std::make_unique<bridge::Bridge>(dir);
-    bridge->bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    service = std::make_unique<data::DatabaseService>(*bridge);
-  }
-  ~Fixture() {
-    service.reset();
-    bridge.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
+using Fixture = bench_support::ScratchDatabase;
 
 void BM_LegacyDigest(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(data::hash_password("correct horse battery"));

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/scratch_database.h"
 #include "bridge/bridge.h"
 #include "core/log.h"
 #include "data/crop_cycles.h"
@@ -66,25 +67,14 @@ constexpr const char* kSeedSql[] = {
 
 template <typename Body>
 void with_farm(benchmark::State& state, Body body) {
-  logging::set_min_level(logging::Level::kError);
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("ploverly-bench-" + data::DatabaseService::random_uuid());
-  {
-    bridge::Bridge bridge(dir);
-    bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    data::DatabaseService service(bridge);
-    const auto user = data::create_local_user(service, "farmer@example.com", "secret1", "A");
-    const std::string farm_id =
-        data::create_farm(service, user["id"], "Farm", std::nullopt, std::nullopt, "crop").id;
-    for (const char* sql : kSeedSql) {
-      const bool counted = std::string_view(sql).find("$2") != std::string_view::npos;
-      service.getDatabase()->execute(
-          sql, counted ? json::array({farm_id, state.range(0)}) : json::array({farm_id}));
-    }
-    for (auto _ : state) body(service, farm_id);
+  bench_support::ScratchDatabase db;
+  const std::string farm_id = db.add_farm();
+  for (const char* sql : kSeedSql) {
+    const bool counted = std::string_view(sql).find("$2") != std::string_view::npos;
+    db.service->getDatabase()->execute(
+        sql, counted ? json::array({farm_id, state.range(0)}) : json::array({farm_id}));
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
+  for (auto _ : state) body(*db.service, farm_id);
 }
 
 void BM_SevenLists(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/scratch_database.h"
 #include "bridge/bridge.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
@@ -20,24 +21,12 @@ namespace {
 constexpr int kRows = 10000;
 
 // One farm with kRows items, the first of which has kRows movements.
-struct StockFixture {
-  std::filesystem::path dir;
-  std::unique_ptr<bridge::Bridge> bridge;
-  std::unique_ptr<data::DatabaseService> service;
+struct StockFixture : bench_support::ScratchDatabase {
   std::string farm_id;
   std::string item_id;
 
   StockFixture() {
-    logging::set_min_level(logging::Level::kError);
-    dir = std::filesystem::temp_directory_path() /
-          ("ploverly-bench-" + data::DatabaseService::random_uuid());
-    bridge = std::make_unique<bridge::Bridge>(dir);
-    bridge->bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    service = std::make_unique<data::DatabaseService>(*bridge);
-    auto user = data::create_local_user(*service, "owner@example.com", "pw", "Owner");
-    farm_id = data::create_farm(*service, user["id"].get<std::string>(), "Farm", std::nullopt,
-                                std::nullopt)
-                  .id;
+    farm_id = add_farm();
     auto lease = service->getDatabase();
     bridge::Transaction transaction(*lease);
     for (int i = 0; i < kRows; ++i) {
@@ -57,12 +46,6 @@ struct StockFixture {
       data::apply_quantity_change(*lease, {item_id, -1, "Use " + std::to_string(i), {}, {}}, now);
     }
     transaction.commit();
-  }
-  ~StockFixture() {
-    service.reset();
-    bridge.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 

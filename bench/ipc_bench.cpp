@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "host/commands.h"
 #include "core/dispatcher.h"
+#include "host/commands.h"
 #include "host/http_server.h"
 #include "host/worker_pool.h"
 

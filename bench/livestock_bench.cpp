@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/scratch_database.h"
 #include "bridge/bridge.h"
 #include "core/log.h"
 #include "data/database_service.h"
@@ -28,25 +29,14 @@ constexpr char kInsertHerdSql[] =
     "printf('2024-01-01T00:00:00.%03dZ', i % 1000), '2024-01-01T00:00:00.000Z' FROM n";
 
 void BM_GetLivestockByFarm(benchmark::State& state) {
-  logging::set_min_level(logging::Level::kError);
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("ploverly-bench-" + data::DatabaseService::random_uuid());
-  {
-    bridge::Bridge bridge(dir);
-    bridge.bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    data::DatabaseService service(bridge);
-    const auto user = data::create_local_user(service, "farmer@example.com", "secret1", "A");
-    const std::string farm_id =
-        data::create_farm(service, user["id"], "Herd", std::nullopt, std::nullopt, "livestock").id;
-    service.getDatabase()->execute(kInsertHerdSql,
-                                   nlohmann::json::array({farm_id, state.range(0)}));
-    for (auto _ : state) {
-      benchmark::DoNotOptimize(data::get_livestock_by_farm(service, farm_id));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+  bench_support::ScratchDatabase db;
+  const std::string farm_id = db.add_farm("Herd", "livestock");
+  db.service->getDatabase()->execute(kInsertHerdSql,
+                                     nlohmann::json::array({farm_id, state.range(0)}));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(data::get_livestock_by_farm(*db.service, farm_id));
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GetLivestockByFarm)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

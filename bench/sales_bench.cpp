@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/scratch_database.h"
 #include "bridge/bridge.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
@@ -28,22 +29,12 @@ constexpr char kInsertSaleSql[] =
     "created_at, updated_at) VALUES ($1, $2, $3, 1, 'kg', 2, 2, 'standard', 'bulk', "
     "'2026-01-01', $4, 'immediate', 2, $5, $5)";
 
-struct SalesFixture {
-  std::filesystem::path dir;
-  std::unique_ptr<bridge::Bridge> bridge;
-  std::unique_ptr<data::DatabaseService> service;
+struct SalesFixture : bench_support::ScratchDatabase {
   std::string farm_id;
   std::string item_id;
 
   SalesFixture() {
-    logging::set_min_level(logging::Level::kError);
-    dir = std::filesystem::temp_directory_path() /
-          ("ploverly-bench-" + data::DatabaseService::random_uuid());
-    bridge = std::make_unique<bridge::Bridge>(dir);
-    bridge->bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    service = std::make_unique<data::DatabaseService>(*bridge);
-    auto user = data::create_local_user(*service, "owner@example.com", "pw", "Owner");
-    farm_id = data::create_farm(*service, user["id"], "Farm", "Somewhere", std::nullopt).id;
+    farm_id = add_farm();
     data::NewInventoryItem item;
     item.product_name = "Yam";
     item.product_type = "finished_goods";
@@ -58,12 +49,6 @@ struct SalesFixture {
                                                   data::DatabaseService::now_iso()}));
     }
     transaction.commit();
-  }
-  ~SalesFixture() {
-    service.reset();
-    bridge.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_database.h"
 #include "bridge/bridge.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
@@ -71,26 +72,15 @@ std::string day(int index) {
   return text;
 }
 
-struct SearchFixture {
-  std::filesystem::path dir;
-  std::unique_ptr<bridge::Bridge> bridge;
-  std::unique_ptr<data::DatabaseService> service;
+struct SearchFixture : bench_support::ScratchDatabase {
   std::string farm_id;
   std::string lookup_id;
   std::string traced_batch;
 
   SearchFixture() {
-    logging::set_min_level(logging::Level::kError);
-    dir = std::filesystem::temp_directory_path() /
-          ("ploverly-bench-" + data::DatabaseService::random_uuid());
-    bridge = std::make_unique<bridge::Bridge>(dir);
-    bridge->bind_migrations(data::kDatabaseName, schema::versioned_migrations());
-    service = std::make_unique<data::DatabaseService>(*bridge);
-    auto user = data::create_local_user(*service, "owner@example.com", "pw", "Owner");
-    farm_id = data::create_farm(*service, user["id"], "Farm", "Somewhere", std::nullopt).id;
+    farm_id = add_farm();
     // A neighbour's farm, so the farm filter has something to leave out.
-    const std::string other =
-        data::create_farm(*service, user["id"], "Other", "Elsewhere", std::nullopt).id;
+    const std::string other = add_farm("Other");
     fill(farm_id, 1);
     fill(other, 10);
   }
@@ -209,12 +199,6 @@ struct SearchFixture {
       }
     }
     transaction.commit();
-  }
-  ~SearchFixture() {
-    service.reset();
-    bridge.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 };
 

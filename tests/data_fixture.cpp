@@ -1,5 +1,8 @@
 #include "tests/data_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include "data/data_api.h"
 #include "data/farms.h"
 #include "schema/migrations.h"
 
@@ -55,6 +58,17 @@ void DataDb::grant(const std::string& user_id, const std::string& farm_id, const
 
 void seed_crop_cycle(bridge::Connection& db) {
   for (const char* sql : kSeedCropCycleSql) db.execute(sql, json::array({kCreatedAt}));
+}
+
+DataApiDb::DataApiDb() {
+  add_user("alice", "Alice");
+  data::register_data_api(dispatcher, service);
+}
+
+ordered_json DataApiDb::call(const std::string& operation, const json& args) {
+  ipc::Reply reply = dispatcher.dispatch("plugin:data|" + operation, args);
+  EXPECT_TRUE(reply.ok) << operation << ": " << reply.error;
+  return reply.value;
 }
 
 }  // namespace testing_support

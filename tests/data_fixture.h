@@ -8,6 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "bridge/connection.h"
+#include "core/dispatcher.h"
 #include "data/database_service.h"
 #include "tests/test_support.h"
 
@@ -29,6 +30,17 @@ struct DataDb {
   TempDir dir;
   bridge::Bridge bridge{dir.path()};
   data::DatabaseService service{bridge};
+};
+
+// A DataDb whose data operations are also reachable by name, as the page calls them, with user
+// "alice" ("Alice") to own farms.
+struct DataApiDb : DataDb {
+  DataApiDb();
+
+  // The operation's result; a refusal fails the test with its text.
+  nlohmann::ordered_json call(const std::string& operation, const nlohmann::json& args);
+
+  ipc::Dispatcher dispatcher;
 };
 
 // Seeds user 'u', farm 'f', crop type 't' and crop cycle 'c': the parents a sale row needs.

@@ -20,18 +20,10 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using testing_support::error_of;
 
-struct Db : testing_support::DataDb {
+struct Db : testing_support::DataApiDb {
   Db() {
-    add_user("alice", "Alice");
-    data::register_data_api(dispatcher, service);
     hill = data::create_farm(service, "alice", "Hill", std::nullopt, std::nullopt, "crop").id;
     valley = data::create_farm(service, "alice", "Valley", std::nullopt, std::nullopt, "crop").id;
-  }
-
-  ordered_json call(const std::string& operation, const json& args) {
-    ipc::Reply reply = dispatcher.dispatch("plugin:data|" + operation, args);
-    EXPECT_TRUE(reply.ok) << operation << ": " << reply.error;
-    return reply.value;
   }
 
   // One record of every kind on `farm`; returns the sale's invoice number.
@@ -139,7 +131,6 @@ struct Db : testing_support::DataDb {
     return ids;
   }
 
-  ipc::Dispatcher dispatcher;
   std::string hill;
   std::string valley;
 };

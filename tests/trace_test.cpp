@@ -23,10 +23,8 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using testing_support::error_of;
 
-struct Db : testing_support::DataDb {
+struct Db : testing_support::DataApiDb {
   Db() {
-    add_user("alice", "Alice");
-    data::register_data_api(dispatcher, service);
     farm_id = data::create_farm(service, "alice", "Hill", std::nullopt, std::nullopt, "crop").id;
     const ordered_json crop_type = data::create_crop_type(service, farm_id,
                                                           {{"name", "Tomatoes"},
@@ -88,7 +86,6 @@ struct Db : testing_support::DataDb {
 
   ordered_json trace() { return data::trace_batch(service, batch_id); }
 
-  ipc::Dispatcher dispatcher;
   std::string farm_id;
   ordered_json cycle;
   std::string batch_id;
