@@ -1,7 +1,9 @@
 #include "data/livestock_page.h"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
@@ -21,8 +23,7 @@ constexpr std::array<std::string_view, 4> kSearched{"name", "breed", "tag_number
 // $2 type, $3 health status, $4 folded search text.
 const std::string& matches() {
   static const std::string condition =
-      "($2 = 'all' OR type = $2) AND ($3 = 'all' OR "
-      "health_status = $3) AND " +
+      "($2 = 'all' OR type = $2) AND ($3 = 'all' OR health_status = $3) AND " +
       contains_any(kSearched, 4);
   return condition;
 }
