@@ -1,8 +1,12 @@
 // Livestock operations on the call channel.
+#include <utility>
+#include <vector>
+
 #include "data/api_support.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/livestock.h"
+#include "data/livestock_page.h"
 
 namespace data {
 
@@ -35,6 +39,21 @@ void register_livestock_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
            [&service](const json& args) -> ordered_json {
              delete_livestock(service, api::string_arg(args, "animalId"));
              return nullptr;
+           });
+
+  std::vector<ipc::Arg> page_filters{api::required_arg("farmId"), api::optional_arg("search"),
+                                     api::optional_arg("type"), api::optional_arg("health"),
+                                     api::required_arg("today")};
+  for (ipc::Arg& arg : page_args()) page_filters.push_back(std::move(arg));
+  api::add(dispatcher, "listLivestockPage", std::move(page_filters),
+           [&service](const json& args) -> ordered_json {
+             LivestockQuery query;
+             query.search = api::optional_string_arg(args, "search").value_or("");
+             query.type = api::optional_string_arg(args, "type").value_or("all");
+             query.health = api::optional_string_arg(args, "health").value_or("all");
+             query.today = api::string_arg(args, "today");
+             return list_livestock_page(service, api::string_arg(args, "farmId"), query,
+                                        page_of(args));
            });
 }
 

@@ -246,6 +246,13 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("listCycleBatches", by_cycle);
+    call("listLivestockPage", {{"farmId", farm},
+                               {"search", "go"},
+                               {"type", "Goat"},
+                               {"health", "healthy"},
+                               {"today", "2025-03-10"},
+                               {"offset", 0},
+                               {"limit", 50}});
   }
 
   ipc::Dispatcher dispatcher;

@@ -305,44 +305,66 @@ describe("livestock register", () => {
     assert.ok(!rows.some((row) => row.name === "Hen"));
   });
 
-  it("shows thousands of animals through a window of cards", async () => {
+  it("reads thousands of animals a page at a time, with cards over the whole herd", async () => {
     const count = 3000;
+    // Every third a sheep, every fifth sick, every seventh pregnant, every tenth due a check-up.
     await executeSql(
       call,
       `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
-       INSERT INTO livestocks (id, farm_id, type, tag_number, health_status, acquisition_date,
-                               created_at, updated_at)
+       INSERT INTO livestocks (id, farm_id, type, tag_number, health_status, breeding_status,
+                               next_checkup_date, acquisition_date, created_at, updated_at)
        SELECT 'bulk-' || i, $1, CASE i % 3 WHEN 0 THEN 'Sheep' ELSE 'Goat' END,
-              printf('FL-%04d', i), 'healthy', '2024-01-01',
+              printf('FL-%04d', i), CASE i % 5 WHEN 0 THEN 'sick' ELSE 'healthy' END,
+              CASE i % 7 WHEN 0 THEN 'pregnant' ELSE 'not breeding' END,
+              CASE i % 10 WHEN 0 THEN $2 ELSE $3 END, '2024-01-01',
               printf('2024-01-01T00:00:%02d.%03dZ', i / 1000, i % 1000), '2024-01-01T00:00:00.000Z'
        FROM n`,
-      [farmIds["Big Flock"]],
+      [farmIds["Big Flock"], day(3), day(30)],
     );
     await selectFarm("Big Flock");
     await main().getByText("Manage livestock for Big Flock").waitFor();
-    // Reading thousands of rows through the loopback server is slow on a busy machine.
-    await card("Animal #FL-3000").waitFor({ timeout: 60_000 });
-    assert.equal(await stat("Total Animals"), count);
+    await card("Animal #FL-3000").waitFor();
+    const setSize = () => grid().getByRole("listitem").first().getAttribute("aria-setsize");
+    assert.equal(await setSize(), "100", "one page is read first");
     const mounted = await grid().getByRole("listitem").count();
-    assert.ok(mounted < 100, `only the visible cards are mounted, not ${mounted}`);
-    assert.equal(
-      await grid().getByRole("listitem").first().getAttribute("aria-setsize"),
-      String(count),
+    assert.ok(mounted < 40, `about a screenful of cards is mounted, not ${mounted}`);
+    assert.deepEqual(
+      [
+        await stat("Total Animals"),
+        await stat("Healthy"),
+        await stat("Pregnant"),
+        await stat("Need Checkup"),
+      ],
+      [count, count - count / 5, Math.floor(count / 7), count / 10],
     );
 
-    // Rows are measured as they appear, so the bottom may move while scrolling to it.
+    // Scrolling on reads the next pages; the cards mounted stay about a screenful.
     await page().waitForFunction(() => {
       const scroller = document.querySelector("main")!;
       scroller.scrollTo(0, scroller.scrollHeight);
       return document.querySelector('[aria-label="Animal #FL-0001"]') !== null;
     });
-    assert.ok((await grid().getByRole("listitem").count()) < 100);
+    assert.equal(await setSize(), String(count));
+    assert.ok((await grid().getByRole("listitem").count()) < 40);
     await main().evaluate((element) => element.scrollTo(0, 0));
 
     const search = main().getByRole("searchbox", { name: "Search livestock" });
-    await search.fill("FL-12");
+    await search.fill("fl-12");
     await card("Animal #FL-1299").waitFor();
-    assert.equal(await grid().getByRole("listitem").first().getAttribute("aria-setsize"), "100");
+    await card("Animal #FL-3000").waitFor({ state: "detached" });
+    assert.equal(await setSize(), "100");
+    await main().getByRole("combobox", { name: "Filter by type" }).click();
+    await page().getByRole("option", { name: "Goat", exact: true }).click();
+    await card("Animal #FL-1299").waitFor({ state: "detached" });
+    assert.equal(await setSize(), "66", "FL-1200 to FL-1299 but every third");
+    assert.equal(await stat("Total Animals"), count, "the cards still count the whole herd");
+
+    // A change made on the screen is read back into the list it came from.
+    await openMenu(page(), "Animal #FL-1298", "Remove Animal");
+    await page().getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
+    await card("Animal #FL-1298").waitFor({ state: "detached" });
+    assert.equal(await setSize(), "65");
+    assert.equal(await stat("Total Animals"), count - 1);
   });
 });
 

@@ -251,6 +251,23 @@ export interface LivestockRow {
 /** An animal as the add and edit dialogs write it. */
 export type LivestockRecord = Omit<LivestockRow, "id" | "farm_id" | "created_at" | "updated_at">;
 
+/** The register's search and filters ("all" filters nothing) and the page's calendar day. */
+export interface LivestockQuery {
+  search: string;
+  type: string;
+  health: string;
+  /** YYYY-MM-DD the check-up count is taken from. */
+  today: string;
+}
+
+/** The register's statistic cards, over every animal of the farm whatever is listed. */
+export interface LivestockSummary {
+  total: number;
+  healthy: number;
+  pregnant: number;
+  needCheckup: number;
+}
+
 export interface CropType {
   id: string;
   farm_id: string;
@@ -976,6 +993,13 @@ export class DatabaseService {
   updateLivestock = (animalId: string, changes: Changes<LivestockRow>) =>
     call<null>("updateLivestock", { animalId, changes });
   deleteLivestock = (animalId: string) => call<null>("deleteLivestock", { animalId });
+  listLivestockPage = (farmId: string, query: LivestockQuery, offset: number, limit: number) =>
+    call<ListPage<LivestockRow, LivestockSummary>>("listLivestockPage", {
+      farmId,
+      ...query,
+      offset,
+      limit,
+    });
 
   // Crop types and cycles
   listCropTypes = (farmId: string) => call<CropType[]>("listCropTypes", { farmId });

@@ -5,9 +5,7 @@ import {
   daysUntil,
   formFromAnimal,
   freshForm,
-  matchesFilters,
   recordFromForm,
-  statistics,
   vaccinationList,
 } from "./livestock-logic";
 
@@ -39,50 +37,17 @@ describe("ageText", () => {
   });
 });
 
-describe("check-ups", () => {
+describe("daysUntil", () => {
   it.each([
-    ["2025-03-17", 7, true],
-    ["2025-03-18", 8, false],
-    ["2025-03-10", 0, true],
-    ["2025-03-01", -9, true],
-  ])("next check-up %s is %i days away, counted: %s", (day, days, counted) => {
+    ["2025-03-17", 7],
+    ["2025-03-18", 8],
+    ["2025-03-10", 0],
+    ["2025-03-01", -9],
+    ["2025-03-17T23:30:00Z", 7],
+    [null, null],
+    ["soon", null],
+  ])("%j is %j days away", (day, days) => {
     expect(daysUntil(day, NOW.getTime())).toBe(days);
-    expect(statistics([animal({ next_checkup_date: day })], NOW.getTime()).needCheckup).toBe(
-      counted ? 1 : 0,
-    );
-  });
-
-  it("ignores animals without a readable date", () => {
-    const rows = [animal({ next_checkup_date: null }), animal({ next_checkup_date: "soon" })];
-    expect(statistics(rows, NOW.getTime())).toEqual({
-      total: 2,
-      healthy: 2,
-      pregnant: 0,
-      needCheckup: 0,
-    });
-  });
-});
-
-describe("matchesFilters", () => {
-  const all = { search: "", type: "all", health: "all" };
-  const nameless = animal({ name: null, tag_number: null, breed: null, current_location: null });
-  const tagged = animal({
-    tag_number: "GH-204",
-    breed: "Boer",
-    type: "Goat",
-    health_status: "sick",
-  });
-
-  it.each([
-    ["empty search keeps an animal without name, tag, breed or location", nameless, all, true],
-    ["a search never matches unset fields", nameless, { ...all, search: "a" }, false],
-    ["search by tag, any case", tagged, { ...all, search: "gh-2" }, true],
-    ["search by breed", tagged, { ...all, search: "boe" }, true],
-    ["type filter", tagged, { ...all, type: "Goat" }, true],
-    ["other type", tagged, { ...all, type: "Pig" }, false],
-    ["health filter", tagged, { ...all, health: "healthy" }, false],
-  ])("%s", (_what, row, filters, shown) => {
-    expect(matchesFilters(row, filters)).toBe(shown);
   });
 });
 

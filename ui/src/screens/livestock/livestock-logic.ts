@@ -1,8 +1,9 @@
-// What the register computes from its rows: filters, statistics, ages, days to a date, and the
-// form's text turned into a stored record and back.
+// What the register computes for its cards and forms: whether a filter is on, ages, days to a
+// date, and the form's text turned into a stored record and back. The host filters the list and
+// counts the statistic cards.
 import type { LivestockRecord, LivestockRow } from "@/lib/db";
 import { todayUtc } from "@/lib/dates";
-import { NO_PRODUCTION, NOT_BREEDING, PREGNANT } from "./livestock-options";
+import { NO_PRODUCTION, NOT_BREEDING } from "./livestock-options";
 
 const DAY_MS = 86_400_000;
 export const CHECKUP_WINDOW_DAYS = 7;
@@ -14,12 +15,6 @@ export function daysUntil(day: string | null | undefined, now: number = Date.now
   const start = Date.parse(`${day.slice(0, 10)}T00:00:00Z`);
   // `|| 0` turns the -0 of today's date into 0, which reads well on a card.
   return Number.isNaN(start) ? null : Math.ceil((start - now) / DAY_MS) || 0;
-}
-
-/** A due (or overdue) next check-up: within the week ahead or already past. */
-export function needsCheckup(animal: LivestockRow, now: number = Date.now()): boolean {
-  const days = daysUntil(animal.next_checkup_date, now);
-  return days !== null && days <= CHECKUP_WINDOW_DAYS;
 }
 
 /** "Less than a month", "5 months", "2 years", "1y 2m": calendar months, the day ignored. */
@@ -46,35 +41,6 @@ export interface Filters {
 
 export function isFiltering(filters: Filters): boolean {
   return filters.search !== "" || filters.type !== ALL || filters.health !== ALL;
-}
-
-// An empty search matches every animal: one saved without name, breed, tag and location must not
-// vanish from the register.
-export function matchesFilters(animal: LivestockRow, filters: Filters): boolean {
-  if (filters.type !== ALL && animal.type !== filters.type) return false;
-  if (filters.health !== ALL && animal.health_status !== filters.health) return false;
-  if (filters.search === "") return true;
-  const needle = filters.search.toLowerCase();
-  return [animal.name, animal.breed, animal.tag_number, animal.current_location].some(
-    (field) => !!field && field.toLowerCase().includes(needle),
-  );
-}
-
-export interface Statistics {
-  total: number;
-  healthy: number;
-  pregnant: number;
-  needCheckup: number;
-}
-
-export function statistics(animals: LivestockRow[], now: number = Date.now()): Statistics {
-  const stats = { total: animals.length, healthy: 0, pregnant: 0, needCheckup: 0 };
-  for (const animal of animals) {
-    if (animal.health_status === "healthy") stats.healthy += 1;
-    if (animal.breeding_status === PREGNANT) stats.pregnant += 1;
-    if (needsCheckup(animal, now)) stats.needCheckup += 1;
-  }
-  return stats;
 }
 
 export function cardTitle(animal: LivestockRow): string {

@@ -9,9 +9,11 @@ import {
   TriangleAlert,
   type LucideIcon,
 } from "lucide-react";
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { toast } from "sonner";
-import { db, type LivestockRow } from "@/lib/db";
+import { db, type LivestockRow, type LivestockSummary } from "@/lib/db";
+import { todayUtc } from "@/lib/dates";
+import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
@@ -34,10 +36,8 @@ import {
   formFromAnimal,
   freshForm,
   isFiltering,
-  matchesFilters,
   missingIdentity,
   recordFromForm,
-  statistics,
   type AnimalForm,
 } from "./livestock-logic";
 import { ANIMAL_TYPES, HEALTH_STATUSES } from "./livestock-options";
@@ -74,10 +74,11 @@ export function LivestockScreen() {
 
 type DialogState = { mode: "add" } | { mode: "edit"; animal: LivestockRow } | null;
 
+// The host reads the register a page at a time; more are read as the cards scroll into view.
+const PAGE_SIZE = 100;
+const NO_FIGURES: LivestockSummary = { total: 0, healthy: 0, pregnant: 0, needCheckup: 0 };
+
 function LivestockRegister({ farm }: { farm: Farm }) {
-  const [animals, setAnimals] = useState<LivestockRow[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [loadFailed, setLoadFailed] = useState(false);
   const [search, setSearch] = useState("");
   const [typeFilter, setTypeFilter] = useState(ALL);
   const [healthFilter, setHealthFilter] = useState(ALL);
@@ -86,46 +87,29 @@ function LivestockRegister({ farm }: { farm: Farm }) {
   const [saving, setSaving] = useState(false);
   const [removing, setRemoving] = useState<LivestockRow | null>(null);
 
-  // A reply for a farm the screen has since left must not replace the current list.
-  const latestLoad = useRef(0);
-  const load = useCallback(async () => {
-    const call = ++latestLoad.current;
-    setLoading(true);
-    try {
-      const rows = await db.getLivestockByFarm(farm.id);
-      if (call !== latestLoad.current) return;
-      setAnimals(rows);
-      setLoadFailed(false);
-    } catch (error) {
-      if (call !== latestLoad.current) return;
-      console.error("Failed to load livestock:", error);
-      toast.error("Failed to load livestock data");
-      setLoadFailed(true);
-    } finally {
-      if (call === latestLoad.current) setLoading(false);
-    }
-  }, [farm.id]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
-
-  // Typing stays responsive on large herds: the list follows the search a moment later.
-  const deferredSearch = useDeferredValue(search);
-  const filters = useMemo(
-    () => ({ search: deferredSearch, type: typeFilter, health: healthFilter }),
-    [deferredSearch, typeFilter, healthFilter],
+  // The search and filters run on the host; a changed one starts the list over. "Need Checkup"
+  // counts from the day the cards count their days from, taken when each page is read.
+  const fetchPage = useCallback(
+    async (offset: number, limit: number) => {
+      const query = { search, type: typeFilter, health: healthFilter, today: todayUtc() };
+      try {
+        return await db.listLivestockPage(farm.id, query, offset, limit);
+      } catch (error) {
+        console.error("Failed to load livestock:", error);
+        toast.error("Failed to load livestock data");
+        throw error;
+      }
+    },
+    [farm.id, search, typeFilter, healthFilter],
   );
-  const shown = useMemo(
-    () => animals.filter((animal) => matchesFilters(animal, filters)),
-    [animals, filters],
-  );
-  // Check-up counts and "Due in" lines move with the clock, so one instant per list change.
+  const list = usePagedList(fetchPage, PAGE_SIZE);
+  const { reload } = list;
+  const stats = list.summary ?? NO_FIGURES;
+  // "Due in" lines and ages move with the clock, so one instant per list change.
   const now = useMemo(() => {
-    void animals;
+    void list.rows;
     return Date.now();
-  }, [animals]);
-  const stats = useMemo(() => statistics(animals, now), [animals, now]);
+  }, [list.rows]);
 
   const openAdd = () => {
     setForm(freshForm());
@@ -156,7 +140,7 @@ function LivestockRegister({ farm }: { farm: Farm }) {
         toast.success("Animal record updated successfully");
       }
       setDialog(null);
-      void load();
+      void reload();
     } catch (error) {
       const context =
         dialog.mode === "add" ? "Failed to add animal record" : "Failed to update animal record";
@@ -172,7 +156,7 @@ function LivestockRegister({ farm }: { farm: Farm }) {
     try {
       await db.deleteLivestock(removing.id);
       toast.success("Animal record deleted successfully");
-      void load();
+      void reload();
     } catch (error) {
       console.error("Failed to delete animal record:", error);
       toast.error("Failed to delete animal record");
@@ -230,9 +214,9 @@ function LivestockRegister({ farm }: { farm: Farm }) {
         />
       </div>
 
-      {loading && animals.length === 0 ? (
+      {list.loading && list.summary === null ? (
         <LoadingView text="Loading livestock..." />
-      ) : loadFailed && animals.length === 0 ? (
+      ) : list.error !== null && list.summary === null ? (
         <Card>
           <CardContent>
             <EmptyState
@@ -240,14 +224,14 @@ function LivestockRegister({ farm }: { farm: Farm }) {
               title="Failed to load livestock data"
               text="The animal records could not be read."
               action={
-                <Button variant="outline" onClick={() => void load()}>
+                <Button variant="outline" onClick={() => void reload()}>
                   Try again
                 </Button>
               }
             />
           </CardContent>
         </Card>
-      ) : shown.length === 0 ? (
+      ) : list.rows.length === 0 ? (
         <Card>
           <CardContent>
             {filtering ? (
@@ -274,10 +258,11 @@ function LivestockRegister({ farm }: { farm: Farm }) {
       ) : (
         <WindowedGrid
           aria-label="Animals"
-          items={shown}
+          items={list.rows}
           getKey={(animal) => animal.id}
           columnsFor={(width) => (width >= 640 ? 2 : 1)}
           estimateRowHeight={320}
+          onShown={list.showThrough}
           renderItem={(animal) => (
             <AnimalCard animal={animal} now={now} onEdit={openEdit} onRemove={setRemoving} />
           )}
