@@ -246,6 +246,12 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("listCycleBatches", by_cycle);
+    call("listTasksPage", {{"farmId", farm},
+                           {"search", "we"},
+                           {"status", "overdue"},
+                           {"priority", "all"},
+                           {"today", "2025-06-01"},
+                           {"limit", 10}});
   }
 
   ipc::Dispatcher dispatcher;
