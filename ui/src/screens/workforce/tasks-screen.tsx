@@ -69,6 +69,7 @@ function FarmTasks({ farm }: { farm: Farm }) {
         if (current) setWorkerNames(workers.map((worker) => worker.name));
       },
       (error: unknown) => {
+        if (!current) return;
         console.error("Failed to load tasks data:", error);
         toast.error("Failed to load tasks");
       },
