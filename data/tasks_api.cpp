@@ -1,8 +1,12 @@
 // Task operations on the call channel.
+#include <utility>
+#include <vector>
+
 #include "data/api_support.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/tasks.h"
+#include "data/tasks_page.h"
 
 namespace data {
 
@@ -35,6 +39,20 @@ void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
            [&service](const json& args) -> ordered_json {
              delete_task(service, api::string_arg(args, "taskId"));
              return nullptr;
+           });
+
+  std::vector<ipc::Arg> page_of_tasks{api::required_arg("farmId"), api::optional_arg("search"),
+                                      api::optional_arg("status"), api::optional_arg("priority"),
+                                      api::required_arg("today")};
+  for (ipc::Arg& arg : page_args()) page_of_tasks.push_back(std::move(arg));
+  api::add(dispatcher, "listTasksPage", std::move(page_of_tasks),
+           [&service](const json& args) -> ordered_json {
+             return list_tasks_page(
+                 service, TasksQuery{api::string_arg(args, "farmId"),
+                                     api::optional_string_arg(args, "search").value_or(""),
+                                     api::optional_string_arg(args, "status").value_or("all"),
+                                     api::optional_string_arg(args, "priority").value_or("all"),
+                                     api::string_arg(args, "today"), page_of(args)});
            });
 }
 

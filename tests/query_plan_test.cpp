@@ -253,6 +253,12 @@ struct Farm : testing_support::DataDb {
                                {"today", "2025-03-10"},
                                {"offset", 0},
                                {"limit", 50}});
+    call("listTasksPage", {{"farmId", farm},
+                           {"search", "we"},
+                           {"status", "overdue"},
+                           {"priority", "all"},
+                           {"today", "2025-06-01"},
+                           {"limit", 10}});
   }
 
   ipc::Dispatcher dispatcher;

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
-import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
 const account = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
 
@@ -149,5 +149,49 @@ describe("equipment", () => {
     await confirm.getByRole("button", { name: "OK" }).click();
     await toast("Equipment deleted").waitFor();
     await card("Pump").waitFor({ state: "detached" });
+  });
+
+  it("draws a screenful of cards for a long register and finds any item", async () => {
+    const { page } = session;
+    const ITEMS = 120;
+    const user = await call<{ id: string }>("plugin:data|getCurrentUser");
+    const yard = await call<{ id: string }>("plugin:data|createFarm", {
+      userId: user.id,
+      name: "Machine Yard",
+    });
+    // Newest first: Machine 120 leads and Machine 001 ends the list.
+    await executeSql(
+      call,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $2)
+       INSERT INTO equipment (id, farm_id, name, type, current_value, created_at, updated_at)
+       SELECT 'm-' || i, $1, 'Machine ' || printf('%03d', i), 'Tractor', 100,
+              printf('2026-01-01T00:%02d:%02d.000Z', i / 60, i % 60), '2026-01-01T00:00:00.000Z'
+       FROM n`,
+      [yard.id, ITEMS],
+    );
+    await page.evaluate((id) => localStorage.setItem("selected_farm_id", id), yard.id);
+    await go("/equipment");
+    await card("Machine 120").waitFor();
+    assert.equal(await stat("Total Equipment").textContent(), String(ITEMS));
+    const articles = () => main().getByRole("article").count();
+    const first = await articles();
+    assert.ok(first > 0 && first <= 40, `${first} of ${ITEMS} equipment cards in the page`);
+
+    const last = card("Machine 001");
+    for (let attempt = 0; attempt < 40 && !(await last.isVisible()); attempt += 1) {
+      await main().evaluate((element) => {
+        element.scrollTop = element.scrollHeight;
+      });
+      await page.waitForTimeout(100);
+    }
+    await last.waitFor();
+    const atEnd = await articles();
+    assert.ok(atEnd <= 40, `${atEnd} equipment cards in the page at the end`);
+
+    await main().getByLabel("Search equipment").fill("machine 07");
+    await page.waitForFunction(
+      () => document.querySelectorAll("main [role=article]").length === 10,
+    );
+    assert.match((await stat("Total Value").textContent()) ?? "", /1,000\.00$/);
   });
 });

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
-import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
 const account = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
 
@@ -233,5 +233,122 @@ describe("workforce", () => {
     await edit.getByRole("button", { name: "Save Changes" }).click();
     await toast("Task updated successfully").waitFor();
     assert.equal((await taskRow("Spray beans")).assigned_to, "Kofi Boateng");
+  });
+
+  it("reads a long task list a page at a time and keeps a screenful of cards", async () => {
+    const { page } = session;
+    const TASKS = 450;
+    const user = await call<{ id: string }>("plugin:data|getCurrentUser");
+    const bigFarm = await call<{ id: string }>("plugin:data|createFarm", {
+      userId: user.id,
+      name: "Big Farm",
+    });
+    // Job n is due n - 50 days from today, so the first fifty are due by today; every tenth is
+    // completed and every seventh in progress.
+    const status = (n: number) =>
+      n % 10 === 0 ? "completed" : n % 7 === 0 ? "in_progress" : "pending";
+    await executeSql(
+      call,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $3)
+       INSERT INTO tasks (id, farm_id, title, status, priority, due_date, created_date,
+                          estimated_hours, created_at, updated_at)
+       SELECT 'big-' || i, $1, 'Job ' || printf('%03d', i),
+              CASE WHEN i % 10 = 0 THEN 'completed' WHEN i % 7 = 0 THEN 'in_progress'
+                   ELSE 'pending' END,
+              'medium', date($2, (i - 50) || ' days'), $2, 0, $2, $2
+       FROM n`,
+      [bigFarm.id, isoDay(0), TASKS],
+    );
+    const jobs = Array.from({ length: TASKS }, (_, index) => index + 1);
+    const count = (test: (n: number) => boolean) => String(jobs.filter(test).length);
+    await page.evaluate((id) => localStorage.setItem("selected_farm_id", id), bigFarm.id);
+    await go("/tasks");
+
+    const articles = () => main().getByRole("article").count();
+    await card("Job 001").waitFor({ timeout: 30_000 });
+    const stat = (title: string) =>
+      main().getByRole("group", { name: title }).locator("[data-slot=stat-value]");
+    assert.equal(await stat("Total Tasks").textContent(), String(TASKS));
+    assert.equal(
+      await stat("Completed").textContent(),
+      count((n) => status(n) === "completed"),
+    );
+    assert.equal(
+      await stat("In Progress").textContent(),
+      count((n) => status(n) === "in_progress"),
+    );
+    assert.equal(
+      await stat("Overdue").textContent(),
+      count((n) => n <= 50 && status(n) !== "completed"),
+    );
+    const first = await articles();
+    assert.ok(first > 0 && first <= 40, `${first} of ${TASKS} task cards in the page`);
+
+    // The host searches the whole list, not only the rows read so far.
+    const search = main().getByLabel("Search tasks");
+    await search.fill("job 44");
+    await card("Job 449").waitFor();
+    await page.waitForFunction(
+      () => document.querySelectorAll("main [role=article]").length === 10,
+    );
+    assert.equal(await stat("Total Tasks").textContent(), String(TASKS));
+    await search.fill("");
+    await card("Job 001").waitFor();
+
+    // Scrolling reads the later pages down to the last task, still a screenful at a time.
+    const last = card("Job 450");
+    for (let attempt = 0; attempt < 60 && !(await last.isVisible()); attempt += 1) {
+      await main().evaluate((element) => {
+        element.scrollTop = element.scrollHeight;
+      });
+      await page.waitForTimeout(100);
+    }
+    await last.waitFor();
+    const atEnd = await articles();
+    assert.ok(atEnd <= 40, `${atEnd} task cards in the page at the end`);
+    assert.equal(await card("Job 001").count(), 0);
+
+    // Changing a task reloads the rows read so far and the figures.
+    await menu("Job 449", "Mark Complete");
+    await toast("Task status updated to completed").waitFor();
+    await card("Job 449").getByText("completed", { exact: true }).waitFor();
+    assert.equal(
+      await stat("Completed").textContent(),
+      String(Number(count((n) => status(n) === "completed")) + 1),
+    );
+  });
+
+  it("draws a screenful of worker cards for a large team", async () => {
+    const { page } = session;
+    const WORKERS = 60;
+    const [bigFarm] = await selectRows<{ id: string }>(
+      call,
+      "SELECT id FROM farms WHERE name = 'Big Farm'",
+    );
+    // Newest first: Hand 60 leads and Hand 01 ends the list.
+    await executeSql(
+      call,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $2)
+       INSERT INTO workers (id, farm_id, name, role, status, join_date, created_at, updated_at)
+       SELECT 'w-' || i, $1, 'Hand ' || printf('%02d', i), 'Field Worker', 'active',
+              '2025-01-01', printf('2026-01-01T00:00:%02d.000Z', i), '2026-01-01T00:00:00.000Z'
+       FROM n`,
+      [bigFarm.id, WORKERS],
+    );
+    await go("/workers");
+    await card("Hand 60").waitFor();
+    assert.equal(await main().getByTestId("worker-count").textContent(), `${WORKERS} workers`);
+    const first = await main().getByRole("article").count();
+    assert.ok(first > 0 && first < 40, `${first} of ${WORKERS} worker cards in the page`);
+    const last = card("Hand 01");
+    for (let attempt = 0; attempt < 40 && !(await last.isVisible()); attempt += 1) {
+      await main().evaluate((element) => {
+        element.scrollTop = element.scrollHeight;
+      });
+      await page.waitForTimeout(100);
+    }
+    await last.waitFor();
+    await main().getByLabel("Search workers").fill("hand 0");
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length === 9);
   });
 });

@@ -147,6 +147,25 @@ export interface NewTask {
   category?: string | null;
 }
 
+/** The tasks screen's query: its search text and filters as the screen holds them. */
+export interface TasksQuery {
+  search: string;
+  /** "all", a stored status or "overdue". */
+  status: string;
+  /** "all" or a stored priority. */
+  priority: string;
+  /** The page's local date (YYYY-MM-DD): tasks due by then are overdue. */
+  today: string;
+}
+
+/** The tasks screen's cards, over every task of the farm. */
+export interface TasksSummary {
+  total: number;
+  inProgress: number;
+  completed: number;
+  overdue: number;
+}
+
 export interface InventoryRow {
   id: string;
   farm_id: string;
@@ -946,6 +965,13 @@ export class DatabaseService {
   updateTask = (taskId: string, changes: Changes<TaskRow>) =>
     call<null>("updateTask", { taskId, changes });
   deleteTask = (taskId: string) => call<null>("deleteTask", { taskId });
+  listTasksPage = (farmId: string, query: TasksQuery, offset?: number, limit?: number) =>
+    call<ListPage<TaskRow, TasksSummary>>("listTasksPage", {
+      farmId,
+      ...query,
+      offset,
+      limit,
+    });
 
   // Inventory
   createInventoryItem = (farmId: string, item: NewInventoryItem) =>

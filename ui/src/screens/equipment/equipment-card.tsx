@@ -50,7 +50,7 @@ export function EquipmentCard({
   const value = Number(item.current_value) || 0;
 
   return (
-    <Card role="article" aria-label={item.name} className="gap-3 py-4">
+    <Card role="article" aria-label={item.name} className="h-full gap-3 py-4">
       <CardContent className="flex flex-col gap-3 px-4">
         <div className="flex items-start gap-3">
           <StatusIcon

@@ -9,9 +9,9 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/she
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { FilterSelect } from "@/shell/components/filter-select";
-import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { useFarmStore } from "@/state/farm-store";
 import { EquipmentCard } from "./equipment-card";
 import { EquipmentDialog } from "./equipment-dialog";
@@ -25,6 +25,10 @@ const TYPE_FILTERS = [
 const STATUS_FILTERS = [{ value: "all", label: "All Status" }, ...EQUIPMENT_STATUSES];
 
 type Editing = { item: EquipmentRow | null } | null;
+
+// Only the cards near the visible part of the page are drawn; the columns follow the screen's
+// container breakpoints (@xl, @5xl).
+const columnsFor = (width: number) => (width >= 1024 ? 3 : width >= 576 ? 2 : 1);
 
 export function EquipmentScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
@@ -220,12 +224,14 @@ export function EquipmentScreen() {
           </CardContent>
         </Card>
       ) : (
-        <PagedList
+        <WindowedGrid
           items={listed}
-          className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @5xl:grid-cols-3"
-          render={(item) => (
+          getKey={(item) => item.id}
+          columnsFor={columnsFor}
+          estimateRowHeight={340}
+          aria-label="Equipment"
+          renderItem={(item) => (
             <EquipmentCard
-              key={item.id}
               item={item}
               due={dueIds.has(item.id)}
               currency={currency}

@@ -1,69 +1,28 @@
 import { AlertCircle, CheckCircle2, ClipboardList, Play, Plus } from "lucide-react";
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useState } from "react";
 import { toast } from "sonner";
+import { todayLocal } from "@/lib/dates";
 import { db, type TaskRow } from "@/lib/db";
+import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { FilterSelect } from "@/shell/components/filter-select";
-import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
-import { useFarmStore } from "@/state/farm-store";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
+import { useFarmStore, type Farm } from "@/state/farm-store";
 import { TaskCard } from "./task-card";
 import { TaskDialog } from "./task-dialog";
-import { effectiveStatus, filterTasks, statusWords, taskStats } from "./tasks-logic";
+import { effectiveStatus, statusWords } from "./tasks-logic";
 import { PRIORITY_FILTERS, STATUS_FILTERS } from "./workforce-options";
 
 type Editing = { task: TaskRow | null } | null;
 
 export function TasksScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
-  const [tasks, setTasks] = useState<TaskRow[]>([]);
-  const [workerNames, setWorkerNames] = useState<string[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [search, setSearch] = useState("");
-  const [status, setStatus] = useState("all");
-  const [priority, setPriority] = useState("all");
-  const [editing, setEditing] = useState<Editing>(null);
-  const { confirm, dialog: confirmDialog } = useConfirm();
-  const latest = useRef(0);
-  const farmId = farm?.id;
-
-  const load = useCallback(async () => {
-    if (!farmId) return;
-    const request = ++latest.current;
-    setLoading(true);
-    try {
-      const rows = await db.getTasksByFarm(farmId);
-      if (request !== latest.current) return;
-      setTasks(rows);
-      const workers = await db.getWorkersByFarm(farmId);
-      if (request === latest.current) setWorkerNames(workers.map((worker) => worker.name));
-    } catch (error) {
-      console.error("Failed to load tasks data:", error);
-      toast.error("Failed to load tasks");
-    } finally {
-      if (request === latest.current) setLoading(false);
-    }
-  }, [farmId]);
-
-  useEffect(() => {
-    setTasks([]);
-    setWorkerNames([]);
-    void load();
-  }, [load]);
-
-  const deferredSearch = useDeferredValue(search);
-  // One clock reading per change, so every task is judged against the same moment.
-  const filtered = useMemo(
-    () => filterTasks(tasks, { search: deferredSearch, status, priority }, new Date()),
-    [tasks, deferredSearch, status, priority],
-  );
-  const stats = useMemo(() => taskStats(tasks, new Date()), [tasks]);
-
   if (!farm) {
     return (
       <NoticeCard
@@ -73,12 +32,63 @@ export function TasksScreen() {
       />
     );
   }
+  // A farm of its own starts with an empty list, its own pages and its own workers.
+  return <FarmTasks key={farm.id} farm={farm} />;
+}
+
+function FarmTasks({ farm }: { farm: Farm }) {
+  const [workerNames, setWorkerNames] = useState<string[]>([]);
+  const [search, setSearch] = useState("");
+  const [status, setStatus] = useState("all");
+  const [priority, setPriority] = useState("all");
+  const [editing, setEditing] = useState<Editing>(null);
+  const { confirm, dialog: confirmDialog } = useConfirm();
+  const farmId = farm.id;
+
+  // The host searches and filters; "overdue" is judged by the page's own calendar day.
+  const deferredSearch = useDeferredValue(search);
+  const today = todayLocal();
+  const fetchPage = useCallback(
+    (offset: number, limit: number) =>
+      db.listTasksPage(farmId, { search: deferredSearch, status, priority, today }, offset, limit),
+    [farmId, deferredSearch, status, priority, today],
+  );
+  const list = usePagedList(fetchPage);
+  const { reload } = list;
+
+  useEffect(() => {
+    if (!list.error) return;
+    console.error("Failed to load tasks data:", list.error);
+    toast.error("Failed to load tasks");
+  }, [list.error]);
+
+  useEffect(() => {
+    let current = true;
+    db.getWorkersByFarm(farmId).then(
+      (workers) => {
+        if (current) setWorkerNames(workers.map((worker) => worker.name));
+      },
+      (error: unknown) => {
+        if (!current) return;
+        console.error("Failed to load tasks data:", error);
+        toast.error("Failed to load tasks");
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [farmId]);
+
+  const load = useCallback(() => void reload(), [reload]);
+  const stats = list.summary ?? { total: 0, inProgress: 0, completed: 0, overdue: 0 };
+  // The first page of this farm is on its way; later queries keep the rows shown until theirs come.
+  const firstLoad = list.loading && list.summary === null;
 
   const changeStatus = async (task: TaskRow, next: string) => {
     try {
       await db.updateTask(task.id, { status: next });
       toast.success(`Task status updated to ${statusWords(next)}`);
-      void load();
+      load();
     } catch (error) {
       console.error("Failed to update task status:", error);
       toast.error("Failed to update task status");
@@ -90,7 +100,7 @@ export function TasksScreen() {
     try {
       await db.deleteTask(task.id);
       toast.success("Task deleted successfully");
-      void load();
+      load();
     } catch (error) {
       console.error("Failed to delete task:", error);
       toast.error("Failed to delete task");
@@ -157,9 +167,9 @@ export function TasksScreen() {
         />
       </div>
 
-      {loading ? (
+      {firstLoad ? (
         <LoadingView text="Loading tasks..." />
-      ) : filtered.length === 0 ? (
+      ) : list.total === 0 ? (
         <Card>
           <CardContent>
             {filtering ? (
@@ -184,12 +194,15 @@ export function TasksScreen() {
           </CardContent>
         </Card>
       ) : (
-        <PagedList
-          items={filtered}
-          className="flex flex-col gap-3"
-          render={(task) => (
+        <WindowedGrid
+          items={list.rows}
+          getKey={(task) => task.id}
+          gap={12}
+          estimateRowHeight={120}
+          aria-label="Tasks"
+          onShown={list.showThrough}
+          renderItem={(task) => (
             <TaskCard
-              key={task.id}
               task={task}
               status={effectiveStatus(task, now)}
               onStatus={(next) => void changeStatus(task, next)}
@@ -209,7 +222,7 @@ export function TasksScreen() {
           onClose={() => setEditing(null)}
           onSaved={() => {
             setEditing(null);
-            void load();
+            load();
           }}
         />
       )}

@@ -23,7 +23,7 @@ export function WorkerCard({
   onRemove: () => void;
 }) {
   return (
-    <Card role="article" aria-label={worker.name} className="gap-3 py-4">
+    <Card role="article" aria-label={worker.name} className="h-full gap-3 py-4">
       <CardContent className="flex flex-col gap-3 px-4">
         <div className="flex items-start gap-3">
           <span

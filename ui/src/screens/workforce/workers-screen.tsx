@@ -7,15 +7,19 @@ import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
-import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { useFarmStore } from "@/state/farm-store";
 import { WorkerCard } from "./worker-card";
 import { WorkerDialog } from "./worker-dialog";
 import { matchesWorker, workerCount, workerStats } from "./workers-logic";
 
 type Editing = { worker: WorkerRow | null } | null;
+
+// Only the cards near the visible part of the page are drawn; the columns follow the screen's
+// container breakpoints (@xl, @5xl).
+const columnsFor = (width: number) => (width >= 1024 ? 3 : width >= 576 ? 2 : 1);
 
 export function WorkersScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
@@ -151,12 +155,14 @@ export function WorkersScreen() {
           </CardContent>
         </Card>
       ) : (
-        <PagedList
+        <WindowedGrid
           items={filtered}
-          className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @5xl:grid-cols-3"
-          render={(worker) => (
+          getKey={(worker) => worker.id}
+          columnsFor={columnsFor}
+          estimateRowHeight={200}
+          aria-label="Workers"
+          renderItem={(worker) => (
             <WorkerCard
-              key={worker.id}
               worker={worker}
               onEdit={() => setEditing({ worker })}
               onRemove={() => void remove(worker)}

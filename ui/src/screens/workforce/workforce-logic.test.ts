@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TaskRow, WorkerRow } from "@/lib/db";
-import { effectiveStatus, filterTasks, readHours, taskStats } from "./tasks-logic";
+import { effectiveStatus, readHours } from "./tasks-logic";
 import { initials, matchesWorker, workerCount, workerStats } from "./workers-logic";
 
 const worker = (fields: Partial<WorkerRow>): WorkerRow => ({
@@ -89,22 +89,6 @@ describe("tasks", () => {
     for (const [fields, expected] of cases) {
       expect(effectiveStatus(task(fields), now), JSON.stringify(fields)).toBe(expected);
     }
-  });
-
-  it("filters by the effective status and counts overdue ones apart", () => {
-    const tasks = [
-      task({ id: "late", due_date: "2026-03-14", priority: "high" }),
-      task({ id: "later", due_date: "2026-04-01", assigned_to: "Kofi" }),
-      task({ id: "busy", status: "in_progress", due_date: "2026-03-01" }),
-      task({ id: "done", status: "completed", due_date: "2026-03-01" }),
-    ];
-    const ids = (status: string, search = "", priority = "all") =>
-      filterTasks(tasks, { search, status, priority }, now).map((row) => row.id);
-    expect(ids("pending")).toEqual(["later"]);
-    expect(ids("overdue")).toEqual(["late", "busy"]);
-    expect(ids("all", "kofi")).toEqual(["later"]);
-    expect(ids("all", "", "high")).toEqual(["late"]);
-    expect(taskStats(tasks, now)).toEqual({ total: 4, inProgress: 1, completed: 1, overdue: 2 });
   });
 
   it("reads the hours text as a number or 0", () => {
