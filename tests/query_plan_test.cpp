@@ -246,6 +246,12 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("listCycleBatches", by_cycle);
+    // The item page's movements and the cycle's records table, a page at a time.
+    call("listInventoryMovementsPage", {{"inventoryId", item}, {"offset", 0}, {"limit", 10}});
+    for (const char* order : {"asc", "desc"}) {
+      call("listCropRecordsPage",
+           {{"cycleId", cycle["id"]}, {"search", "gro"}, {"dateOrder", order}, {"limit", 10}});
+    }
   }
 
   ipc::Dispatcher dispatcher;
