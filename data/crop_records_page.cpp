@@ -18,18 +18,12 @@ using nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 1> kSearched{"record_type"};
 
-// Rows the full list would refuse, in its order, so the first named is the one it names. Text
-// SQLite cannot read as a JSON object is caught here; the few forms only the parser refuses
-// are caught when their page is read.
-constexpr char kFirstUnreadableSql[] =
-    "SELECT id FROM crop_records WHERE crop_cycle_id = $1 AND typeof(data) = 'text' "
-    "AND data <> '' AND CASE WHEN json_valid(data) THEN json_type(data) <> 'object' ELSE 1 END "
-    "ORDER BY record_date DESC, created_at DESC, rowid DESC LIMIT 1";
-
 const std::string& counts_sql() {
-  static const std::string sql = "SELECT COUNT(*) AS records, COALESCE(SUM(" +
+  // CASE tests the condition lazily, so an empty filter never folds a record type.
+  static const std::string sql = "SELECT COUNT(*) AS records, COALESCE(SUM(CASE WHEN " +
                                  contains_any(kSearched, 2) +
-                                 "), 0) AS total FROM crop_records WHERE crop_cycle_id = $1";
+                                 " THEN 1 ELSE 0 END), 0) AS total FROM crop_records "
+                                 "WHERE crop_cycle_id = $1";
   return sql;
 }
 
@@ -61,15 +55,10 @@ ordered_json list_crop_records_page(DatabaseService& service, const CropRecordsQ
   bridge::Connection& db = *lease;
   // The figures and the page describe the same moment.
   bridge::Transaction transaction(db);
-  const ordered_json unreadable = db.select(kFirstUnreadableSql, json::array({query.cycle_id}));
-  if (!unreadable.empty()) {
-    const ordered_json& id = unreadable.at(0)["id"];
-    throw std::runtime_error("Crop record " + (id.is_string() ? id.get<std::string>() : "") +
-                             " has unreadable data");
-  }
   const ordered_json counts = db.select(counts_sql(), json::array({query.cycle_id, needle})).at(0);
   ordered_json rows = db.select(rows_sql(query.order),
                                 json::array({query.cycle_id, needle, page.limit, page.offset}));
+  // A damaged record refuses the page it falls on, as it refuses the full list.
   for (ordered_json& row : rows) row = parse_crop_record(std::move(row));
   transaction.commit();
 

@@ -30,8 +30,9 @@ RecordDateOrder record_date_order(const nlohmann::json& args);
 
 // {rows, total, summary}: rows as list_crop_records gives them (`data` parsed) in the query's
 // order, `page.limit` of them from `page.offset`; `total` counts the filtered records and
-// `summary.records` every record of the cycle. Refuses "Crop record <id> has unreadable data"
-// as list_crop_records does, whichever page the damaged record would fall on.
+// `summary.records` every record of the cycle. A page holding a record whose `data` is not a
+// JSON object is refused as list_crop_records refuses it ("Crop record <id> has unreadable data");
+// checking every record on each page would cost more than the page itself.
 nlohmann::ordered_json list_crop_records_page(DatabaseService& service,
                                               const CropRecordsQuery& query, Page page);
 

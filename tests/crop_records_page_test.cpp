@@ -1,6 +1,6 @@
 // A cycle's records a page at a time on a real database: the type filter as the records table
 // applies it (raw value, any case, untrimmed), both date orders, pages that put together give
-// the full list, the cycle's own count, and the refusals of the full list.
+// the full list, the cycle's own count, and the full list's refusal of a damaged record.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,19 +127,24 @@ TEST(CropRecordsPage, PagesPutTogetherAreTheFullListWithDataParsed) {
       ordered_json({{"rows", ordered_json::array()}, {"total", 0}, {"summary", {{"records", 0}}}}));
 }
 
-TEST(CropRecordsPage, RefusesAnUnreadableRecordOnAnyPageAsTheFullListDoes) {
+TEST(CropRecordsPage, RefusesThePageOfAnUnreadableRecordAsTheFullListDoes) {
   for (const std::string damaged : {"not json", "[1, 2]", R"("text")", R"({"a":)"}) {
     Db db;
     db.add_records();
-    // The oldest, so it would fall on the last page.
+    // The oldest, so it falls on the last page.
     db.add("broken", "notes", "2024-01-01", "2024-01-01T00:00:00.000Z", damaged);
     ipc::Reply full = db.call("listCropRecords", {{"cycleId", db.cycle_id}});
-    ipc::Reply page =
-        db.call("listCropRecordsPage", {{"cycleId", db.cycle_id}, {"offset", 0}, {"limit", 1}});
+    ipc::Reply last =
+        db.call("listCropRecordsPage", {{"cycleId", db.cycle_id}, {"offset", 5}, {"limit", 5}});
     EXPECT_FALSE(full.ok);
-    EXPECT_FALSE(page.ok) << damaged;
-    EXPECT_EQ(page.error, "Crop record broken has unreadable data");
-    EXPECT_EQ(page.error, full.error);
+    EXPECT_FALSE(last.ok) << damaged;
+    EXPECT_EQ(last.error, "Crop record broken has unreadable data");
+    EXPECT_EQ(last.error, full.error);
+    // The pages before it, and a filter that leaves it out, still read with the full count.
+    const ordered_json first = db.page({{"limit", 5}});
+    EXPECT_EQ(first["rows"].size(), 5u);
+    EXPECT_EQ(first["total"], 6);
+    EXPECT_EQ(db.page({{"search", "weather"}})["summary"]["records"], 6);
   }
 }
 
