@@ -236,4 +236,6 @@ ordered_json list_crop_records(DatabaseService& service, const std::string& cycl
   return rows;
 }
 
+ordered_json parse_crop_record(ordered_json row) { return parsed_record(std::move(row)); }
+
 }  // namespace data

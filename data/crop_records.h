@@ -32,4 +32,7 @@ nlohmann::ordered_json create_crop_record(DatabaseService& service, const nlohma
 // text as {}). Throws when a stored `data` is not a JSON object rather than hiding the records.
 nlohmann::ordered_json list_crop_records(DatabaseService& service, const std::string& cycle_id);
 
+// One stored row as list_crop_records gives it: `data` parsed, or the same refusal.
+nlohmann::ordered_json parse_crop_record(nlohmann::ordered_json row);
+
 }  // namespace data

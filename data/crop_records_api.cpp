@@ -1,8 +1,13 @@
 // Crop record operations on the call channel.
+#include <utility>
+#include <vector>
+
 #include "data/api_support.h"
 #include "data/crop_records.h"
+#include "data/crop_records_page.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
+#include "data/list_page.h"
 
 namespace data {
 
@@ -33,6 +38,20 @@ void register_crop_records_api(ipc::Dispatcher& dispatcher, DatabaseService& ser
            [&service](const json& args) -> ordered_json {
              return list_crop_records(service, api::string_arg(args, "cycleId"));
            });
+
+  // The cycle's records table, a page at a time.
+  {
+    std::vector<ipc::Arg> declared{api::required_arg("cycleId"), api::optional_arg("search"),
+                                   api::optional_arg("dateOrder")};
+    for (ipc::Arg& arg : page_args()) declared.push_back(std::move(arg));
+    api::add(dispatcher, "listCropRecordsPage", std::move(declared),
+             [&service](const json& args) -> ordered_json {
+               const CropRecordsQuery query{api::string_arg(args, "cycleId"),
+                                            api::optional_string_arg(args, "search").value_or(""),
+                                            record_date_order(args)};
+               return list_crop_records_page(service, query, page_of(args));
+             });
+  }
 }
 
 }  // namespace data

@@ -1,8 +1,13 @@
 // Inventory operations on the call channel.
+#include <utility>
+#include <vector>
+
 #include "data/api_support.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/inventory.h"
+#include "data/list_page.h"
+#include "data/movements_page.h"
 
 namespace data {
 
@@ -100,6 +105,17 @@ void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
                  service, api::string_arg(args, "itemId"), api::number_arg(args, "quantityLost"),
                  api::string_arg(args, "lossType"), api::string_arg(args, "reason"));
            });
+
+  // The item page's movement list, a page at a time.
+  {
+    std::vector<ipc::Arg> declared{api::required_arg("inventoryId")};
+    for (ipc::Arg& arg : page_args()) declared.push_back(std::move(arg));
+    api::add(dispatcher, "listInventoryMovementsPage", std::move(declared),
+             [&service](const json& args) -> ordered_json {
+               return list_inventory_movements_page(service, api::string_arg(args, "inventoryId"),
+                                                    page_of(args));
+             });
+  }
 }
 
 }  // namespace data

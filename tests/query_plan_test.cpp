@@ -259,6 +259,12 @@ struct Farm : testing_support::DataDb {
                            {"priority", "all"},
                            {"today", "2025-06-01"},
                            {"limit", 10}});
+    // The item page's movements and the cycle's records table, a page at a time.
+    call("listInventoryMovementsPage", {{"inventoryId", item}, {"offset", 0}, {"limit", 10}});
+    for (const char* order : {"asc", "desc"}) {
+      call("listCropRecordsPage",
+           {{"cycleId", cycle["id"]}, {"search", "gro"}, {"dateOrder", order}, {"limit", 10}});
+    }
   }
 
   ipc::Dispatcher dispatcher;

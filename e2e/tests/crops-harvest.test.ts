@@ -232,6 +232,62 @@ describe("crop records, harvest and processing", () => {
     await card.getByRole("button", { name: "Process Harvest" }).waitFor({ state: "detached" });
   });
 
+  it("reads a long records table from the host a page at a time", async () => {
+    const { page } = session;
+    const RECORDS = 250;
+    await executeSql(
+      call,
+      "INSERT INTO crop_cycles (id, farm_id, crop_type_id, name, cycle_name, planting_date, " +
+        "area_unit, status, yield_unit, created_at, updated_at) " +
+        "SELECT 'diary', farm_id, crop_type_id, 'Maize', 'Diary plot', planting_date, 'acres', " +
+        "'growing', 'kg', created_at, updated_at FROM crop_cycles WHERE id = $1",
+      [cycle.id],
+    );
+    // One statement: record i is dated i days into 2024; every fifth is a pest scouting.
+    await executeSql(
+      call,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1) " +
+        "INSERT INTO crop_records (id, crop_cycle_id, farm_id, record_type, record_date, data, " +
+        "created_at, updated_at) SELECT 'rec-' || i, 'diary', $2, " +
+        "CASE WHEN i % 5 = 0 THEN 'pest_scout' ELSE 'irrigation' END, " +
+        "date('2024-01-01', '+' || i || ' days'), " +
+        "CASE WHEN i % 5 = 0 THEN json_object('pest_type', 'Aphid ' || i) " +
+        "ELSE json_object('water_amount', i) END, " +
+        "date('2024-01-01', '+' || i || ' days') || 'T08:00:00.000Z', " +
+        "date('2024-01-01', '+' || i || ' days') || 'T08:00:00.000Z' FROM n",
+      [RECORDS, farmId],
+    );
+    await go(`/farms/${farmId}/crops/diary`);
+    await main().getByText(`(${RECORDS} records)`).waitFor();
+    const table = main().getByRole("table");
+    const rows = table.locator("tbody tr");
+    const next = main().getByRole("button", { name: "Next" });
+    await rows.first().getByText("Pest: Aphid 250").waitFor();
+    assert.equal(await rows.count(), 10, "one page of rows in the page");
+
+    // The thirteenth page lies beyond the first hundred read.
+    for (let turn = 0; turn < 12; turn += 1) await next.click();
+    await rows.first().getByText("Pest: Aphid 130").waitFor();
+    await rows.last().getByText("Amount: 121").waitFor();
+    assert.equal(await rows.count(), 10);
+
+    // The filter goes to the host and starts at the first page; the count stays the cycle's.
+    const filter = main().getByRole("textbox", { name: "Filter records" });
+    await filter.fill("SCOUT");
+    await rows.nth(1).getByText("Pest: Aphid 245").waitFor();
+    await main().getByText(`(${RECORDS} records)`).waitFor();
+    assert.equal(await table.getByText(/^Amount: /).count(), 0);
+    for (let turn = 0; turn < 4; turn += 1) await next.click();
+    await rows.last().getByText("Pest: Aphid 5").waitFor();
+    assert.equal(await next.isDisabled(), true, "fifty scoutings make five pages");
+
+    // The date header orders the whole filtered list, oldest first.
+    await table.getByRole("button", { name: "Date" }).click();
+    await rows.first().getByText("Pest: Aphid 5").waitFor();
+    await filter.fill("pest scout");
+    await table.getByText("No results.").waitFor();
+  });
+
   it("shows Crop not found for an unknown cycle", async () => {
     await go(`/farms/${farmId}/crops/no-such-cycle`);
     await main().getByText("Crop not found").waitFor();

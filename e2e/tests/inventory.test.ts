@@ -272,16 +272,37 @@ describe("inventory screens", () => {
       });
     }
     await page.reload();
+    // The count comes from the host; the card shows the newest ten of the first page.
     await main().getByText("And 193 more movements...").waitFor();
+    const recent = main().getByRole("list", { name: "Recent movements" }).getByRole("listitem");
+    assert.equal(await recent.count(), 10);
+    await recent.first().getByText("Delivery 199").waitFor();
     await main().getByRole("button", { name: "Show all" }).click();
-    const list = page
-      .getByRole("dialog", { name: "All Movements" })
-      .getByRole("list", { name: "All movements" });
+    const dialog = page.getByRole("dialog", { name: "All Movements" });
+    await dialog.getByText("203 movements, newest first").waitFor();
+    const list = dialog.getByRole("list", { name: "All movements" });
     await list.getByText("Delivery 199").waitFor();
     const drawn = await list.getByRole("listitem").count();
     assert.ok(drawn < 40, `only the rows in view are drawn, not ${drawn}`);
-    await list.evaluate((element) => (element.scrollTop = element.scrollHeight));
-    await list.getByText("Received: Restock").waitFor();
+    // The oldest lie beyond the first page: scrolling to the end reads them.
+    const oldest = list.getByText("Received: Restock");
+    const scroller = list.locator("xpath=..");
+    for (let attempt = 0; attempt < 40 && !(await oldest.isVisible()); attempt += 1) {
+      await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight));
+      await page.waitForTimeout(100);
+    }
+    await oldest.waitFor();
+    const atEnd = await list.getByRole("listitem").count();
+    assert.ok(atEnd < 40, `only the rows in view are drawn at the end, not ${atEnd}`);
+    await page.keyboard.press("Escape");
+
+    // A change on the page reads the list again, the new movement first.
+    await page.getByRole("button", { name: "Receive Stock" }).click();
+    const receive = page.getByRole("dialog", { name: "Receive Stock" });
+    await receive.getByLabel("Quantity Received *").fill("1");
+    await receive.getByRole("button", { name: "Receive Stock" }).click();
+    await main().getByText("And 194 more movements...").waitFor();
+    await recent.first().getByText("Received: Restock").waitFor();
   });
 
   it("deletes from the card menu", async () => {

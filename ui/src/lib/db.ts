@@ -1190,6 +1190,40 @@ export class DatabaseService {
   traceBatch = (batchId: string) => call<BatchTrace>("traceBatch", { batchId });
   traceSale = (saleId: string) => call<SaleTrace>("traceSale", { saleId });
   listCycleBatches = (cycleId: string) => call<CycleBatch[]>("listCycleBatches", { cycleId });
+  // An item's movements and a cycle's records, a page at a time
+  listInventoryMovementsPage = (inventoryId: string, offset?: number, limit?: number) =>
+    call<ListPage<InventoryMovementRow, MovementsSummary>>("listInventoryMovementsPage", {
+      inventoryId,
+      offset,
+      limit,
+    });
+  listCropRecordsPage = (
+    cycleId: string,
+    query: CropRecordsQuery,
+    offset?: number,
+    limit?: number,
+  ) =>
+    call<ListPage<CropRecord, CropRecordsSummary>>("listCropRecordsPage", {
+      cycleId,
+      search: query.search,
+      dateOrder: query.dateOrder,
+      offset,
+      limit,
+    });
+}
+
+/** The item page shows no figure over its movements beyond their count. */
+export type MovementsSummary = Record<string, never>;
+
+/** The records table's filter (contained in the raw record type, any case) and date order. */
+export interface CropRecordsQuery {
+  search?: string;
+  dateOrder?: "asc" | "desc";
+}
+
+/** `records` counts every record of the cycle, whatever the filter. */
+export interface CropRecordsSummary {
+  records: number;
 }
 
 /** The one instance every store and screen uses. */

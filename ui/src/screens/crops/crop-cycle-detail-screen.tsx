@@ -338,7 +338,7 @@ export function CropCycleDetailScreen() {
 
       <CycleBatchesCard cycleId={cycle.id} version={unprocessed} />
 
-      <CropRecordsTable cycleId={cycle.id} farmId={farmId} />
+      <CropRecordsTable key={cycle.id} cycleId={cycle.id} farmId={farmId} />
 
       <CycleActionDialogs
         cycles={[cycle]}

@@ -2,12 +2,9 @@ import * as DropdownPrimitive from "@radix-ui/react-dropdown-menu";
 import {
   flexRender,
   getCoreRowModel,
-  getFilteredRowModel,
-  getPaginationRowModel,
-  getSortedRowModel,
   useReactTable,
   type ColumnDef,
-  type ColumnFiltersState,
+  type OnChangeFn,
   type SortingState,
   type VisibilityState,
 } from "@tanstack/react-table";
@@ -15,8 +12,8 @@ import { AlertCircle, Calendar, Check, ChevronDown, ClipboardList, RefreshCw } f
 import { useCallback, useEffect, useState } from "react";
 import { db, type CropRecord } from "@/lib/db";
 import { cn } from "@/lib/cn";
-import { failureText } from "@/lib/errors";
 import { formatDisplayDate } from "@/lib/format";
+import { usePagedList } from "@/lib/use-paged-list";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
@@ -63,7 +60,6 @@ const columns: ColumnDef<CropRecord>[] = [
     id: "record_type",
     accessorKey: "record_type",
     header: "Type",
-    filterFn: "includesString",
     cell: ({ row }) => {
       const type = row.original.record_type;
       const Icon = recordTypeForm(type)?.icon ?? ClipboardList;
@@ -124,50 +120,61 @@ const columns: ColumnDef<CropRecord>[] = [
   },
 ];
 
-type Load = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
+/** Rows on one page of the table. */
+const PAGE_ROWS = 10;
+/** Rows read from the host at a time: ten pages of the table. */
+const READ_ROWS = 100;
 
-/** The cycle's records; it hears of new ones only on Refresh or when shown again. */
+/**
+ * The cycle's records, read a page at a time with the filter and date order applied on the host;
+ * it hears of new ones only on Refresh or when shown again.
+ */
 export function CropRecordsTable({ cycleId }: { cycleId: string; farmId?: string }) {
-  const [load, setLoad] = useState<Load>({ state: "loading" });
-  const [records, setRecords] = useState<CropRecord[]>([]);
+  const [filter, setFilter] = useState("");
+  const [sorting, setSorting] = useState<SortingState>([]);
+  const [pageIndex, setPageIndex] = useState(0);
+  const [refreshing, setRefreshing] = useState(false);
+  const dateOrder = sorting[0] ? (sorting[0].desc ? "desc" : "asc") : undefined;
 
-  const refresh = useCallback(
-    async (current: { value: boolean } = { value: true }) => {
-      setLoad({ state: "loading" });
-      try {
-        const rows = await db.listCropRecords(cycleId);
-        if (!current.value) return;
-        setRecords(rows);
-        setLoad({ state: "loaded" });
-      } catch (error) {
-        console.error("Error loading crop records:", error);
-        if (current.value) setLoad({ state: "failed", error: failureText(error) });
-      }
-    },
-    [cycleId],
+  const fetchPage = useCallback(
+    (offset: number, limit: number) =>
+      db
+        .listCropRecordsPage(cycleId, { search: filter, dateOrder }, offset, limit)
+        .catch((error: unknown) => {
+          console.error("Error loading crop records:", error);
+          throw error;
+        }),
+    [cycleId, filter, dateOrder],
   );
+  const list = usePagedList(fetchPage, READ_ROWS);
+  const { showThrough } = list;
 
-  useEffect(() => {
-    const current = { value: true };
-    void refresh(current);
-    return () => {
-      current.value = false;
-    };
-  }, [refresh]);
+  // The page on screen, and the rows after it read before the user asks for them.
+  const first = pageIndex * PAGE_ROWS;
+  useEffect(() => showThrough(first + PAGE_ROWS - 1), [showThrough, first, list.rows]);
 
-  const loading = load.state === "loading";
+  const refresh = async () => {
+    setRefreshing(true);
+    setPageIndex(0);
+    await list.reload();
+    setRefreshing(false);
+  };
+
+  const firstLoad = list.loading && list.summary === null;
+  const loading = refreshing || firstLoad;
+  const records = list.summary?.records ?? 0;
   return (
     <Card>
       <CardHeader className="flex flex-row flex-wrap items-start justify-between gap-2">
         <div>
           <CardTitle>Crop Records</CardTitle>
           <CardDescription>
-            {load.state === "loaded"
-              ? `Daily and weekly records for this crop (${records.length} records)`
+            {list.summary && !loading
+              ? `Daily and weekly records for this crop (${records} records)`
               : "Daily and weekly records for this crop"}
           </CardDescription>
         </div>
-        {load.state !== "loading" || records.length > 0 ? (
+        {!firstLoad || list.rows.length > 0 ? (
           <Button variant="outline" size="sm" onClick={() => void refresh()} disabled={loading}>
             <RefreshCw aria-hidden="true" className={cn(loading && "animate-spin")} />
             Refresh
@@ -175,61 +182,92 @@ export function CropRecordsTable({ cycleId }: { cycleId: string; farmId?: string
         ) : null}
       </CardHeader>
       <CardContent>
-        {load.state === "loading" && records.length === 0 ? (
+        {firstLoad ? (
           <div role="status" className="flex justify-center py-8">
             <Spinner className="size-6" />
             <span className="sr-only">Loading records</span>
           </div>
-        ) : load.state === "failed" ? (
+        ) : list.error ? (
           <EmptyState
             icon={AlertCircle}
             title="Failed to load crop records"
-            text={load.error}
+            text={list.error}
             action={
               <Button variant="outline" onClick={() => void refresh()}>
                 Try again
               </Button>
             }
           />
-        ) : records.length === 0 ? (
+        ) : records === 0 ? (
           <EmptyState
             icon={ClipboardList}
             title="No records yet"
             text="Start recording daily activities using the record buttons in the crop management section."
           />
         ) : (
-          <RecordsGrid records={records} />
+          <RecordsGrid
+            rows={list.rows.slice(first, first + PAGE_ROWS)}
+            waiting={list.rows.length <= first && first < list.total}
+            filter={filter}
+            onFilterChange={(value) => {
+              setFilter(value);
+              setPageIndex(0);
+            }}
+            sorting={sorting}
+            onSortingChange={(change) => {
+              setSorting(change);
+              setPageIndex(0);
+            }}
+            canPrevious={pageIndex > 0}
+            canNext={first + PAGE_ROWS < list.total}
+            onPage={(step) => setPageIndex((index) => index + step)}
+          />
         )}
       </CardContent>
     </Card>
   );
 }
 
-function RecordsGrid({ records }: { records: CropRecord[] }) {
-  const [sorting, setSorting] = useState<SortingState>([]);
-  // Held as table state: a filter list made afresh on each render would reset the page, render
-  // again and never settle.
-  const [filters, setFilters] = useState<ColumnFiltersState>([]);
+function RecordsGrid({
+  rows,
+  waiting,
+  filter,
+  onFilterChange,
+  sorting,
+  onSortingChange,
+  canPrevious,
+  canNext,
+  onPage,
+}: {
+  /** The records of the page on screen. */
+  rows: CropRecord[];
+  /** True while that page is still on its way from the host. */
+  waiting: boolean;
+  filter: string;
+  onFilterChange: (value: string) => void;
+  sorting: SortingState;
+  onSortingChange: OnChangeFn<SortingState>;
+  canPrevious: boolean;
+  canNext: boolean;
+  onPage: (step: 1 | -1) => void;
+}) {
   const [visibility, setVisibility] = useState<VisibilityState>({});
+  // Filtering, ordering and paging happen on the host; the table lays out one page.
   const table = useReactTable({
-    data: records,
+    data: rows,
     columns,
-    state: {
-      sorting,
-      columnVisibility: visibility,
-      columnFilters: filters,
-    },
-    onColumnFiltersChange: setFilters,
+    getRowId: (record) => record.id,
+    state: { sorting, columnVisibility: visibility },
+    manualSorting: true,
+    manualFiltering: true,
+    manualPagination: true,
     // The date header only alternates between ascending and descending.
     enableSortingRemoval: false,
-    onSortingChange: setSorting,
+    onSortingChange,
     onColumnVisibilityChange: setVisibility,
     getCoreRowModel: getCoreRowModel(),
-    getSortedRowModel: getSortedRowModel(),
-    getFilteredRowModel: getFilteredRowModel(),
-    getPaginationRowModel: getPaginationRowModel(),
-    initialState: { pagination: { pageSize: 10 } },
   });
+  const columnCount = table.getVisibleLeafColumns().length;
 
   return (
     <div className="flex flex-col gap-3">
@@ -238,10 +276,8 @@ function RecordsGrid({ records }: { records: CropRecord[] }) {
           aria-label="Filter records"
           placeholder="Filter records..."
           className="max-w-xs"
-          value={(table.getColumn("record_type")?.getFilterValue() as string) ?? ""}
-          onChange={(event) =>
-            table.getColumn("record_type")?.setFilterValue(event.target.value || undefined)
-          }
+          value={filter}
+          onChange={(event) => onFilterChange(event.target.value)}
         />
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
@@ -284,9 +320,18 @@ function RecordsGrid({ records }: { records: CropRecord[] }) {
             ))}
           </thead>
           <tbody>
-            {table.getRowModel().rows.length === 0 ? (
+            {waiting ? (
               <tr>
-                <td colSpan={table.getVisibleLeafColumns().length} className="h-20 text-center">
+                <td colSpan={columnCount} className="h-20 text-center">
+                  <span role="status" className="inline-flex items-center gap-2">
+                    <Spinner />
+                    Loading records
+                  </span>
+                </td>
+              </tr>
+            ) : table.getRowModel().rows.length === 0 ? (
+              <tr>
+                <td colSpan={columnCount} className="h-20 text-center">
                   No results.
                 </td>
               </tr>
@@ -305,20 +350,10 @@ function RecordsGrid({ records }: { records: CropRecord[] }) {
         </table>
       </div>
       <div className="flex items-center justify-end gap-2">
-        <Button
-          variant="outline"
-          size="sm"
-          onClick={() => table.previousPage()}
-          disabled={!table.getCanPreviousPage()}
-        >
+        <Button variant="outline" size="sm" onClick={() => onPage(-1)} disabled={!canPrevious}>
           Previous
         </Button>
-        <Button
-          variant="outline"
-          size="sm"
-          onClick={() => table.nextPage()}
-          disabled={!table.getCanNextPage()}
-        >
+        <Button variant="outline" size="sm" onClick={() => onPage(1)} disabled={!canNext}>
           Next
         </Button>
       </div>

@@ -8,11 +8,12 @@ import {
   Trash2,
   TriangleAlert,
 } from "lucide-react";
-import { Fragment, useCallback, useEffect, useState, type ReactNode } from "react";
+import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useNavigate, useParams } from "react-router";
-import { db, type InventoryMovementRow, type InventoryRow } from "@/lib/db";
+import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
+import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { NoticeCard } from "@/shell/components/empty-state";
@@ -91,7 +92,7 @@ type Load =
   | { state: "loading" }
   | { state: "failed"; message: string }
   | { state: "missing" }
-  | { state: "found"; item: InventoryRow; movements: InventoryMovementRow[] };
+  | { state: "found"; item: InventoryRow };
 
 export function InventoryItemScreen() {
   const { itemId } = useParams();
@@ -102,6 +103,23 @@ export function InventoryItemScreen() {
   const [load, setLoad] = useState<Load>({ state: "loading" });
   const [dialog, setDialog] = useState<OpenDialog>(null);
 
+  // The movements are read a page at a time once the item is known to be the farm's.
+  const shownId = load.state === "found" ? load.item.id : null;
+  const fetchMovements = useMemo(
+    () =>
+      shownId
+        ? (offset: number, limit: number) =>
+            db.listInventoryMovementsPage(shownId, offset, limit).catch((error: unknown) => {
+              console.error("Error loading inventory movements:", error);
+              throw error;
+            })
+        : null,
+    [shownId],
+  );
+  const movements = usePagedList(fetchMovements);
+  const reloadMovements = useRef(movements.reload);
+  reloadMovements.current = movements.reload;
+
   const reload = useCallback(async () => {
     if (!farm || !itemId) return;
     try {
@@ -111,8 +129,10 @@ export function InventoryItemScreen() {
         setLoad({ state: "missing" });
         return;
       }
-      const movements = await db.getInventoryMovements(item.id);
-      setLoad({ state: "found", item, movements });
+      setLoad({ state: "found", item });
+      // A no-op until the first page of this item is asked for; after a change it reads the
+      // list again.
+      await reloadMovements.current();
     } catch (error) {
       console.error("Error loading inventory item:", error);
       setLoad({ state: "failed", message: failureText(error) });
@@ -175,7 +195,7 @@ export function InventoryItemScreen() {
     );
   }
 
-  const { item, movements } = load;
+  const { item } = load;
   const minimum = item.min_stock_level ?? 0;
   const openChange = (which: OpenDialog) => (open: boolean) => setDialog(open ? which : null);
   const refresh = () => void reload();
@@ -213,7 +233,7 @@ export function InventoryItemScreen() {
               </Button>
             }
             onItemUpdated={(updated) => {
-              setLoad({ state: "found", item: updated, movements });
+              setLoad({ state: "found", item: updated });
               refresh();
             }}
           />
@@ -332,7 +352,7 @@ export function InventoryItemScreen() {
         </Card>
       )}
 
-      <MovementHistory movements={movements} unit={item.unit} />
+      <MovementHistory list={movements} unit={item.unit} />
 
       {dialog === "receive" && (
         <ReceiveStockDialog

@@ -1,7 +1,8 @@
-import { List, TrendingDown, TrendingUp } from "lucide-react";
+import { List, RefreshCw, TrendingDown, TrendingUp } from "lucide-react";
 import { useState } from "react";
-import type { InventoryMovementRow } from "@/lib/db";
+import type { InventoryMovementRow, MovementsSummary } from "@/lib/db";
 import { formatDisplayDate } from "@/lib/format";
+import type { PagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import {
@@ -11,10 +12,13 @@ import {
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
-import { WindowedList } from "@/shell/components/windowed-list";
+import { Spinner } from "@/shell/components/spinner";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
 
 const RECENT = 10;
 const ROW_HEIGHT = 64;
+
+export type MovementList = PagedList<InventoryMovementRow, MovementsSummary>;
 
 function MovementRow({ movement, unit }: { movement: InventoryMovementRow; unit: string }) {
   const incoming = movement.movement_type === "in";
@@ -48,61 +52,103 @@ function MovementRow({ movement, unit }: { movement: InventoryMovementRow; unit:
   );
 }
 
-export function MovementHistory({
-  movements,
-  unit,
-}: {
-  movements: InventoryMovementRow[];
-  unit: string;
-}) {
+function Failure({ message, onRetry }: { message: string; onRetry: () => void }) {
+  return (
+    <div className="flex flex-col items-center gap-2 py-6 text-center text-sm">
+      <p role="alert">
+        Failed to load movements: <span className="text-muted-foreground">{message}</span>
+      </p>
+      <Button variant="outline" size="sm" onClick={onRetry}>
+        <RefreshCw aria-hidden="true" />
+        Try again
+      </Button>
+    </div>
+  );
+}
+
+/**
+ * The item's newest movements, and all of them behind "Show all". The list is read a page at a
+ * time: the card needs only the first page, the dialog reads further as it scrolls.
+ */
+export function MovementHistory({ list, unit }: { list: MovementList; unit: string }) {
   const [showAll, setShowAll] = useState(false);
-  const rest = movements.length - RECENT;
+  const { rows, total } = list;
+  const rest = total - RECENT;
+  const retry = () => void list.reload();
+  const listHeight = Math.min(Math.round(window.innerHeight * 0.6), 480, total * ROW_HEIGHT);
+
+  let content;
+  if (list.loading && rows.length === 0) {
+    content = (
+      <div role="status" className="flex items-center justify-center gap-2 py-6 text-sm">
+        <Spinner />
+        <span className="text-muted-foreground">Loading movements...</span>
+      </div>
+    );
+  } else if (list.error) {
+    content = <Failure message={list.error} onRetry={retry} />;
+  } else if (total === 0) {
+    content = (
+      <p className="py-6 text-center text-sm text-muted-foreground">No movements recorded yet</p>
+    );
+  } else {
+    content = (
+      <>
+        <ul aria-label="Recent movements">
+          {rows.slice(0, RECENT).map((movement) => (
+            <li key={movement.id} style={{ height: ROW_HEIGHT }}>
+              <MovementRow movement={movement} unit={unit} />
+            </li>
+          ))}
+        </ul>
+        {rest > 0 && (
+          <div className="mt-3 flex flex-wrap items-center justify-between gap-2">
+            <p className="text-sm text-muted-foreground">And {rest} more movements...</p>
+            <Button variant="outline" size="sm" onClick={() => setShowAll(true)}>
+              <List aria-hidden="true" />
+              Show all
+            </Button>
+          </div>
+        )}
+      </>
+    );
+  }
+
   return (
     <Card>
       <CardHeader>
         <CardTitle>Recent Movements</CardTitle>
         <CardDescription>Recent inventory movements for this item</CardDescription>
       </CardHeader>
-      <CardContent>
-        {movements.length === 0 ? (
-          <p className="py-6 text-center text-sm text-muted-foreground">
-            No movements recorded yet
-          </p>
-        ) : (
-          <>
-            <ul aria-label="Recent movements">
-              {movements.slice(0, RECENT).map((movement) => (
-                <li key={movement.id} style={{ height: ROW_HEIGHT }}>
-                  <MovementRow movement={movement} unit={unit} />
-                </li>
-              ))}
-            </ul>
-            {rest > 0 && (
-              <div className="mt-3 flex flex-wrap items-center justify-between gap-2">
-                <p className="text-sm text-muted-foreground">And {rest} more movements...</p>
-                <Button variant="outline" size="sm" onClick={() => setShowAll(true)}>
-                  <List aria-hidden="true" />
-                  Show all
-                </Button>
-              </div>
-            )}
-          </>
-        )}
-      </CardContent>
+      <CardContent>{content}</CardContent>
       <Dialog open={showAll} onOpenChange={setShowAll}>
         <DialogContent className="sm:max-w-2xl">
           <DialogHeader>
             <DialogTitle>All Movements</DialogTitle>
-            <DialogDescription>{movements.length} movements, newest first</DialogDescription>
+            <DialogDescription>{total} movements, newest first</DialogDescription>
           </DialogHeader>
-          <WindowedList
-            aria-label="All movements"
-            items={movements}
-            rowHeight={ROW_HEIGHT}
-            height={Math.min(480, Math.round(window.innerHeight * 0.6))}
-            getKey={(movement) => movement.id}
-            renderRow={(movement) => <MovementRow movement={movement} unit={unit} />}
-          />
+          {/* The scroller is the grid's scrolling ancestor; the keyboard scrolls it too. */}
+          <div
+            tabIndex={0}
+            className="overflow-y-auto outline-none focus-visible:ring-2 focus-visible:ring-ring"
+            style={{ height: Math.max(listHeight, ROW_HEIGHT) }}
+          >
+            <WindowedGrid
+              aria-label="All movements"
+              items={rows}
+              getKey={(movement) => movement.id}
+              renderItem={(movement) => (
+                <div style={{ height: ROW_HEIGHT }}>
+                  <MovementRow movement={movement} unit={unit} />
+                </div>
+              )}
+              estimateRowHeight={ROW_HEIGHT}
+              gap={0}
+              overscan={6 * ROW_HEIGHT}
+              onShown={list.showThrough}
+            />
+          </div>
+          {list.error && rows.length > 0 && <Failure message={list.error} onRetry={retry} />}
         </DialogContent>
       </Dialog>
     </Card>
