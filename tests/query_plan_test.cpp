@@ -246,6 +246,12 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("listCycleBatches", by_cycle);
+    call("listExpensesPage", {{"farmId", farm},
+                              {"search", "fu"},
+                              {"category", "Fuel"},
+                              {"status", "paid"},
+                              {"period", "this_year"},
+                              {"today", "2025-03-01"}});
   }
 
   ipc::Dispatcher dispatcher;
