@@ -162,6 +162,12 @@ const std::string& categories_sql() {
   return sql;
 }
 
+const std::string& count_sql() {
+  static const std::string sql =
+      "SELECT count(*) AS count FROM expenses WHERE " + listed_condition();
+  return sql;
+}
+
 // Over every expense of the farm: $2 this month, $3 the month before (never after it).
 const std::string& months_sql() {
   static const std::string sql =
@@ -211,6 +217,11 @@ ordered_json list_expenses_page(DatabaseService& service, const ExpenseQuery& qu
   // One transaction: the page, its count and its figures describe the same list.
   bridge::Transaction transaction(db);
   ordered_json rows = db.select(rows_sql(), paged);
+  if (!query.with_summary) {
+    const ordered_json count = db.select(count_sql(), listed).at(0)["count"];
+    transaction.commit();
+    return {{"rows", std::move(rows)}, {"total", count}, {"summary", nullptr}};
+  }
   const ordered_json categories = db.select(categories_sql(), listed);
   ordered_json months =
       db.select(months_sql(), json::array({query.farm_id, this_month, last_month})).at(0);

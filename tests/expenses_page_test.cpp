@@ -86,6 +86,16 @@ TEST(ExpensesPage, ListsTheWholeListsRowsInItsOrderPageByPage) {
   }
   EXPECT_EQ(joined, whole);
   EXPECT_EQ(db.page({{"offset", 6}})["rows"], ordered_json::array());
+
+  // A later page may leave the figures out; its rows and count are the same.
+  const json later = {{"offset", 2}, {"limit", 2}, {"search", "e"}};
+  json without = later;
+  without["summary"] = false;
+  const ordered_json lean = db.page(without);
+  const ordered_json full = db.page(later);
+  EXPECT_EQ(lean["rows"], full["rows"]);
+  EXPECT_EQ(lean["total"], full["total"]);
+  EXPECT_TRUE(lean["summary"].is_null());
 }
 
 TEST(ExpensesPage, FiltersAndSearchesAsTheScreenDoes) {
@@ -175,6 +185,8 @@ TEST(ExpensesPage, RefusesBadArguments) {
       {{{"offset", -5}}, "invalid argument offset: expected a whole number from 0"},
       {{{"search", 4}},
        "invalid args `search` for command `plugin:data|listExpensesPage`: expected a string"},
+      {{{"summary", "no"}},
+       "invalid args `summary` for command `plugin:data|listExpensesPage`: expected a boolean"},
   };
   for (const auto& [args, text] : refused) {
     const ipc::Reply reply = db.call(args);

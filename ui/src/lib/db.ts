@@ -1060,11 +1060,13 @@ export class DatabaseService {
   updateExpense = (expenseId: string, changes: Changes<ExpenseRow>) =>
     call<null>("updateExpense", { expenseId, changes });
   deleteExpense = (expenseId: string) => call<null>("deleteExpense", { expenseId });
-  listExpensesPage = (query: ExpenseListQuery, offset: number, limit: number) =>
-    call<ListPage<ExpenseRow, ExpenseListSummary>>("listExpensesPage", {
+  /** `summary` false leaves the figures out (null): for later pages of a list already shown. */
+  listExpensesPage = (query: ExpenseListQuery, offset: number, limit: number, summary = true) =>
+    call<ListPage<ExpenseRow, ExpenseListSummary | null>>("listExpensesPage", {
       ...query,
       offset,
       limit,
+      summary,
     });
 
   // Sales

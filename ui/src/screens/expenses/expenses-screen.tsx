@@ -11,7 +11,7 @@ import {
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { toast } from "sonner";
-import { db, type ExpenseRow } from "@/lib/db";
+import { db, type ExpenseListSummary, type ExpenseRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { formatCurrency } from "@/lib/format";
 import { failureText } from "@/lib/errors";
@@ -79,14 +79,17 @@ export function ExpensesScreen() {
     };
   }, [farmId]);
 
-  // The day is taken with the query, so every page of one list agrees on "this month". Figures
-  // carry their farm: after a switch, the last farm's list is never shown as this one's.
+  // The day is taken with the query, so every page of one list agrees on "this month". The
+  // figures are worked out with the first page (every reload starts there) and kept for the
+  // later ones. They carry their farm: after a switch, the last farm's are never shown.
   const fetchPage = useMemo(() => {
     if (!farmId) return null;
     const query = { farmId, search, category, status, period, today: todayLocal() };
+    let figures: ExpenseListSummary | null = null;
     return async (offset: number, limit: number) => {
-      const page = await db.listExpensesPage(query, offset, limit);
-      return { ...page, summary: { ...page.summary, farmId } };
+      const page = await db.listExpensesPage(query, offset, limit, offset === 0 || !figures);
+      figures = page.summary ?? figures ?? NO_EXPENSES;
+      return { ...page, summary: { ...figures, farmId } };
     };
   }, [farmId, search, category, status, period]);
   const list = usePagedList(fetchPage);
