@@ -265,6 +265,12 @@ struct Farm : testing_support::DataDb {
       call("listCropRecordsPage",
            {{"cycleId", cycle["id"]}, {"search", "gro"}, {"dateOrder", order}, {"limit", 10}});
     }
+    call("listExpensesPage", {{"farmId", farm},
+                              {"search", "fu"},
+                              {"category", "Fuel"},
+                              {"status", "paid"},
+                              {"period", "this_year"},
+                              {"today", "2025-03-01"}});
   }
 
   ipc::Dispatcher dispatcher;

@@ -3,7 +3,7 @@ import { readFileSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
-import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
 const account = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
 
@@ -207,5 +207,75 @@ describe("expenses", () => {
     );
     assert.ok(rows.slice(1).every((row) => /^\d{4}-\d{2}-\d{2}$/.test(row[0])));
     await toast("Expenses exported successfully").waitFor();
+  });
+
+  it("reads a long list a page at a time, with whole-list figures, exports and prints it all", async () => {
+    const { page } = session;
+    const BULK = 250;
+    // Older than everything above, one a day: the newest-first list ends with "Bulk 001".
+    await executeSql(
+      call,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $2) " +
+        "INSERT INTO expenses (id, farm_id, description, category, amount, date, vendor, " +
+        "payment_method, status, receipt, tags, created_at, updated_at) " +
+        "SELECT 'bulk-' || i, $1, printf('Bulk %03d', i), 'Fuel', 10, " +
+        "date('2019-01-01', '+' || i || ' days'), '', '', 'paid', 0, 'diesel', " +
+        "'2020-01-01T00:00:00.000Z', '2020-01-01T00:00:00.000Z' FROM n",
+      [farmId, BULK],
+    );
+    await go("/expenses");
+    const list = main().getByRole("list", { name: "Expenses" });
+    await list.getByRole("listitem").first().waitFor();
+    // One page read, a screenful drawn, and the figures of the whole list.
+    assert.equal(await list.getByRole("listitem").first().getAttribute("aria-setsize"), "100");
+    const drawn = () => main().getByRole("article").count();
+    assert.ok((await drawn()) <= 30, `${await drawn()} cards drawn`);
+    assert.match((await stat("Total Expenses").textContent()) ?? "", /4,130\.00$/);
+    await breakdownIs([
+      ["Fuel", "60.5%", "2,500.00"],
+      ["Tools & Equipment", "29.9%", "1,234.50"],
+      ["Labor", "4.8%", "200.00"],
+      ["Seeds & Plants", "4.7%", "195.50"],
+    ]);
+
+    // Scrolling reads the rest; the page still holds about a screenful.
+    const oldest = main().getByRole("article", { name: "Bulk 001" });
+    for (let attempt = 0; attempt < 60 && !(await oldest.isVisible()); attempt += 1) {
+      await main().evaluate((element) => {
+        element.scrollTop = element.scrollHeight;
+      });
+      await page.waitForTimeout(100);
+    }
+    await oldest.waitFor();
+    assert.equal(await list.getByRole("listitem").first().getAttribute("aria-setsize"), "254");
+    assert.ok((await drawn()) <= 30, `${await drawn()} cards drawn at the end`);
+
+    // Every listed expense goes to the file and to paper, not only those read so far.
+    await go("/expenses");
+    await list.getByRole("listitem").first().waitFor();
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      main().getByRole("button", { name: "Export CSV" }).click(),
+    ]);
+    const exported = parseCsv(readFileSync(await download.path(), "utf8").slice(1));
+    assert.equal(exported.length, 1 + 254);
+    assert.deepEqual(exported.at(-1)?.slice(1, 4), ["Bulk 001", "Fuel", "10.00"]);
+    await page.evaluate(() => {
+      const state = window as unknown as { printed?: number };
+      window.print = () => {
+        window.dispatchEvent(new Event("beforeprint"));
+        state.printed = document.querySelectorAll("main [role=article]").length;
+        window.dispatchEvent(new Event("afterprint"));
+      };
+    });
+    await main().getByRole("button", { name: "Print" }).click();
+    await page.waitForFunction(() => (window as unknown as { printed?: number }).printed === 254);
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length <= 30);
+
+    // The search narrows on the host, over the rows not read yet too.
+    await main().getByLabel("Search expenses").fill("bulk 007");
+    await page.waitForFunction(() => document.querySelectorAll("main [role=article]").length === 1);
+    assert.deepEqual(await cardNames(), ["Bulk 007"]);
+    assert.match((await stat("Total Expenses").textContent()) ?? "", /^\D*10\.00$/);
   });
 });

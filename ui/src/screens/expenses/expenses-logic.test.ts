@@ -1,13 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ExpenseRow } from "@/lib/db";
 import { expensesCsv } from "./expenses-csv";
-import {
-  categoryBreakdown,
-  expenseSums,
-  filterExpenses,
-  formatChange,
-  monthlyChange,
-} from "./expenses-logic";
+import { categoryBreakdown, formatChange, monthlyChange, tagsOf } from "./expenses-logic";
 
 const expense = (fields: Partial<ExpenseRow>): ExpenseRow => ({
   id: "e",
@@ -26,69 +20,40 @@ const expense = (fields: Partial<ExpenseRow>): ExpenseRow => ({
   ...fields,
 });
 
-const march = new Date(2026, 2, 20, 12);
-const january = new Date(2027, 0, 10, 12);
-const all = { search: "", category: "all", status: "all", period: "all" };
-
 describe("expenses", () => {
-  it("compares this month with the previous one whatever the filters", () => {
-    const cases: [ExpenseRow[], Date, string][] = [
-      [[expense({ amount: 150 }), expense({ amount: 200, date: "2026-02-27" })], march, "-25.0%"],
-      [[expense({ amount: 150 })], march, "+0.0%"],
-      [[expense({ amount: 200 }), expense({ amount: 200, date: "2026-02-01" })], march, "+0.0%"],
-      [
-        [expense({ date: "2027-01-02", amount: 30 }), expense({ date: "2026-12-31" })],
-        january,
-        "+200.0%",
-      ],
+  it("compares this month with the previous one, +0.0% without a previous month", () => {
+    const cases: [number, number, string][] = [
+      [150, 200, "-25.0%"],
+      [150, 0, "+0.0%"],
+      [200, 200, "+0.0%"],
+      [30, 10, "+200.0%"],
+      [0, 80, "-100.0%"],
     ];
-    for (const [rows, now, text] of cases)
-      expect(formatChange(monthlyChange(rows, now))).toBe(text);
+    for (const [thisMonth, lastMonth, text] of cases)
+      expect(formatChange(monthlyChange(thisMonth, lastMonth))).toBe(text);
   });
 
-  it("filters by period, with last month in January being December", () => {
-    const rows = [
-      expense({ id: "dec", date: "2026-12-15" }),
-      expense({ id: "jan", date: "2027-01-03" }),
-      expense({ id: "old", date: "2025-12-15" }),
-    ];
-    const ids = (period: string, now: Date) =>
-      filterExpenses(rows, { ...all, period }, now).map((row) => row.id);
-    expect(ids("last_month", january)).toEqual(["dec"]);
-    expect(ids("this_month", january)).toEqual(["jan"]);
-    expect(ids("this_year", january)).toEqual(["jan"]);
-    expect(ids("all", january)).toEqual(["dec", "jan", "old"]);
-  });
-
-  it("searches description, vendor and single tags", () => {
-    const rows = [
-      expense({ id: "tagged", tags: "seeds, tomatoes" }),
-      expense({ id: "vendor", vendor: "Agro Supplies" }),
-      expense({ id: "split", tags: "toma, toes" }),
-    ];
-    const ids = (search: string) =>
-      filterExpenses(rows, { ...all, search }, march).map((row) => row.id);
-    expect(ids("tomatoes")).toEqual(["tagged"]);
-    expect(ids("AGRO")).toEqual(["vendor"]);
-    expect(ids("seed")).toEqual(["tagged", "vendor", "split"]);
-  });
-
-  it("sums and breaks down only the listed expenses, largest category first", () => {
-    const listed = filterExpenses(
-      [
-        expense({ amount: 30, category: "Fuel", status: "pending" }),
-        expense({ amount: 60, category: "Labor" }),
-        expense({ amount: 10, category: "Fuel" }),
-        expense({ amount: 500, category: "Labor", date: "2025-01-01" }),
-      ],
-      { ...all, period: "this_month" },
-      march,
-    );
-    expect(expenseSums(listed)).toEqual({ total: 100, paid: 70, pending: 30 });
-    expect(categoryBreakdown(listed)).toEqual([
+  it("gives each category its share of the listed total, in the host's order", () => {
+    expect(
+      categoryBreakdown(
+        [
+          { category: "Labor", total: 60 },
+          { category: "Fuel", total: 40 },
+        ],
+        100,
+      ),
+    ).toEqual([
       { category: "Labor", total: 60, share: 60 },
       { category: "Fuel", total: 40, share: 40 },
     ]);
+    expect(categoryBreakdown([{ category: "Maintenance", total: 0 }], 0)).toEqual([
+      { category: "Maintenance", total: 0, share: 0 },
+    ]);
+  });
+
+  it("reads tags one by one, trimmed, without empty pieces", () => {
+    expect(tagsOf({ tags: " seeds ,\u00a0tomatoes\u00a0, ," })).toEqual(["seeds", "tomatoes"]);
+    expect(tagsOf({ tags: null })).toEqual([]);
   });
 
   it("writes a CSV a spreadsheet reads back field for field", () => {

@@ -9,9 +9,9 @@ import {
   TrendingDown,
   TrendingUp,
 } from "lucide-react";
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { toast } from "sonner";
-import { db, type ExpenseRow } from "@/lib/db";
+import { db, type ExpenseListSummary, type ExpenseRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { formatCurrency } from "@/lib/format";
 import { failureText } from "@/lib/errors";
@@ -22,24 +22,21 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/she
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { FilterSelect } from "@/shell/components/filter-select";
-import { PagedList } from "@/shell/components/paged-list";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
+import { WindowedGrid } from "@/shell/components/windowed-grid";
+import { usePagedList } from "@/lib/use-paged-list";
 import { useFarmStore } from "@/state/farm-store";
 import { ExpenseCard } from "./expense-card";
 import { ExpenseDialog } from "./expense-dialog";
 import { CATEGORY_FILTERS, PERIOD_FILTERS, STATUS_FILTERS, categoryTone } from "./expense-options";
 import { currencyCode, expensesCsv } from "./expenses-csv";
-import {
-  categoryBreakdown,
-  expenseSums,
-  filterExpenses,
-  formatChange,
-  monthlyChange,
-} from "./expenses-logic";
+import { NO_EXPENSES, categoryBreakdown, formatChange, monthlyChange } from "./expenses-logic";
 import "./expenses-print.css";
 
 type Editing = { expense: ExpenseRow | null } | null;
+/** An export or a print reading every listed expense first. */
+type Reading = { task: string; read: number; total: number } | null;
 
 const BAR_COLOURS: Record<string, string> = {
   green: "bg-green-500",
@@ -53,53 +50,80 @@ const BAR_COLOURS: Record<string, string> = {
 
 export function ExpensesScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
-  const [expenses, setExpenses] = useState<ExpenseRow[]>([]);
   const [currency, setCurrency] = useState("GHS");
-  const [loading, setLoading] = useState(false);
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState("all");
   const [status, setStatus] = useState("all");
   const [period, setPeriod] = useState("all");
   const [editing, setEditing] = useState<Editing>(null);
-  const [exporting, setExporting] = useState(false);
+  const [reading, setReading] = useState<Reading>(null);
+  const [printRows, setPrintRows] = useState<ExpenseRow[] | null>(null);
   const { confirm, dialog: confirmDialog } = useConfirm();
-  const latest = useRef(0);
   const farmId = farm?.id;
 
-  const load = useCallback(async () => {
+  useEffect(() => {
+    setCurrency("GHS");
     if (!farmId) return;
-    const request = ++latest.current;
-    const current = () => request === latest.current;
-    setLoading(true);
-    try {
-      const rows = await db.getExpensesByFarm(farmId);
-      if (!current()) return;
-      setExpenses(rows);
-      const settings = await db.getOrCreateFarmSettings(farmId);
-      if (current()) setCurrency(settings.currency || "GHS");
-    } catch (error) {
-      console.error("Error loading expenses:", error);
-      toast.error("Failed to load expenses");
-    } finally {
-      if (current()) setLoading(false);
-    }
+    let current = true;
+    db.getOrCreateFarmSettings(farmId).then(
+      (settings) => {
+        if (current) setCurrency(settings.currency || "GHS");
+      },
+      (error: unknown) => {
+        console.error("Error loading expenses:", error);
+        if (current) toast.error("Failed to load expenses");
+      },
+    );
+    return () => {
+      current = false;
+    };
   }, [farmId]);
 
-  useEffect(() => {
-    setExpenses([]);
-    setCurrency("GHS");
-    void load();
-  }, [load]);
+  // The day is taken with the query, so every page of one list agrees on "this month". The
+  // figures are worked out with the first page (every reload starts there) and kept for the
+  // later ones. They carry their farm: after a switch, the last farm's are never shown.
+  const fetchPage = useMemo(() => {
+    if (!farmId) return null;
+    const query = { farmId, search, category, status, period, today: todayLocal() };
+    let figures: ExpenseListSummary | null = null;
+    return async (offset: number, limit: number) => {
+      const page = await db.listExpensesPage(query, offset, limit, offset === 0 || !figures);
+      figures = page.summary ?? figures ?? NO_EXPENSES;
+      return { ...page, summary: { ...figures, farmId } };
+    };
+  }, [farmId, search, category, status, period]);
+  const list = usePagedList(fetchPage);
+  const { reload, fetchAll } = list;
+  const shown = list.summary?.farmId === farmId ? list.summary : null;
+  const rows = shown ? list.rows : [];
+  const total = shown ? list.total : 0;
 
-  const deferredSearch = useDeferredValue(search);
-  const listed = useMemo(
-    () =>
-      filterExpenses(expenses, { search: deferredSearch, category, status, period }, new Date()),
-    [expenses, deferredSearch, category, status, period],
+  useEffect(() => {
+    if (!list.error) return;
+    console.error("Error loading expenses:", list.error);
+    toast.error("Failed to load expenses");
+  }, [list.error]);
+
+  // A print shows every listed expense; the browser tells when the page is back on screen. It
+  // starts outside React's commit, so the list can put every row on paper before the layout.
+  useEffect(() => {
+    if (!printRows) return;
+    const done = () => setPrintRows(null);
+    window.addEventListener("afterprint", done, { once: true });
+    const start = setTimeout(() => window.print(), 0);
+    return () => {
+      clearTimeout(start);
+      window.removeEventListener("afterprint", done);
+    };
+  }, [printRows]);
+  useEffect(() => setPrintRows(null), [fetchPage]);
+
+  const summary = shown ?? NO_EXPENSES;
+  const change = monthlyChange(summary.thisMonth, summary.lastMonth);
+  const breakdown = useMemo(
+    () => categoryBreakdown(summary.categories, summary.total),
+    [summary.categories, summary.total],
   );
-  const sums = useMemo(() => expenseSums(listed), [listed]);
-  const change = useMemo(() => monthlyChange(expenses, new Date()), [expenses]);
-  const breakdown = useMemo(() => categoryBreakdown(listed), [listed]);
 
   if (!farm) {
     return (
@@ -116,21 +140,23 @@ export function ExpensesScreen() {
     try {
       await db.deleteExpense(expense.id);
       toast.success("Expense deleted successfully");
-      void load();
+      void reload();
     } catch (error) {
       console.error("Error deleting expense:", error);
       toast.error("Failed to delete expense");
     }
   };
 
+  const readAll = (task: string) => {
+    setReading({ task, read: 0, total });
+    return fetchAll((read, of) => setReading({ task, read, total: of }));
+  };
+
   const exportCsv = async () => {
-    setExporting(true);
     try {
-      const path = await saveTextFile(
-        `expenses-${todayLocal()}.csv`,
-        expensesCsv(listed, currency),
-      );
-      const count = `${listed.length} expense${listed.length === 1 ? "" : "s"}`;
+      const rows = await readAll("Exporting");
+      const path = await saveTextFile(`expenses-${todayLocal()}.csv`, expensesCsv(rows, currency));
+      const count = `${rows.length} expense${rows.length === 1 ? "" : "s"}`;
       toast.success("Expenses exported successfully", {
         description: path ? `${count} saved to ${path}` : `${count} downloaded as CSV.`,
         action: path ? { label: "Show", onClick: () => void revealFile(path) } : undefined,
@@ -139,7 +165,18 @@ export function ExpensesScreen() {
       console.error("Error exporting expenses:", error);
       toast.error("Failed to export expenses", { description: failureText(error) });
     } finally {
-      setExporting(false);
+      setReading(null);
+    }
+  };
+
+  const print = async () => {
+    try {
+      setPrintRows(await readAll("Preparing to print"));
+    } catch (error) {
+      console.error("Error printing expenses:", error);
+      toast.error("Failed to print expenses", { description: failureText(error) });
+    } finally {
+      setReading(null);
     }
   };
 
@@ -155,14 +192,20 @@ export function ExpensesScreen() {
           <p className="break-words text-muted-foreground">Track expenses for {farm.name}</p>
         </div>
         <div className="flex flex-wrap gap-2 print:hidden">
-          <Button variant="outline" onClick={() => window.print()}>
+          {reading && (
+            <span role="status" className="self-center text-sm text-muted-foreground">
+              {reading.task}: {reading.read.toLocaleString()} of {reading.total.toLocaleString()}{" "}
+              expenses read
+            </span>
+          )}
+          <Button variant="outline" onClick={() => void print()} disabled={reading !== null}>
             <Printer aria-hidden="true" />
             Print
           </Button>
           <Button
             variant="outline"
             onClick={() => void exportCsv()}
-            disabled={exporting || listed.length === 0}
+            disabled={reading !== null || total === 0}
           >
             <Download aria-hidden="true" />
             Export CSV
@@ -210,18 +253,18 @@ export function ExpensesScreen() {
       <div className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
         <StatCard
           title="Total Expenses"
-          value={formatCurrency(sums.total, currency)}
+          value={formatCurrency(summary.total, currency)}
           icon={DollarSign}
         />
         <StatCard
           title="Paid"
-          value={formatCurrency(sums.paid, currency)}
+          value={formatCurrency(summary.paid, currency)}
           icon={CheckCircle2}
           iconClassName="text-green-600"
         />
         <StatCard
           title="Pending"
-          value={formatCurrency(sums.pending, currency)}
+          value={formatCurrency(summary.pending, currency)}
           icon={Clock}
           iconClassName="text-yellow-600"
         />
@@ -233,9 +276,9 @@ export function ExpensesScreen() {
         />
       </div>
 
-      {loading ? (
+      {list.loading && !shown ? (
         <LoadingView text="Loading expenses..." />
-      ) : listed.length === 0 ? (
+      ) : total === 0 ? (
         <Card>
           <CardContent>
             {filtering ? (
@@ -261,12 +304,15 @@ export function ExpensesScreen() {
         </Card>
       ) : (
         <>
-          <PagedList
-            items={listed}
-            className="flex flex-col gap-3"
-            render={(expense) => (
+          <WindowedGrid
+            items={printRows ?? rows}
+            getKey={(expense) => expense.id}
+            estimateRowHeight={132}
+            gap={12}
+            aria-label="Expenses"
+            onShown={list.showThrough}
+            renderItem={(expense) => (
               <ExpenseCard
-                key={expense.id}
                 expense={expense}
                 currency={currency}
                 onEdit={() => open(expense)}
@@ -317,7 +363,7 @@ export function ExpensesScreen() {
           onClose={() => setEditing(null)}
           onSaved={() => {
             setEditing(null);
-            void load();
+            void reload();
           }}
         />
       )}
