@@ -246,6 +246,12 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("listCycleBatches", by_cycle);
+    call("listSalesPage", {{"farmId", farm},
+                           {"search", "ama"},
+                           {"payment", "pending"},
+                           {"delivery", "pending"},
+                           {"offset", 0},
+                           {"limit", 50}});
   }
 
   ipc::Dispatcher dispatcher;
