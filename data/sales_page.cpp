@@ -19,19 +19,21 @@ constexpr std::array<std::string_view, 4> kSearched{"sales.customer_name", "sale
                                                     "inventory.product_name",
                                                     "'inv-' || substr(sales.id, 1, 8)"};
 
-// $1 farm, $2 search needle, $3 payment status or NULL, $4 delivery status or NULL.
-const std::string kListed = contains_any(kSearched, 2) +
-                            " AND ($3 IS NULL OR sales.payment_status = $3)"
-                            " AND ($4 IS NULL OR sales.delivery_status = $4)";
+// Every statement takes $1 farm, $2 search needle, $3 payment status or NULL, $4 delivery status
+// or NULL (then $5 limit, $6 offset for the page).
+constexpr std::string_view kStatusKept =
+    "($3 IS NULL OR sales.payment_status = $3) AND ($4 IS NULL OR sales.delivery_status = $4)";
+const std::string kKept = contains_any(kSearched, 2) + " AND " + std::string(kStatusKept);
 
 constexpr std::string_view kFrom =
     " FROM sales LEFT JOIN inventory ON sales.inventory_id = inventory.id"
-    " WHERE sales.farm_id = $1";
+    " WHERE sales.farm_id = $1 AND ";
 
 // Ties in created_at come in the farm index's order, as the full list has them.
-const std::string kPageSql = "SELECT sales.*, inventory.product_name" + std::string(kFrom) +
-                             " AND " + kListed +
+const std::string kPageSql = "SELECT sales.*, inventory.product_name" + std::string(kFrom) + kKept +
                              " ORDER BY sales.created_at DESC, sales.rowid DESC LIMIT $5 OFFSET $6";
+
+const std::string kCountSql = "SELECT COUNT(*) AS kept" + std::string(kFrom) + kKept;
 
 // A money column as the page reads it: anything but a number is 0.
 std::string number_in(std::string_view column) {
@@ -48,14 +50,15 @@ const std::string kAmount =
     number_in("sales.total_value") + " - " + number_in("sales.discount_amount") + " + " +
     number_in("sales.tax_amount") + " END";
 
-// The cards count every sale of the farm; `listed` counts the ones the search and filters keep.
+// The cards count every sale of the farm, read from the farm's figures index alone; `kept` counts
+// the sales the status filters keep, which is the list's length when there is no search.
 const std::string kFiguresSql =
     "SELECT COUNT(*) AS count, TOTAL(amount) AS total, "
     "TOTAL(CASE WHEN payment_status = 'paid' THEN amount END) AS collected, "
     "TOTAL(CASE WHEN payment_status IS NOT 'paid' THEN amount END) AS unpaid, "
-    "COALESCE(SUM(listed), 0) AS listed FROM (SELECT " +
-    kAmount + " AS amount, sales.payment_status AS payment_status, CASE WHEN " + kListed +
-    " THEN 1 ELSE 0 END AS listed" + std::string(kFrom) + ")";
+    "COALESCE(SUM(kept), 0) AS kept FROM (SELECT " +
+    kAmount + " AS amount, sales.payment_status AS payment_status, CASE WHEN " +
+    std::string(kStatusKept) + " THEN 1 ELSE 0 END AS kept FROM sales WHERE sales.farm_id = $1)";
 
 // One UTF-8 code point from `text` at `at` (advanced past it), or -1 for a malformed byte.
 std::int32_t next_code_point(std::string_view text, std::size_t& at) {
@@ -94,8 +97,9 @@ json status_value(const std::optional<std::string>& status) {
 
 ordered_json list_sales_page(DatabaseService& service, const SalesQuery& query) {
   // The page matches the untrimmed text, as the screen does once the text is not blank.
+  const bool searching = !is_blank(query.search);
   const json filter =
-      json::array({query.farm_id, is_blank(query.search) ? "" : search_needle(query.search),
+      json::array({query.farm_id, searching ? search_needle(query.search) : std::string(),
                    status_value(query.payment), status_value(query.delivery)});
   json paged = filter;
   paged.push_back(query.page.limit);
@@ -106,13 +110,15 @@ ordered_json list_sales_page(DatabaseService& service, const SalesQuery& query) 
   bridge::Transaction transaction(db);
   ordered_json rows = db.select(kPageSql, paged);
   const ordered_json figures = db.select(kFiguresSql, filter).at(0);
+  const ordered_json total =
+      searching ? db.select(kCountSql, filter).at(0).at("kept") : figures.at("kept");
   transaction.commit();
 
   ordered_json summary = {{"total", figures.at("total")},
                           {"collected", figures.at("collected")},
                           {"unpaid", figures.at("unpaid")},
                           {"count", figures.at("count")}};
-  return {{"rows", std::move(rows)}, {"total", figures.at("listed")}, {"summary", summary}};
+  return {{"rows", std::move(rows)}, {"total", total}, {"summary", std::move(summary)}};
 }
 
 }  // namespace data
