@@ -1,5 +1,5 @@
 import { FileText } from "lucide-react";
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import type { SaleRow } from "@/lib/db";
 import { humanize } from "@/lib/format";
 import { Badge, toneClasses, type Tone } from "@/shell/components/badge";
@@ -92,11 +92,13 @@ function MessageRow({ children }: { children: ReactNode }) {
 }
 
 export interface SalesTableProps {
-  sales: SaleRow[];
+  sales: readonly SaleRow[];
   loading: boolean;
   /** Shown instead of the rows when set (a failed load, with its retry). */
   message?: ReactNode;
   currency: string;
+  /** Told the index of the last row drawn, so more rows can be read before the end shows. */
+  onShown?: (lastIndex: number) => void;
   onPaymentStatus: (sale: SaleRow, status: string) => void;
   onDeliveryStatus: (sale: SaleRow, status: string) => void;
   onInvoice: (sale: SaleRow) => void;
@@ -107,12 +109,17 @@ export function SalesTable({
   loading,
   message,
   currency,
+  onShown,
   onPaymentStatus,
   onDeliveryStatus,
   onInvoice,
 }: SalesTableProps) {
   // Years of sales: only the rows near the visible part of the page are drawn.
   const rows = useWindowedRows(sales, { columns: COLUMNS.length });
+  const lastShown = rows.first + rows.visible.length - 1;
+  useEffect(() => {
+    if (lastShown >= 0) onShown?.(lastShown);
+  }, [lastShown, onShown]);
   return (
     <div className="overflow-x-auto rounded-lg border bg-card">
       <table className="w-full min-w-[50rem] border-collapse text-sm">
