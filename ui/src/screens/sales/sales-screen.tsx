@@ -7,7 +7,7 @@ import {
   Wallet,
   type LucideIcon,
 } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db, type SaleRow, type SalesSummary } from "@/lib/db";
 import { humanize } from "@/lib/format";
@@ -164,31 +164,44 @@ function FarmSales({
 
   const stats = list.summary ?? NO_FIGURES;
   const { reload } = list;
+  // The rows' handlers stay the same while the search changes, so drawn rows are not redrawn.
+  const latestReload = useRef(reload);
+  useEffect(() => {
+    latestReload.current = reload;
+  }, [reload]);
 
   const setFilterField = (field: keyof SalesFilter) => (value: string) => {
     onFilter((current) => ({ ...current, [field]: value }));
   };
 
-  const changePayment = async (sale: SaleRow, status: string) => {
-    try {
-      await db.updateSalePaymentStatus(sale.id, status);
-      toast.success(`Payment status updated to ${status}`);
-      await reload();
-    } catch (error) {
-      console.error("Error updating payment status:", error);
-      toast.error("Failed to update payment status");
-    }
-  };
-  const changeDelivery = async (sale: SaleRow, status: string) => {
-    try {
-      await db.updateSaleDeliveryStatus(sale.id, status);
-      toast.success(`Delivery status updated to ${humanize(status)}`);
-      await reload();
-    } catch (error) {
-      console.error("Error updating delivery status:", error);
-      toast.error("Failed to update delivery status");
-    }
-  };
+  const changePayment = useCallback((sale: SaleRow, status: string) => {
+    void (async () => {
+      try {
+        await db.updateSalePaymentStatus(sale.id, status);
+        toast.success(`Payment status updated to ${status}`);
+        await latestReload.current();
+      } catch (error) {
+        console.error("Error updating payment status:", error);
+        toast.error("Failed to update payment status");
+      }
+    })();
+  }, []);
+  const changeDelivery = useCallback((sale: SaleRow, status: string) => {
+    void (async () => {
+      try {
+        await db.updateSaleDeliveryStatus(sale.id, status);
+        toast.success(`Delivery status updated to ${humanize(status)}`);
+        await latestReload.current();
+      } catch (error) {
+        console.error("Error updating delivery status:", error);
+        toast.error("Failed to update delivery status");
+      }
+    })();
+  }, []);
+  const openInvoice = useCallback((sale: SaleRow) => {
+    setInvoiceSale(sale);
+    setInvoiceOpen(true);
+  }, []);
 
   return (
     <div className="@container flex flex-col gap-6 p-4 md:p-6">
@@ -280,12 +293,9 @@ function FarmSales({
         }
         currency={currency}
         onShown={list.showThrough}
-        onPaymentStatus={(sale, status) => void changePayment(sale, status)}
-        onDeliveryStatus={(sale, status) => void changeDelivery(sale, status)}
-        onInvoice={(sale) => {
-          setInvoiceSale(sale);
-          setInvoiceOpen(true);
-        }}
+        onPaymentStatus={changePayment}
+        onDeliveryStatus={changeDelivery}
+        onInvoice={openInvoice}
       />
 
       <RecordSaleDialog
