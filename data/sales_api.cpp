@@ -3,6 +3,7 @@
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/sales.h"
+#include "data/sales_page.h"
 
 namespace data {
 
@@ -52,6 +53,20 @@ void register_sales_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   api::add(dispatcher, "getSalesByFarm", {api::required_arg("farmId")},
            [&service](const json& args) -> ordered_json {
              return get_sales_by_farm(service, api::string_arg(args, "farmId"));
+           });
+
+  std::vector<ipc::Arg> page_arguments = {api::required_arg("farmId"), api::required_arg("search"),
+                                          api::optional_arg("payment"),
+                                          api::optional_arg("delivery")};
+  for (ipc::Arg& arg : page_args()) page_arguments.push_back(std::move(arg));
+  api::add(dispatcher, "listSalesPage", std::move(page_arguments),
+           [&service](const json& args) -> ordered_json {
+             return list_sales_page(service,
+                                    {.farm_id = api::string_arg(args, "farmId"),
+                                     .search = api::string_arg(args, "search"),
+                                     .payment = api::optional_string_arg(args, "payment"),
+                                     .delivery = api::optional_string_arg(args, "delivery"),
+                                     .page = page_of(args)});
            });
 }
 

@@ -36,6 +36,10 @@ constexpr const char* kListIndexSql[] = {
     "ON harvest_batches (crop_cycle_id, harvest_date)",
     // getCurrentUser: the signed-in account is the one with a token; the index holds only those
     "CREATE INDEX IF NOT EXISTS idx_users_signed_in ON users (token) WHERE token IS NOT NULL",
+    // listSalesPage: the sales screen's figures and status counts over a farm's sales, read
+    // from the index alone rather than from every sale's full row
+    "CREATE INDEX IF NOT EXISTS idx_sales_farm_figures ON sales (farm_id, payment_status, "
+    "delivery_status, final_amount, total_value, discount_amount, tax_amount)",
 };
 
 }  // namespace

@@ -271,6 +271,12 @@ struct Farm : testing_support::DataDb {
                               {"status", "paid"},
                               {"period", "this_year"},
                               {"today", "2025-03-01"}});
+    call("listSalesPage", {{"farmId", farm},
+                           {"search", "ama"},
+                           {"payment", "pending"},
+                           {"delivery", "pending"},
+                           {"offset", 0},
+                           {"limit", 50}});
   }
 
   ipc::Dispatcher dispatcher;

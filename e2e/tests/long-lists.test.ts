@@ -120,7 +120,8 @@ describe("long lists draw a screenful", () => {
     const rows = main()
       .getByRole("row")
       .filter({ hasText: /Customer \d{3}/ });
-    // The first visit loads the screen's code and 400 sales: room for a busy machine.
+    // The first visit loads the screen's code and the first page of sales: room for a busy
+    // machine.
     await rows.filter({ hasText: `Customer ${padded(SALES)}` }).waitFor({ timeout: 30_000 });
     const shown = await rows.count();
     assert.ok(shown > 0 && shown <= 80, `${shown} of ${SALES} sales in the page`);
@@ -134,7 +135,6 @@ describe("long lists draw a screenful", () => {
     await main().evaluate((element) => {
       element.scrollTop = 0;
     });
-    // The first visit loads the screen's code and 400 sales: room for a busy machine.
     await rows.filter({ hasText: `Customer ${padded(SALES)}` }).waitFor({ timeout: 30_000 });
   });
 

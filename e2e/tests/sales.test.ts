@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
 import { origin, register } from "../support/flows.ts";
-import { hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
 const owner = { fullName: "Ama Owusu", email: "owner@example.com", password: "secret1" };
 
@@ -230,5 +230,112 @@ describe("sales screens", () => {
       "Subtotal:",
       "Total Amount:",
     ]);
+  });
+
+  it("reads a long list a page at a time: host search, whole-list figures, a screenful of rows", async () => {
+    const { page } = session;
+    const user = await call<{ id: string }>("plugin:data|getCurrentUser");
+    const bigFarm = (
+      await call<{ id: string }>("plugin:data|createFarm", { userId: user.id, name: "Big Market" })
+    ).id;
+    // 250 sales in one statement: Buyer 250 is the newest; sale n is worth n, every fifth paid.
+    await executeSql(
+      call,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250)
+       INSERT INTO sales (id, farm_id, quantity, unit, unit_price, total_value, final_amount,
+         quality_grade, packaging_type, sale_date, customer_name, payment_terms, payment_status,
+         created_at, updated_at)
+       SELECT printf('%08x-0000-4000-8000-000000000000', i), $1, 1, 'kg', i, i, i, 'standard',
+         'bulk', '2026-01-01', printf('Buyer %03d', i), 'immediate',
+         CASE WHEN i % 5 = 0 THEN 'paid' ELSE 'pending' END,
+         printf('2026-01-01T00:00:%02d.%03dZ', i / 1000, i % 1000), '2026-01-01T00:00:00.000Z'
+       FROM n`,
+      [bigFarm],
+    );
+    const pages: { offset?: number; search?: string }[] = [];
+    page.on("request", (request) => {
+      const body = request.postDataJSON() as { cmd?: string; args?: object } | null;
+      if (body?.cmd === "plugin:data|listSalesPage") pages.push(body.args ?? {});
+    });
+    await page.evaluate((id) => localStorage.setItem("selected_farm_id", id), bigFarm);
+    await go("/sales");
+    const buyers = main()
+      .getByRole("row")
+      .filter({ hasText: /Buyer \d{3}/ });
+    await buyers.first().filter({ hasText: "Buyer 250" }).waitFor();
+
+    // The cards count every sale, not the first page.
+    await figure("Total Invoices").getByText("250", { exact: true }).waitFor();
+    await figure("Total Sales Value").getByText("GHS 31,375.00").waitFor();
+    await figure("Collected Payments").getByText("GHS 6,375.00").waitFor();
+    await figure("Unpaid Receivables").getByText("GHS 25,000.00").waitFor();
+    assert.deepEqual(
+      pages.map((args) => args.offset),
+      [0],
+    );
+    const drawn = await buyers.count();
+    assert.ok(drawn > 0 && drawn <= 60, `${drawn} rows drawn`);
+
+    // Scrolling reads on, and the rows on screen stay put when the next page arrives (held
+    // back here until a row's place is taken), without the browser's scroll anchoring, which
+    // not every web view has.
+    await page.addStyleTag({ content: "* { overflow-anchor: none !important; }" });
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route("**/ipc", async (route) => {
+      const body = route.request().postDataJSON() as { args?: { offset?: number } } | null;
+      if (body?.args?.offset === 200) await held;
+      await route.continue();
+    });
+    for (let attempt = 0; attempt < 80 && pages.length < 3; attempt += 1) {
+      await main().evaluate((element) => {
+        element.scrollTop += 300;
+      });
+      await page.waitForTimeout(100);
+    }
+    assert.equal(pages.at(-1)?.offset, 200);
+    const onScreen = buyers.filter({ visible: true }).last();
+    const name = (await onScreen.innerText()).match(/Buyer \d{3}/)![0];
+    const before = (await row(name).boundingBox())!.y;
+    const arrived = page.waitForResponse((response) =>
+      response.request().postData()!.includes('"offset":200'),
+    );
+    release();
+    await arrived;
+    await page.waitForTimeout(300);
+    assert.equal((await row(name).boundingBox())!.y, before, `${name} stays put`);
+    await page.unroute("**/ipc");
+
+    for (let attempt = 0; attempt < 60 && !(await row("Buyer 001").isVisible()); attempt += 1) {
+      await main().evaluate((element) => {
+        element.scrollTop = element.scrollHeight;
+      });
+      await page.waitForTimeout(100);
+    }
+    await row("Buyer 001").waitFor();
+    assert.deepEqual(
+      pages.map((args) => args.offset),
+      [0, 100, 200],
+    );
+    const atEnd = await buyers.count();
+    assert.ok(atEnd <= 60, `${atEnd} rows drawn at the end`);
+
+    // The search runs on the host: it finds sales not read yet, by name or by invoice number.
+    await main().evaluate((element) => {
+      element.scrollTop = 0;
+    });
+    const search = main().getByLabel("Search sales");
+    for (const [text, found] of [
+      ["buyer 007", "Buyer 007"],
+      ["INV-0000000A", "Buyer 010"],
+    ]) {
+      await search.fill(text!);
+      await row(found!).waitFor();
+      assert.equal(await buyers.count(), 1);
+      assert.equal(pages.at(-1)?.search, text);
+    }
+    await figure("Total Invoices").getByText("250", { exact: true }).waitFor();
+    await search.fill("");
+    await row("Buyer 250").waitFor();
   });
 });

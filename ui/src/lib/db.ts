@@ -498,6 +498,24 @@ export interface SaleRow {
   [column: string]: unknown;
 }
 
+/** What the sales list keeps: blank search and absent statuses keep every sale. */
+export interface SalesQuery {
+  search: string;
+  payment?: string;
+  delivery?: string;
+}
+
+/** The sales screen's cards, over every sale of the farm whatever the list keeps. */
+export interface SalesSummary {
+  /** Sum of the amounts shown. */
+  total: number;
+  /** Sum over "paid" sales. */
+  collected: number;
+  /** Sum over every other sale. */
+  unpaid: number;
+  count: number;
+}
+
 /** A sale as recorded; "livestock" or "general" as crop_cycle_id name no cycle. */
 export interface NewSale {
   crop_cycle_id?: string | null;
@@ -1254,6 +1272,9 @@ export interface CropRecordsQuery {
 /** `records` counts every record of the cycle, whatever the filter. */
 export interface CropRecordsSummary {
   records: number;
+  /** getSalesByFarm's rows a page at a time, with the screen's search and filters. */
+  listSalesPage = (farmId: string, query: SalesQuery, offset?: number, limit?: number) =>
+    call<ListPage<SaleRow, SalesSummary>>("listSalesPage", { farmId, ...query, offset, limit });
 }
 
 /** The one instance every store and screen uses. */

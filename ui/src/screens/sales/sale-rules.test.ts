@@ -1,13 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SaleRow } from "@/lib/db";
-import {
-  estimatedTotal,
-  filterSales,
-  invoiceNumber,
-  money,
-  saleAmount,
-  salesStats,
-} from "./sale-rules";
+import { estimatedTotal, invoiceNumber, money, saleAmount } from "./sale-rules";
 
 const sale = (fields: Partial<SaleRow>): SaleRow =>
   ({
@@ -39,36 +32,6 @@ describe("sale rules", () => {
     expect(saleAmount(sale({ final_amount: null, total_value: 250, discount_amount: 250 }))).toBe(
       0,
     );
-  });
-
-  it("searches customer, notes, product and invoice prefix regardless of case", () => {
-    const sales = [
-      sale({}),
-      sale({ id: "aaaaaaaa-1", customer_name: "Kofi", notes: "Wholesale run", product_name: null }),
-    ];
-    const find = (search: string) =>
-      filterSales(sales, { search, payment: "all", delivery: "all" }).map((s) => s.customer_name);
-    expect(find("INV-3F2A")).toEqual(["Ama Mensah"]);
-    expect(find("inv-3f2a")).toEqual(["Ama Mensah"]);
-    expect(find("WHOLESALE")).toEqual(["Kofi"]);
-    expect(find("yam")).toEqual(["Ama Mensah"]);
-    expect(find("   ")).toHaveLength(2);
-    expect(
-      filterSales([sale({ payment_status: "paid" }), sale({})], {
-        search: "",
-        payment: "paid",
-        delivery: "pending",
-      }),
-    ).toHaveLength(1);
-  });
-
-  it("splits the figures between paid and every other status", () => {
-    const stats = salesStats([
-      sale({ final_amount: 100, payment_status: "paid" }),
-      sale({ final_amount: 40, payment_status: "partial" }),
-      sale({ final_amount: 2.5, payment_status: "overdue" }),
-    ]);
-    expect(stats).toEqual({ total: 142.5, collected: 100, unpaid: 42.5, count: 3 });
   });
 
   it("estimates the total from the form and formats money with the code", () => {

@@ -1,5 +1,5 @@
-// What the sales screens compute from stored sales: invoice numbers, the amount shown, the
-// search and filters, the figures over a farm's sales and money as these screens print it.
+// What the sales screens compute from stored sales: invoice numbers, the amount shown and money
+// as these screens print it. The list's search, filters and figures are the host's (listSalesPage).
 import type { SaleRow } from "@/lib/db";
 import { CUSTOM_PREFIX } from "@/lib/format";
 
@@ -69,46 +69,11 @@ export function saleAmount(sale: SaleRow): number {
   return num(sale.total_value) - num(sale.discount_amount) + num(sale.tax_amount);
 }
 
+/** The screen's search text and status filters ("all" keeps every status), applied on the host. */
 export interface SalesFilter {
   search: string;
   payment: string;
   delivery: string;
-}
-
-export function filterSales(sales: SaleRow[], filter: SalesFilter): SaleRow[] {
-  const text = filter.search.toLowerCase();
-  return sales.filter((sale) => {
-    if (text.trim()) {
-      const found = [
-        sale.customer_name,
-        sale.notes,
-        sale.product_name,
-        `inv-${sale.id.slice(0, 8)}`,
-      ].some((field) => (field ?? "").toLowerCase().includes(text));
-      if (!found) return false;
-    }
-    if (filter.payment !== "all" && sale.payment_status !== filter.payment) return false;
-    if (filter.delivery !== "all" && sale.delivery_status !== filter.delivery) return false;
-    return true;
-  });
-}
-
-export interface SalesStats {
-  total: number;
-  collected: number;
-  unpaid: number;
-  count: number;
-}
-
-export function salesStats(sales: SaleRow[]): SalesStats {
-  const stats: SalesStats = { total: 0, collected: 0, unpaid: 0, count: sales.length };
-  for (const sale of sales) {
-    const amount = saleAmount(sale);
-    stats.total += amount;
-    if (sale.payment_status === "paid") stats.collected += amount;
-    else stats.unpaid += amount;
-  }
-  return stats;
 }
 
 /** Subtotal − discount + tax from the form's text; unreadable numbers count as 0. */

@@ -7,10 +7,11 @@ import {
   Wallet,
   type LucideIcon,
 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { db, type SaleRow } from "@/lib/db";
+import { db, type SaleRow, type SalesSummary } from "@/lib/db";
 import { humanize } from "@/lib/format";
+import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
@@ -29,13 +30,14 @@ import {
   DELIVERY_FILTERS,
   PAYMENT_FILTERS,
   currencyCode,
-  filterSales,
   money,
-  salesStats,
   type Option,
   type SalesFilter,
 } from "./sale-rules";
 import { SalesTable } from "./sales-table";
+
+/** Sales read at a time: a few screenfuls of table rows. */
+const SALES_PAGE = 100;
 
 function StatCard({
   title,
@@ -93,42 +95,11 @@ function FilterSelect({
 
 export function SalesScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
-  const [sales, setSales] = useState<SaleRow[]>([]);
-  const [currency, setCurrency] = useState("GHS");
-  const [loading, setLoading] = useState(true);
-  const [loadFailed, setLoadFailed] = useState(false);
   const [filter, setFilter] = useState<SalesFilter>({
     search: "",
     payment: "all",
     delivery: "all",
   });
-  const [recordOpen, setRecordOpen] = useState(false);
-  const [invoiceSale, setInvoiceSale] = useState<SaleRow | null>(null);
-  const [invoiceOpen, setInvoiceOpen] = useState(false);
-
-  const load = useCallback(async () => {
-    if (!farm) return;
-    setLoading(true);
-    try {
-      setSales(await db.getSalesByFarm(farm.id));
-      setCurrency(currencyCode((await db.getOrCreateFarmSettings(farm.id)).currency));
-      setLoadFailed(false);
-    } catch (error) {
-      console.error("Error loading sales:", error);
-      toast.error("Failed to load sales history");
-      setLoadFailed(true);
-    } finally {
-      setLoading(false);
-    }
-  }, [farm]);
-
-  useEffect(() => {
-    setSales([]);
-    void load();
-  }, [load]);
-
-  const listed = useMemo(() => filterSales(sales, filter), [sales, filter]);
-  const stats = useMemo(() => salesStats(sales), [sales]);
 
   if (!farm) {
     return (
@@ -141,31 +112,96 @@ export function SalesScreen() {
       </div>
     );
   }
+  // One list per farm: another farm's sales never show while this one's first page is read.
+  return <FarmSales key={farm.id} farmId={farm.id} filter={filter} onFilter={setFilter} />;
+}
+
+const NO_FIGURES: SalesSummary = { total: 0, collected: 0, unpaid: 0, count: 0 };
+
+function failedToLoad(error: unknown) {
+  console.error("Error loading sales:", error);
+  toast.error("Failed to load sales history");
+}
+
+function FarmSales({
+  farmId,
+  filter,
+  onFilter,
+}: {
+  farmId: string;
+  filter: SalesFilter;
+  onFilter: (update: (current: SalesFilter) => SalesFilter) => void;
+}) {
+  const [currency, setCurrency] = useState("GHS");
+  const [recordOpen, setRecordOpen] = useState(false);
+  const [invoiceSale, setInvoiceSale] = useState<SaleRow | null>(null);
+  const [invoiceOpen, setInvoiceOpen] = useState(false);
+
+  // The search and filters are applied on the host; "all" and a blank search keep every sale.
+  const fetchPage = useCallback(
+    async (offset: number, limit: number) => {
+      try {
+        return await db.listSalesPage(farmId, filter, offset, limit);
+      } catch (error) {
+        failedToLoad(error);
+        throw error;
+      }
+    },
+    [farmId, filter],
+  );
+  const list = usePagedList(fetchPage, SALES_PAGE);
+
+  const loadCurrency = useCallback(async () => {
+    try {
+      setCurrency(currencyCode((await db.getOrCreateFarmSettings(farmId)).currency));
+    } catch (error) {
+      failedToLoad(error);
+    }
+  }, [farmId]);
+  useEffect(() => {
+    void loadCurrency();
+  }, [loadCurrency]);
+
+  const stats = list.summary ?? NO_FIGURES;
+  const { reload } = list;
+  // The rows' handlers stay the same while the search changes, so drawn rows are not redrawn.
+  const latestReload = useRef(reload);
+  useEffect(() => {
+    latestReload.current = reload;
+  }, [reload]);
 
   const setFilterField = (field: keyof SalesFilter) => (value: string) => {
-    setFilter((current) => ({ ...current, [field]: value }));
+    onFilter((current) => ({ ...current, [field]: value }));
   };
 
-  const changePayment = async (sale: SaleRow, status: string) => {
-    try {
-      await db.updateSalePaymentStatus(sale.id, status);
-      toast.success(`Payment status updated to ${status}`);
-      await load();
-    } catch (error) {
-      console.error("Error updating payment status:", error);
-      toast.error("Failed to update payment status");
-    }
-  };
-  const changeDelivery = async (sale: SaleRow, status: string) => {
-    try {
-      await db.updateSaleDeliveryStatus(sale.id, status);
-      toast.success(`Delivery status updated to ${humanize(status)}`);
-      await load();
-    } catch (error) {
-      console.error("Error updating delivery status:", error);
-      toast.error("Failed to update delivery status");
-    }
-  };
+  const changePayment = useCallback((sale: SaleRow, status: string) => {
+    void (async () => {
+      try {
+        await db.updateSalePaymentStatus(sale.id, status);
+        toast.success(`Payment status updated to ${status}`);
+        await latestReload.current();
+      } catch (error) {
+        console.error("Error updating payment status:", error);
+        toast.error("Failed to update payment status");
+      }
+    })();
+  }, []);
+  const changeDelivery = useCallback((sale: SaleRow, status: string) => {
+    void (async () => {
+      try {
+        await db.updateSaleDeliveryStatus(sale.id, status);
+        toast.success(`Delivery status updated to ${humanize(status)}`);
+        await latestReload.current();
+      } catch (error) {
+        console.error("Error updating delivery status:", error);
+        toast.error("Failed to update delivery status");
+      }
+    })();
+  }, []);
+  const openInvoice = useCallback((sale: SaleRow) => {
+    setInvoiceSale(sale);
+    setInvoiceOpen(true);
+  }, []);
 
   return (
     <div className="@container flex flex-col gap-6 p-4 md:p-6">
@@ -235,13 +271,20 @@ export function SalesScreen() {
       </div>
 
       <SalesTable
-        sales={listed}
-        loading={loading && sales.length === 0}
+        sales={list.rows}
+        loading={list.loading && list.rows.length === 0}
         message={
-          loadFailed && sales.length === 0 ? (
+          list.error && list.rows.length === 0 ? (
             <span className="flex flex-col items-center gap-3">
               Failed to load sales history
-              <Button variant="outline" size="sm" onClick={() => void load()}>
+              <Button
+                variant="outline"
+                size="sm"
+                onClick={() => {
+                  void reload();
+                  void loadCurrency();
+                }}
+              >
                 <RefreshCw aria-hidden="true" />
                 Try again
               </Button>
@@ -249,18 +292,16 @@ export function SalesScreen() {
           ) : undefined
         }
         currency={currency}
-        onPaymentStatus={(sale, status) => void changePayment(sale, status)}
-        onDeliveryStatus={(sale, status) => void changeDelivery(sale, status)}
-        onInvoice={(sale) => {
-          setInvoiceSale(sale);
-          setInvoiceOpen(true);
-        }}
+        onShown={list.showThrough}
+        onPaymentStatus={changePayment}
+        onDeliveryStatus={changeDelivery}
+        onInvoice={openInvoice}
       />
 
       <RecordSaleDialog
         open={recordOpen}
         onOpenChange={setRecordOpen}
-        onSaleRecorded={() => void load()}
+        onSaleRecorded={() => void reload()}
       />
       <InvoiceDialog open={invoiceOpen} onOpenChange={setInvoiceOpen} sale={invoiceSale} />
     </div>

@@ -1,5 +1,5 @@
 import { FileText } from "lucide-react";
-import type { ReactNode } from "react";
+import { memo, useEffect, type ReactNode } from "react";
 import type { SaleRow } from "@/lib/db";
 import { humanize } from "@/lib/format";
 import { Badge, toneClasses, type Tone } from "@/shell/components/badge";
@@ -91,12 +91,89 @@ function MessageRow({ children }: { children: ReactNode }) {
   );
 }
 
+interface SaleTableRowProps {
+  sale: SaleRow;
+  currency: string;
+  onPaymentStatus: (sale: SaleRow, status: string) => void;
+  onDeliveryStatus: (sale: SaleRow, status: string) => void;
+  onInvoice: (sale: SaleRow) => void;
+}
+
+// A row draws again only when its sale changes: typing a search or reading on leaves the rows
+// already drawn alone.
+const SaleTableRow = memo(function SaleTableRow({
+  sale,
+  currency,
+  onPaymentStatus,
+  onDeliveryStatus,
+  onInvoice,
+}: SaleTableRowProps) {
+  const number = derivedInvoiceNumber(sale);
+  return (
+    <tr className="border-t align-top">
+      <td className="px-2 py-2.5 font-mono text-xs font-semibold whitespace-nowrap">{number}</td>
+      <td className="max-w-44 min-w-28 px-2 py-2.5">
+        <p className="font-medium break-words">{sale.customer_name}</p>
+        {sale.customer_contact && (
+          <p className="text-xs break-words text-muted-foreground">{sale.customer_contact}</p>
+        )}
+      </td>
+      <td className="px-2 py-2.5 whitespace-nowrap">{saleDate(sale.sale_date)}</td>
+      <td className="max-w-44 min-w-32 px-2 py-2.5">
+        <p className="break-words">{sale.product_name || "Farm Produce"}</p>
+        <p className="text-xs text-muted-foreground">
+          Grade: {humanize(sale.quality_grade)} | {humanize(sale.packaging_type)}
+        </p>
+      </td>
+      <td className="px-2 py-2.5 whitespace-nowrap">
+        {sale.quantity} {sale.unit}
+      </td>
+      <td className="px-2 py-2.5 font-semibold whitespace-nowrap">
+        {money(saleAmount(sale), currency)}
+      </td>
+      <td className="px-2 py-2.5">
+        <div className="flex flex-col items-start gap-1.5">
+          <StatusBadge status={PAYMENT_BADGES[sale.payment_status] ?? ["Pending", "grey"]} />
+          <StatusSelect
+            label={`Payment status of ${number}`}
+            value={sale.payment_status}
+            options={PAYMENT_STATUSES}
+            onChange={(status) => onPaymentStatus(sale, status)}
+          />
+        </div>
+      </td>
+      <td className="px-2 py-2.5">
+        <div className="flex flex-col items-start gap-1.5">
+          <StatusBadge status={DELIVERY_BADGES[sale.delivery_status] ?? ["Pending", "yellow"]} />
+          <StatusSelect
+            label={`Delivery status of ${number}`}
+            value={sale.delivery_status}
+            options={DELIVERY_STATUSES}
+            onChange={(status) => onDeliveryStatus(sale, status)}
+          />
+        </div>
+      </td>
+      <td className="px-2 py-2.5">
+        <div className="flex flex-wrap gap-1.5">
+          <Button variant="outline" size="sm" onClick={() => onInvoice(sale)}>
+            <FileText aria-hidden="true" />
+            Invoice
+          </Button>
+          <TraceSaleButton saleId={sale.id} invoice={number} />
+        </div>
+      </td>
+    </tr>
+  );
+});
+
 export interface SalesTableProps {
-  sales: SaleRow[];
+  sales: readonly SaleRow[];
   loading: boolean;
   /** Shown instead of the rows when set (a failed load, with its retry). */
   message?: ReactNode;
   currency: string;
+  /** Told the index of the last row drawn, so more rows can be read before the end shows. */
+  onShown?: (lastIndex: number) => void;
   onPaymentStatus: (sale: SaleRow, status: string) => void;
   onDeliveryStatus: (sale: SaleRow, status: string) => void;
   onInvoice: (sale: SaleRow) => void;
@@ -107,12 +184,17 @@ export function SalesTable({
   loading,
   message,
   currency,
+  onShown,
   onPaymentStatus,
   onDeliveryStatus,
   onInvoice,
 }: SalesTableProps) {
   // Years of sales: only the rows near the visible part of the page are drawn.
   const rows = useWindowedRows(sales, { columns: COLUMNS.length });
+  const lastShown = rows.first + rows.visible.length - 1;
+  useEffect(() => {
+    if (lastShown >= 0) onShown?.(lastShown);
+  }, [lastShown, onShown]);
   return (
     <div className="overflow-x-auto rounded-lg border bg-card">
       <table className="w-full min-w-[50rem] border-collapse text-sm">
@@ -138,72 +220,16 @@ export function SalesTable({
           ) : sales.length === 0 ? (
             <MessageRow>No sales transactions found matching the criteria.</MessageRow>
           ) : (
-            rows.visible.map((sale) => {
-              const number = derivedInvoiceNumber(sale);
-              return (
-                <tr key={sale.id} className="border-t align-top">
-                  <td className="px-2 py-2.5 font-mono text-xs font-semibold whitespace-nowrap">
-                    {number}
-                  </td>
-                  <td className="max-w-44 min-w-28 px-2 py-2.5">
-                    <p className="font-medium break-words">{sale.customer_name}</p>
-                    {sale.customer_contact && (
-                      <p className="text-xs break-words text-muted-foreground">
-                        {sale.customer_contact}
-                      </p>
-                    )}
-                  </td>
-                  <td className="px-2 py-2.5 whitespace-nowrap">{saleDate(sale.sale_date)}</td>
-                  <td className="max-w-44 min-w-32 px-2 py-2.5">
-                    <p className="break-words">{sale.product_name || "Farm Produce"}</p>
-                    <p className="text-xs text-muted-foreground">
-                      Grade: {humanize(sale.quality_grade)} | {humanize(sale.packaging_type)}
-                    </p>
-                  </td>
-                  <td className="px-2 py-2.5 whitespace-nowrap">
-                    {sale.quantity} {sale.unit}
-                  </td>
-                  <td className="px-2 py-2.5 font-semibold whitespace-nowrap">
-                    {money(saleAmount(sale), currency)}
-                  </td>
-                  <td className="px-2 py-2.5">
-                    <div className="flex flex-col items-start gap-1.5">
-                      <StatusBadge
-                        status={PAYMENT_BADGES[sale.payment_status] ?? ["Pending", "grey"]}
-                      />
-                      <StatusSelect
-                        label={`Payment status of ${number}`}
-                        value={sale.payment_status}
-                        options={PAYMENT_STATUSES}
-                        onChange={(status) => onPaymentStatus(sale, status)}
-                      />
-                    </div>
-                  </td>
-                  <td className="px-2 py-2.5">
-                    <div className="flex flex-col items-start gap-1.5">
-                      <StatusBadge
-                        status={DELIVERY_BADGES[sale.delivery_status] ?? ["Pending", "yellow"]}
-                      />
-                      <StatusSelect
-                        label={`Delivery status of ${number}`}
-                        value={sale.delivery_status}
-                        options={DELIVERY_STATUSES}
-                        onChange={(status) => onDeliveryStatus(sale, status)}
-                      />
-                    </div>
-                  </td>
-                  <td className="px-2 py-2.5">
-                    <div className="flex flex-wrap gap-1.5">
-                      <Button variant="outline" size="sm" onClick={() => onInvoice(sale)}>
-                        <FileText aria-hidden="true" />
-                        Invoice
-                      </Button>
-                      <TraceSaleButton saleId={sale.id} invoice={number} />
-                    </div>
-                  </td>
-                </tr>
-              );
-            })
+            rows.visible.map((sale) => (
+              <SaleTableRow
+                key={sale.id}
+                sale={sale}
+                currency={currency}
+                onPaymentStatus={onPaymentStatus}
+                onDeliveryStatus={onDeliveryStatus}
+                onInvoice={onInvoice}
+              />
+            ))
           )}
         </tbody>
         {rows.after}

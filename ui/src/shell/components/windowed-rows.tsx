@@ -113,11 +113,17 @@ export function useWindowedRows<T>(
   const printing = usePrinting();
   const count = items.length;
 
-  // Heights belong to positions; a new list (a filter, a reload) starts from the guess again.
+  // Heights belong to positions; a new list (a filter, a reload) starts from the guess again,
+  // while a list read on at its end keeps them, so the rows on screen stay where they are.
   const [source, setSource] = useState(items);
   if (source !== items) {
+    const grown =
+      source.length > 0 &&
+      items.length >= source.length &&
+      items[0] === source[0] &&
+      items[source.length - 1] === source[source.length - 1];
     setSource(items);
-    heights.current = [];
+    if (!grown) heights.current = [];
   }
 
   const offsets = useMemo(() => {
