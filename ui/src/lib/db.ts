@@ -1258,6 +1258,9 @@ export class DatabaseService {
       offset,
       limit,
     });
+  /** getSalesByFarm's rows a page at a time, with the screen's search and filters. */
+  listSalesPage = (farmId: string, query: SalesQuery, offset?: number, limit?: number) =>
+    call<ListPage<SaleRow, SalesSummary>>("listSalesPage", { farmId, ...query, offset, limit });
 }
 
 /** The item page shows no figure over its movements beyond their count. */
@@ -1272,9 +1275,6 @@ export interface CropRecordsQuery {
 /** `records` counts every record of the cycle, whatever the filter. */
 export interface CropRecordsSummary {
   records: number;
-  /** getSalesByFarm's rows a page at a time, with the screen's search and filters. */
-  listSalesPage = (farmId: string, query: SalesQuery, offset?: number, limit?: number) =>
-    call<ListPage<SaleRow, SalesSummary>>("listSalesPage", { farmId, ...query, offset, limit });
 }
 
 /** The one instance every store and screen uses. */
