@@ -1,10 +1,8 @@
 import { FileDown, FolderOpen, Printer } from "lucide-react";
 import { useEffect, useState } from "react";
-import { toast } from "sonner";
 import type { SaleRow } from "@/lib/db";
 import { db } from "@/lib/db";
-import { failureText } from "@/lib/errors";
-import { canSavePdfDirectly, printPage, revealInFolder, savePageAsPdf } from "@/lib/print";
+import { canSavePdfDirectly, printPage } from "@/lib/print";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -14,6 +12,7 @@ import {
   DialogTitle,
 } from "@/shell/components/dialog";
 import { PrintOnly } from "@/shell/components/print-only";
+import { savePdfAndTell } from "@/shell/save-pdf";
 import { Spinner } from "@/shell/components/spinner";
 import { useFarmStore } from "@/state/farm-store";
 import { InvoiceView } from "./invoice-view";
@@ -56,23 +55,11 @@ export function InvoiceDialog({ open, onOpenChange, sale }: InvoiceDialogProps) 
     }
     setSaving(true);
     try {
-      const saved = await savePageAsPdf(number, chooseFolder);
-      if (saved) {
-        toast.success("Invoice saved as PDF successfully", {
-          description: saved.path,
-          action: {
-            label: "Open folder",
-            onClick: () => {
-              revealInFolder(saved.path).catch((error: unknown) =>
-                console.error("Error opening folder:", error),
-              );
-            },
-          },
-        });
-      }
-    } catch (error) {
-      console.error("Error saving invoice PDF:", error);
-      toast.error("Failed to save invoice as PDF", { description: failureText(error) });
+      await savePdfAndTell(number, chooseFolder, {
+        saved: "Invoice saved as PDF successfully",
+        logContext: "Error saving invoice PDF:",
+        failed: "Failed to save invoice as PDF",
+      });
     } finally {
       setSaving(false);
     }

@@ -1,9 +1,8 @@
 import { FileDown, Printer } from "lucide-react";
 import { useState } from "react";
-import { toast } from "sonner";
-import { failureText } from "@/lib/errors";
-import { canSavePdfDirectly, printPage, revealInFolder, savePageAsPdf } from "@/lib/print";
+import { canSavePdfDirectly, printPage } from "@/lib/print";
 import { Button } from "@/shell/components/button";
+import { savePdfAndTell } from "@/shell/save-pdf";
 import { Spinner } from "@/shell/components/spinner";
 import { pdfBaseName } from "./trace-logic";
 
@@ -14,23 +13,11 @@ export function ReportActions({ fileName }: { fileName: string }) {
   const savePdf = async () => {
     setSaving(true);
     try {
-      const saved = await savePageAsPdf(pdfBaseName(fileName));
-      if (saved) {
-        toast.success("Lot report saved as PDF successfully", {
-          description: saved.path,
-          action: {
-            label: "Open folder",
-            onClick: () => {
-              revealInFolder(saved.path).catch((error: unknown) =>
-                console.error("Error opening folder:", error),
-              );
-            },
-          },
-        });
-      }
-    } catch (error) {
-      console.error("Error saving lot report PDF:", error);
-      toast.error("Failed to save lot report as PDF", { description: failureText(error) });
+      await savePdfAndTell(pdfBaseName(fileName), false, {
+        saved: "Lot report saved as PDF successfully",
+        logContext: "Error saving lot report PDF:",
+        failed: "Failed to save lot report as PDF",
+      });
     } finally {
       setSaving(false);
     }
