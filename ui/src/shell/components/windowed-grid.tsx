@@ -8,7 +8,7 @@ import {
   type ReactNode,
 } from "react";
 import { cn } from "@/lib/cn";
-import { usePrinting } from "./windowed-rows";
+import { rowAt, usePrinting } from "./windowed-rows";
 
 export interface WindowedGridProps<T> {
   items: readonly T[];
@@ -35,18 +35,6 @@ function scrollParentOf(element: HTMLElement): HTMLElement | null {
     if (/(auto|scroll|overlay)/.test(getComputedStyle(node).overflowY)) return node;
   }
   return null;
-}
-
-/** The last row whose top lies at or above `y`. */
-function rowAt(offsets: Float64Array, rows: number, y: number): number {
-  let low = 0;
-  let high = rows - 1;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (offsets[middle] <= y) low = middle;
-    else high = middle - 1;
-  }
-  return low;
 }
 
 /**

@@ -45,8 +45,8 @@ export function usePrinting(): boolean {
   return printing;
 }
 
-/** The last row whose top lies at or above `y`. */
-function rowAt(offsets: Float64Array, rows: number, y: number): number {
+/** The last row whose top lies at or above `y`, given the rows' top offsets. */
+export function rowAt(offsets: Float64Array, rows: number, y: number): number {
   let low = 0;
   let high = rows - 1;
   while (low < high) {
