@@ -10,9 +10,9 @@
 #include "bench/scratch_database.h"
 #include "bridge/bridge.h"
 #include "core/log.h"
+#include "data/accounts/users.h"
 #include "data/database_service.h"
-#include "data/farms.h"
-#include "data/users.h"
+#include "data/farms/farms.h"
 #include "schema/migrations.h"
 
 namespace {

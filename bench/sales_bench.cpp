@@ -10,11 +10,11 @@
 #include "bridge/bridge.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
+#include "data/accounts/users.h"
 #include "data/database_service.h"
-#include "data/farms.h"
-#include "data/inventory.h"
-#include "data/sales.h"
-#include "data/users.h"
+#include "data/farms/farms.h"
+#include "data/sales/sales.h"
+#include "data/stock/inventory.h"
 #include "schema/migrations.h"
 
 namespace {

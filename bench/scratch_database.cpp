@@ -1,7 +1,7 @@
 #include "bench/scratch_database.h"
 
 #include "core/log.h"
-#include "data/users.h"
+#include "data/accounts/users.h"
 #include "schema/migrations.h"
 
 namespace bench_support {

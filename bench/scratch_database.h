@@ -8,7 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "data/database_service.h"
-#include "data/farms.h"
+#include "data/farms/farms.h"
 
 namespace bench_support {
 

@@ -18,12 +18,12 @@
 #include "bridge/bridge.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
+#include "data/accounts/users.h"
 #include "data/database_service.h"
-#include "data/farms.h"
-#include "data/inventory.h"
-#include "data/search.h"
-#include "data/trace.h"
-#include "data/users.h"
+#include "data/farms/farms.h"
+#include "data/find/search.h"
+#include "data/find/trace.h"
+#include "data/stock/inventory.h"
 #include "schema/migrations.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "data/archive.h"
-#include "data/data_safety.h"
+#include "data/safety/archive.h"
+#include "data/safety/data_safety.h"
 #include "schema/migrations.h"
 #include "tests/data_fixture.h"
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "data/backup_store.h"
-#include "data/data_safety.h"
-#include "data/sqlite_file.h"
+#include "data/safety/backup_store.h"
+#include "data/safety/data_safety.h"
+#include "data/safety/sqlite_file.h"
 #include "schema/migrations.h"
 #include "tests/data_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/dispatcher.h"
-#include "data/crop_cycles.h"
-#include "data/crop_types.h"
+#include "data/crops/crop_cycles.h"
+#include "data/crops/crop_types.h"
 #include "data/data_api.h"
-#include "data/farms.h"
+#include "data/farms/farms.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "bridge/bridge.h"
 #include "bridge/connection.h"
-#include "data/data_safety.h"
 #include "data/database_service.h"
+#include "data/safety/data_safety.h"
 #include "schema/migrations.h"
 #include "tests/test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/data_api.h"
-#include "data/farms.h"
+#include "data/farms/farms.h"
 #include "schema/migrations.h"
 
 namespace testing_support {

@@ -8,8 +8,8 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/expenses.h"
-#include "data/farms.h"
+#include "data/expenses/expenses.h"
+#include "data/farms/farms.h"
 #include "tests/data_fixture.h"
 
 namespace {

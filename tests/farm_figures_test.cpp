@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/farm_figures.h"
+#include "data/dashboard/farm_figures.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <ctime>
 #include <string>
 
-#include "data/crop_cycles.h"
-#include "data/equipment.h"
-#include "data/expenses.h"
-#include "data/farm_summary.h"
-#include "data/inventory.h"
-#include "data/livestock.h"
-#include "data/tasks.h"
-#include "data/workers.h"
+#include "data/crops/crop_cycles.h"
+#include "data/dashboard/farm_summary.h"
+#include "data/equipment/equipment.h"
+#include "data/expenses/expenses.h"
+#include "data/livestock/livestock.h"
+#include "data/stock/inventory.h"
+#include "data/workforce/tasks.h"
+#include "data/workforce/workers.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "data/data_api.h"
-#include "data/farms.h"
 #include "core/dispatcher.h"
+#include "data/data_api.h"
+#include "data/farms/farms.h"
 #include "tests/data_fixture.h"
 
 namespace {

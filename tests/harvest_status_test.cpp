@@ -5,15 +5,15 @@
 #include <string>
 
 #include "core/dispatcher.h"
-#include "data/crop_cycles.h"
-#include "data/crop_types.h"
+#include "data/crops/crop_cycles.h"
+#include "data/crops/crop_types.h"
+#include "data/crops/harvest_batches.h"
+#include "data/crops/harvest_processing.h"
+#include "data/crops/harvest_status.h"
+#include "data/crops/repackaging.h"
 #include "data/data_api.h"
-#include "data/farms.h"
-#include "data/harvest_batches.h"
-#include "data/harvest_processing.h"
-#include "data/harvest_status.h"
-#include "data/inventory.h"
-#include "data/repackaging.h"
+#include "data/farms/farms.h"
+#include "data/stock/inventory.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "bridge/transaction.h"
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/inventory.h"
+#include "data/stock/inventory.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/farms.h"
-#include "data/livestock.h"
+#include "data/farms/farms.h"
+#include "data/livestock/livestock.h"
 #include "tests/data_fixture.h"
 
 namespace {

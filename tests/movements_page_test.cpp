@@ -8,7 +8,7 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/inventory.h"
+#include "data/stock/inventory.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/data_api.h"
-#include "data/profiles.h"
 #include "core/dispatcher.h"
+#include "data/accounts/profiles.h"
+#include "data/data_api.h"
 #include "tests/data_fixture.h"
 
 namespace {

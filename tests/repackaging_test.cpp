@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/dispatcher.h"
+#include "data/crops/repackaging.h"
 #include "data/data_api.h"
-#include "data/repackaging.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/sales.h"
-#include "data/sales_page.h"
+#include "data/sales/sales.h"
+#include "data/sales/sales_page.h"
 #include "tests/data_fixture.h"
 
 namespace {

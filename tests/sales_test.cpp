@@ -7,8 +7,8 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/inventory.h"
-#include "data/sales.h"
+#include "data/sales/sales.h"
+#include "data/stock/inventory.h"
 #include "tests/data_fixture.h"
 
 namespace {

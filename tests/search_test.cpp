@@ -9,8 +9,8 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/farms.h"
-#include "data/search.h"
+#include "data/farms/farms.h"
+#include "data/find/search.h"
 #include "schema/search_index.h"
 #include "tests/data_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "data/data_api.h"
-#include "data/farms.h"
-#include "data/settings.h"
 #include "core/dispatcher.h"
+#include "data/data_api.h"
+#include "data/farms/farms.h"
+#include "data/farms/settings.h"
 #include "tests/data_fixture.h"
 
 namespace {

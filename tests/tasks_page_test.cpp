@@ -8,7 +8,7 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/farms.h"
+#include "data/farms/farms.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/farms.h"
-#include "data/tasks.h"
+#include "data/farms/farms.h"
+#include "data/workforce/tasks.h"
 #include "tests/data_fixture.h"
 
 namespace {

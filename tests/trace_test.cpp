@@ -6,15 +6,15 @@
 #include <string>
 
 #include "core/dispatcher.h"
-#include "data/crop_cycles.h"
-#include "data/crop_records.h"
-#include "data/crop_types.h"
+#include "data/crops/crop_cycles.h"
+#include "data/crops/crop_records.h"
+#include "data/crops/crop_types.h"
+#include "data/crops/harvest_batches.h"
 #include "data/data_api.h"
-#include "data/farms.h"
-#include "data/harvest_batches.h"
-#include "data/inventory.h"
-#include "data/sales.h"
-#include "data/trace.h"
+#include "data/farms/farms.h"
+#include "data/find/trace.h"
+#include "data/sales/sales.h"
+#include "data/stock/inventory.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "data/accounts/password.h"
+#include "data/accounts/users.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
-#include "data/password.h"
-#include "data/users.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "core/dispatcher.h"
 #include "data/data_api.h"
-#include "data/farms.h"
-#include "data/tasks.h"
-#include "data/workers.h"
+#include "data/farms/farms.h"
+#include "data/workforce/tasks.h"
+#include "data/workforce/workers.h"
 #include "tests/data_fixture.h"
 
 namespace {

@@ -1,0 +1,213 @@
+#include "data/accounts/users.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/log.h"
+#include "data/accounts/password.h"
+#include "data/api_support.h"
+#include "data/database_service.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr char kSaveUserSql[] =
+    "INSERT OR REPLACE INTO users (id, email, full_name, language_pref, token, password_hash, "
+    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+constexpr char kUserByEmailSql[] =
+    "SELECT id, email, full_name, language_pref, token, password_hash, created_at, updated_at "
+    "FROM users WHERE email = $1";
+constexpr char kUserByIdSql[] =
+    "SELECT id, email, full_name, language_pref, token, password_hash, created_at, updated_at "
+    "FROM users WHERE id = $1";
+constexpr char kCurrentUserSql[] =
+    "SELECT id, email, full_name, language_pref, token, password_hash, created_at, updated_at "
+    "FROM users WHERE token IS NOT NULL LIMIT 1";
+constexpr char kClearTokensSql[] = "UPDATE users SET token = NULL";
+constexpr char kUpdateAuthWithHashSql[] =
+    "UPDATE users SET token = $1, password_hash = $2, updated_at = $3 WHERE email = $4";
+constexpr char kUpdateAuthSql[] = "UPDATE users SET token = $1, updated_at = $2 WHERE email = $3";
+constexpr char kSetTokenSql[] = "UPDATE users SET token = $1, updated_at = $2 WHERE id = $3";
+// Only replaces the digest that was verified, never a hash changed in the meantime.
+constexpr char kRehashSql[] =
+    "UPDATE users SET password_hash = $1 WHERE id = $2 AND password_hash = $3";
+constexpr char kChangePasswordSql[] =
+    "UPDATE users SET password_hash = $1, updated_at = $2 WHERE id = $3";
+
+ordered_json user_by_email(bridge::Connection& connection, const json& email) {
+  return api::first_or_null(connection.select(kUserByEmailSql, json::array({email})));
+}
+
+// A caller may hand over a hash, never a password stored as one.
+void require_stored_form(const std::optional<std::string>& hash) {
+  if (hash && !hash->empty() && !password::is_stored_form(*hash)) {
+    throw std::invalid_argument(
+        "invalid value for password_hash: expected a hash made by hashPassword");
+  }
+}
+
+// What the page may see of a user row: everything but the password hash.
+ordered_json without_hash(ordered_json row) {
+  if (row.is_object()) row.erase("password_hash");
+  return row;
+}
+
+void save_user_on(bridge::Connection& connection, const json& user) {
+  if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
+  const auto id = api::text_field(user, "id");
+  if (!id) throw std::invalid_argument("invalid value for id: expected text");
+  require_stored_form(api::nonempty_text_field(user, "password_hash"));
+  connection.execute(kSaveUserSql,
+                     json::array({*id, api::nullable(api::text_field(user, "email")),
+                                  api::nullable(api::text_field(user, "full_name")),
+                                  api::nullable(api::text_field(user, "language_pref")),
+                                  api::nullable(api::nonempty_text_field(user, "token")),
+                                  api::nullable(api::nonempty_text_field(user, "password_hash")),
+                                  api::nullable(api::text_field(user, "created_at")),
+                                  api::nullable(api::text_field(user, "updated_at"))}));
+}
+
+std::string stored_hash(const ordered_json& row) {
+  auto found = row.find("password_hash");
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string hash_password(std::string_view password) { return password::sha256_hex(password); }
+
+void save_user(DatabaseService& service, const json& user) {
+  auto db = service.getDatabase();
+  save_user_on(*db, user);
+}
+
+ordered_json get_user_by_email(DatabaseService& service, const std::string& email) {
+  auto db = service.getDatabase();
+  return without_hash(user_by_email(*db, email));
+}
+
+ordered_json get_current_user(DatabaseService& service) {
+  auto db = service.getDatabase();
+  return without_hash(api::first_or_null(db->select(kCurrentUserSql)));
+}
+
+void clear_user_tokens(DatabaseService& service) {
+  auto db = service.getDatabase();
+  db->execute(kClearTokensSql);
+}
+
+void save_user_with_password(DatabaseService& service, json user, std::string_view password) {
+  if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
+  user["password_hash"] = password::hash(password);
+  save_user(service, user);
+}
+
+void update_user_auth(DatabaseService& service, const std::string& email, const std::string& token,
+                      const std::optional<std::string>& password_hash) {
+  if (password_hash && !password::is_stored_form(*password_hash)) {
+    throw std::invalid_argument("invalid passwordHash: expected a hash made by hashPassword");
+  }
+  const std::string now = DatabaseService::now_iso();
+  auto db = service.getDatabase();
+  if (password_hash) {
+    db->execute(kUpdateAuthWithHashSql, json::array({token, *password_hash, now, email}));
+  } else {
+    db->execute(kUpdateAuthSql, json::array({token, now, email}));
+  }
+}
+
+void create_user_if_not_exists(DatabaseService& service, const json& user,
+                               const std::optional<std::string>& password) {
+  if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
+  // The slow derivation runs before the connection is taken, so it never blocks other callers.
+  json record = user;
+  if (password) record["password_hash"] = password::hash(*password);
+  auto db = service.getDatabase();
+  if (!user_by_email(*db, api::nullable(api::text_field(user, "email"))).is_null()) return;
+  save_user_on(*db, record);
+}
+
+bool verify_user_credentials(DatabaseService& service, const std::string& email,
+                             std::string_view password) {
+  ordered_json user;
+  {
+    auto db = service.getDatabase();
+    user = user_by_email(*db, email);
+  }
+  const std::string stored = user.is_null() ? std::string() : stored_hash(user);
+  if (stored.empty()) {
+    // As slow as a wrong password, so the answer's timing does not tell which accounts exist.
+    password::verify_nothing(password);
+    return false;
+  }
+
+  const password::Verdict verdict = password::verify(password, stored);
+  if (verdict == password::Verdict::kMismatch) return false;
+  if (verdict == password::Verdict::kMatchOutdated) {
+    // The password is at hand only now, so this is the moment to retire the older form.
+    // Failing to do so must not refuse a correct sign-in.
+    try {
+      const std::string upgraded = password::hash(password);
+      auto db = service.getDatabase();
+      db->execute(kRehashSql, json::array({upgraded, user["id"].get<std::string>(), stored}));
+    } catch (const std::exception& e) {
+      logging::warn(std::string("Could not upgrade password hash: ") + e.what());
+    }
+  }
+  return true;
+}
+
+ordered_json create_local_user(DatabaseService& service, const std::string& email,
+                               std::string_view password, const std::string& full_name) {
+  const std::string now = DatabaseService::now_iso();
+  const std::string hash = password::hash(password);
+  const std::string token = DatabaseService::random_uuid();
+  ordered_json user = {{"id", DatabaseService::random_uuid()},
+                       {"email", email},
+                       {"full_name", full_name},
+                       {"language_pref", "en"},
+                       {"token", token},
+                       {"password_hash", hash},
+                       {"created_at", now},
+                       {"updated_at", now}};
+  auto db = service.getDatabase();
+  if (!user_by_email(*db, email).is_null()) {
+    throw std::runtime_error("An account with this email already exists");
+  }
+  save_user_on(*db, user);
+  return without_hash(std::move(user));
+}
+
+std::string set_user_session_token(DatabaseService& service, const std::string& user_id) {
+  const std::string token = DatabaseService::random_uuid();
+  const std::string now = DatabaseService::now_iso();
+  auto db = service.getDatabase();
+  db->execute(kSetTokenSql, json::array({token, now, user_id}));
+  return token;
+}
+
+void change_user_password(DatabaseService& service, const std::string& user_id,
+                          std::string_view current_password, std::string_view new_password) {
+  ordered_json user;
+  {
+    auto db = service.getDatabase();
+    user = api::first_or_null(db->select(kUserByIdSql, json::array({user_id})));
+  }
+  if (user.is_null()) throw std::runtime_error("User not found");
+  const std::string stored = stored_hash(user);
+  if (stored.empty() ||
+      password::verify(current_password, stored) == password::Verdict::kMismatch) {
+    throw std::runtime_error("Current password is incorrect");
+  }
+  if (auto broken = password::requirement_error(new_password)) throw std::runtime_error(*broken);
+
+  const std::string hash = password::hash(new_password);
+  const std::string now = DatabaseService::now_iso();
+  auto db = service.getDatabase();
+  db->execute(kChangePasswordSql, json::array({hash, now, user_id}));
+}
+
+}  // namespace data

@@ -1,0 +1,260 @@
+#include "data/crops/crop_cycles.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "bridge/connection.h"
+#include "bridge/transaction.h"
+#include "data/api_support.h"
+#include "data/crops/crop_form.h"
+#include "data/database_service.h"
+#include "data/stock/inventory.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr char kSelectCropCyclesByFarmSql[] =
+    "SELECT cc.id, cc.farm_id, ct.name, ct.variety, cc.planting_date, cc.expected_harvest_date, "
+    "cc.actual_harvest_date, cc.area_planted, cc.area_unit, cc.status, cc.yield_expected, "
+    "cc.yield_actual, cc.yield_unit, cc.notes, cc.created_at, cc.updated_at, cc.cycle_name "
+    "FROM crop_cycles cc JOIN crop_types ct ON cc.crop_type_id = ct.id "
+    "WHERE cc.farm_id = $1 ORDER BY cc.created_at DESC";
+
+// The screen's list: the statement above plus the link and the stage of the latest growth record
+// that names one. Unreadable record data is skipped rather than failing the whole list.
+constexpr char kListCropCyclesSql[] =
+    "SELECT cc.id, cc.farm_id, cc.crop_type_id, ct.name, ct.variety, cc.planting_date, "
+    "cc.expected_harvest_date, cc.actual_harvest_date, cc.area_planted, cc.area_unit, cc.status, "
+    "cc.yield_expected, cc.yield_actual, cc.yield_unit, cc.notes, cc.created_at, cc.updated_at, "
+    "cc.cycle_name, "
+    "(SELECT json_extract(cr.data, '$.growth_stage') FROM crop_records cr "
+    "WHERE cr.crop_cycle_id = cc.id AND cr.record_type = 'growth' AND json_valid(cr.data) "
+    "AND json_type(cr.data, '$.growth_stage') = 'text' "
+    "ORDER BY cr.record_date DESC, cr.created_at DESC LIMIT 1) AS growth_stage "
+    "FROM crop_cycles cc JOIN crop_types ct ON cc.crop_type_id = ct.id "
+    "WHERE cc.farm_id = $1 ORDER BY cc.created_at DESC";
+
+constexpr char kSelectCropCycleSql[] =
+    "SELECT cc.id, cc.farm_id, cc.crop_type_id, cc.name, cc.variety, cc.planting_date, "
+    "cc.expected_harvest_date, cc.actual_harvest_date, cc.area_planted, cc.area_unit, cc.status, "
+    "cc.yield_expected, cc.yield_actual, cc.yield_unit, cc.notes, cc.created_at, cc.updated_at, "
+    "cc.cycle_name FROM crop_cycles cc WHERE cc.id = $1";
+
+constexpr char kSelectCropTypeSql[] =
+    "SELECT id, farm_id, name, variety, yield_unit, area_unit FROM crop_types WHERE id = $1";
+
+constexpr char kInsertCropCycleSql[] =
+    "INSERT INTO crop_cycles (id, farm_id, crop_type_id, name, variety, cycle_name, planting_date, "
+    "expected_harvest_date, area_planted, area_unit, status, yield_expected, yield_unit, notes, "
+    "created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)";
+
+constexpr char kUpdateCropCycleSql[] =
+    "UPDATE crop_cycles SET cycle_name = $1, planting_date = $2, expected_harvest_date = $3, "
+    "area_planted = $4, area_unit = $5, status = COALESCE($6, status), yield_expected = $7, "
+    "yield_unit = $8, notes = $9, updated_at = $10 WHERE id = $11";
+
+constexpr char kDeleteCropCycleSql[] = "DELETE FROM crop_cycles WHERE id = $1";
+
+constexpr char kSelectInventoryItemSql[] =
+    "SELECT id, farm_id, product_name, quantity, unit FROM inventory WHERE id = $1";
+
+bool is_status(const std::string& status) {
+  for (const char* known : {"planned", "planted", "growing", "ready", "harvested", "failed"}) {
+    if (status == known) return true;
+  }
+  return false;
+}
+
+// A calendar day, or nullopt when empty; anything else is refused with `label` in the text.
+std::optional<std::string> calendar_day(const json& form, std::string_view key,
+                                        std::string_view label) {
+  auto day = crop_form::trimmed(form, key);
+  if (day && !crop_form::is_calendar_day(*day)) {
+    throw std::invalid_argument("Invalid " + std::string(label) + ": " + *day);
+  }
+  return day;
+}
+
+std::string display_name(const ordered_json& row) {
+  const ordered_json& cycle_name = row["cycle_name"];
+  if (cycle_name.is_string() && !cycle_name.get_ref<const std::string&>().empty()) {
+    return cycle_name.get<std::string>();
+  }
+  const ordered_json& name = row["name"];
+  return name.is_string() && !name.get_ref<const std::string&>().empty()
+             ? name.get<std::string>() + " Cycle"
+             : std::string();
+}
+
+struct Usage {
+  std::string item_id;
+  double quantity_used = 0;  // unreadable text counts as 0, which the checks refuse
+  std::optional<std::string> notes;
+};
+
+std::vector<Usage> usages_from_json(const json& usages) {
+  std::vector<Usage> result;
+  if (usages.is_null()) return result;
+  if (!usages.is_array()) throw std::invalid_argument("invalid argument usages: expected an array");
+  for (const json& entry : usages) {
+    crop_form::check_keys(entry, "usage", {"itemId", "quantityUsed", "notes"});
+    auto item_id = crop_form::text(entry, "itemId");
+    if (!item_id) throw std::invalid_argument("invalid value for itemId: expected text");
+    result.push_back(Usage{*item_id, crop_form::number(entry, "quantityUsed").value_or(0),
+                           crop_form::text(entry, "notes")});
+  }
+  return result;
+}
+
+// Takes one usage out of stock on `db`, inside the caller's transaction, after checking it
+// against the stored quantity.
+void deduct_usage(bridge::Connection& db, const std::string& farm_id, const Usage& usage,
+                  const std::string& cycle_name, const std::string& now) {
+  const ordered_json item =
+      api::first_or_null(db.select(kSelectInventoryItemSql, json::array({usage.item_id})));
+  // Another farm's stock cannot feed this farm's cycle.
+  if (item.is_null() || item["farm_id"] != farm_id) {
+    throw std::runtime_error("Inventory item not found");
+  }
+  const std::string product_name = item["product_name"].get<std::string>();
+  if (usage.quantity_used <= 0) {
+    throw std::runtime_error("Please enter a valid quantity for " + product_name);
+  }
+  const double available = item["quantity"].is_number() ? item["quantity"].get<double>() : 0.0;
+  if (usage.quantity_used > available) {
+    const std::string unit = item["unit"].is_string() ? item["unit"].get<std::string>() : "";
+    throw std::runtime_error("Not enough " + product_name + " in stock. Available: " +
+                             crop_form::plain_number(available) + " " + unit);
+  }
+  std::string reason = "Used for crop cycle: " + cycle_name;
+  if (usage.notes && !usage.notes->empty()) reason += " - " + *usage.notes;
+  apply_quantity_change(db, QuantityChange{usage.item_id, -usage.quantity_used, reason, {}, {}},
+                        now);
+}
+
+}  // namespace
+
+ordered_json get_crop_cycles_by_farm(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return lease->select(kSelectCropCyclesByFarmSql, json::array({farm_id}));
+}
+
+ordered_json list_crop_cycles(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  ordered_json rows = lease->select(kListCropCyclesSql, json::array({farm_id}));
+  for (ordered_json& row : rows) {
+    const std::string name = display_name(row);
+    row["cycle_name"] = name;
+    row["name"] = name;
+  }
+  return rows;
+}
+
+ordered_json get_crop_cycle(DatabaseService& service, const std::string& cycle_id) {
+  auto lease = service.getDatabase();
+  ordered_json row =
+      api::first_or_null(lease->select(kSelectCropCycleSql, json::array({cycle_id})));
+  if (row.is_null()) return row;
+  const std::string name = display_name(row);
+  if (!name.empty()) row["cycle_name"] = name;
+  return row;
+}
+
+ordered_json start_crop_cycle(DatabaseService& service, const json& crop_type,
+                              const std::string& farm_id, const json& form, const json& usages) {
+  crop_form::check_keys(form, "form",
+                        {"cycle_name", "planting_date", "expected_harvest_date", "area_planted",
+                         "area_unit", "yield_expected", "yield_unit", "notes"});
+  auto crop_type_id = crop_type.is_object() ? crop_form::text(crop_type, "id") : std::nullopt;
+  if (!crop_type_id) throw std::invalid_argument("invalid argument cropType: expected a record");
+  // Kept as typed: the name is the user's own and the stock reasons quote it.
+  const std::string cycle_name = crop_form::text(form, "cycle_name").value_or("");
+  if (crop_form::trim(cycle_name).empty()) throw std::runtime_error("Cycle name is required");
+  auto planting_date = calendar_day(form, "planting_date", "planting date");
+  if (!planting_date) throw std::runtime_error("Planting date is required");
+  auto expected_harvest_date = calendar_day(form, "expected_harvest_date", "expected harvest date");
+  const std::vector<Usage> entries = usages_from_json(usages);
+
+  auto lease = service.getDatabase();
+  bridge::Connection& db = *lease;
+  const std::string id = DatabaseService::random_uuid();
+  const std::string now = DatabaseService::now_iso();
+  // A day after today's UTC date starts after this instant; today's has already begun.
+  const std::string status = *planting_date > now.substr(0, 10) ? "planned" : "planted";
+
+  bridge::Transaction transaction(db);
+  const ordered_json stored_type =
+      api::first_or_null(db.select(kSelectCropTypeSql, json::array({*crop_type_id})));
+  if (stored_type.is_null() || stored_type["farm_id"] != farm_id) {
+    throw std::runtime_error("Crop type not found");
+  }
+  db.execute(
+      kInsertCropCycleSql,
+      json::array({id, farm_id, *crop_type_id, stored_type["name"], stored_type["variety"],
+                   cycle_name, *planting_date, api::nullable(expected_harvest_date),
+                   api::nullable(crop_form::nonzero_number(form, "area_planted")),
+                   crop_form::trimmed(form, "area_unit").value_or(stored_type["area_unit"]), status,
+                   api::nullable(crop_form::nonzero_number(form, "yield_expected")),
+                   crop_form::trimmed(form, "yield_unit").value_or(stored_type["yield_unit"]),
+                   api::nullable(crop_form::trimmed(form, "notes")), now, now}));
+  for (const Usage& usage : entries) deduct_usage(db, farm_id, usage, cycle_name, now);
+  ordered_json row = api::first_or_null(db.select(kSelectCropCycleSql, json::array({id})));
+  transaction.commit();
+  return row;
+}
+
+ordered_json update_crop_cycle(DatabaseService& service, const json& cycle, const json& form) {
+  crop_form::check_keys(form, "form",
+                        {"cycle_name", "status", "planting_date", "expected_harvest_date",
+                         "area_planted", "area_unit", "yield_expected", "yield_unit", "notes"});
+  auto cycle_id = cycle.is_object() ? crop_form::text(cycle, "id") : std::nullopt;
+  if (!cycle_id) throw std::invalid_argument("invalid argument cycle: expected a record");
+  auto name = crop_form::trimmed(form, "cycle_name");
+  if (!name) throw std::runtime_error("Crop name is required");
+  auto status = crop_form::trimmed(form, "status");
+  if (status && !is_status(*status)) throw std::invalid_argument("Invalid status: " + *status);
+  auto planting_date = calendar_day(form, "planting_date", "planting date");
+  auto expected_harvest_date = calendar_day(form, "expected_harvest_date", "expected harvest date");
+  auto area_planted = crop_form::nonzero_number(form, "area_planted");
+  auto area_unit = crop_form::trimmed(form, "area_unit");
+  auto yield_expected = crop_form::nonzero_number(form, "yield_expected");
+  auto yield_unit = crop_form::trimmed(form, "yield_unit");
+  auto notes = crop_form::trimmed(form, "notes");
+
+  auto lease = service.getDatabase();
+  const std::string now = DatabaseService::now_iso();
+  const auto result = lease->execute(
+      kUpdateCropCycleSql,
+      json::array({*name, api::nullable(planting_date), api::nullable(expected_harvest_date),
+                   api::nullable(area_planted), api::nullable(area_unit), api::nullable(status),
+                   api::nullable(yield_expected), api::nullable(yield_unit), api::nullable(notes),
+                   now, *cycle_id}));
+  if (result.rows_affected == 0) throw std::runtime_error("Crop cycle not found");
+
+  ordered_json updated = cycle;
+  updated["cycle_name"] = *name;
+  updated["name"] = *name;
+  updated["planting_date"] = api::nullable(planting_date);
+  updated["expected_harvest_date"] = api::nullable(expected_harvest_date);
+  updated["area_planted"] = api::nullable(area_planted);
+  updated["area_unit"] = api::nullable(area_unit);
+  if (status) updated["status"] = *status;
+  updated["yield_expected"] = api::nullable(yield_expected);
+  updated["yield_unit"] = api::nullable(yield_unit);
+  updated["notes"] = api::nullable(notes);
+  updated["updated_at"] = now;
+  return updated;
+}
+
+void delete_crop_cycle(DatabaseService& service, const std::string& cycle_id) {
+  auto lease = service.getDatabase();
+  bridge::Transaction transaction(*lease);
+  lease->execute(kDeleteCropCycleSql, json::array({cycle_id}));
+  transaction.commit();
+}
+
+}  // namespace data

@@ -1,0 +1,241 @@
+#include "data/crops/crop_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <initializer_list>
+#include <stdexcept>
+#include <string_view>
+
+#include "bridge/connection.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "data/api_support.h"
+#include "data/crops/crop_form.h"
+#include "data/database_service.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr char kSelectRecordSettingsSql[] =
+    "SELECT measurement_unit, currency FROM farm_settings WHERE farm_id = $1";
+
+constexpr char kSelectCycleFarmSql[] = "SELECT farm_id FROM crop_cycles WHERE id = $1";
+
+constexpr char kInsertCropRecordSql[] =
+    "INSERT INTO crop_records (id, crop_cycle_id, farm_id, record_type, record_date, data, notes, "
+    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+
+constexpr char kSelectCropRecordSql[] = "SELECT * FROM crop_records WHERE id = $1";
+
+constexpr char kListCropRecordsSql[] =
+    "SELECT * FROM crop_records WHERE crop_cycle_id = $1 ORDER BY record_date DESC, "
+    "created_at DESC";
+
+enum class Kind { kNumber, kText };
+
+struct FormField {
+  std::string_view key;
+  Kind kind;  // selects store their option value as text
+};
+
+struct RecordForm {
+  std::string_view type;
+  std::initializer_list<FormField> fields;
+};
+
+constexpr Kind N = Kind::kNumber;
+constexpr Kind T = Kind::kText;
+
+// The keys each record type's form may store; the interface's form table holds labels and limits.
+const std::array<RecordForm, 12> kRecordForms{{
+    {"weather",
+     {{"temperature_high", N},
+      {"temperature_low", N},
+      {"humidity", N},
+      {"rainfall", N},
+      {"wind_speed", N},
+      {"conditions", T}}},
+    {"growth",
+     {{"plant_height", N},
+      {"canopy_width", N},
+      {"leaf_count", N},
+      {"growth_stage", T},
+      {"health_rating", T}}},
+    {"pest_scout",
+     {{"pest_type", T},
+      {"severity", T},
+      {"location", T},
+      {"affected_plants", N},
+      {"beneficial_insects", T}}},
+    {"treatments",
+     {{"treatment_type", T},
+      {"product_name", T},
+      {"application_rate", T},
+      {"application_method", T},
+      {"weather_conditions", T}}},
+    {"irrigation",
+     {{"irrigation_method", T},
+      {"duration_minutes", N},
+      {"water_amount", N},
+      {"soil_moisture_before", N},
+      {"soil_moisture_after", N}}},
+    {"maintenance",
+     {{"activity_type", T},
+      {"equipment_used", T},
+      {"labor_hours", N},
+      {"crew_size", N},
+      {"completion_percentage", N}}},
+    {"costs",
+     {{"cost_type", T}, {"amount", N}, {"description", T}, {"vendor", T}, {"receipt_number", T}}},
+    {"notes", {{"observation_type", T}, {"priority", T}}},
+    {"germination",
+     {{"emergence_percentage", N},
+      {"days_to_emergence", N},
+      {"seedling_vigor", T},
+      {"uniformity", T}}},
+    {"fertilize",
+     {{"fertilizer_type", T},
+      {"npk_ratio", T},
+      {"application_rate", N},
+      {"application_method", T}}},
+    {"measure",
+     {{"measurement_type", T},
+      {"measurement_value", N},
+      {"measurement_unit", T},
+      {"sample_size", N}}},
+    {"quality",
+     {{"quality_grade", T},
+      {"size_category", T},
+      {"color_rating", T},
+      {"firmness", T},
+      {"defects_percentage", N}}},
+}};
+
+const RecordForm& form_of(const std::string& record_type) {
+  const auto form =
+      std::find_if(kRecordForms.begin(), kRecordForms.end(),
+                   [&](const RecordForm& known) { return known.type == record_type; });
+  if (form == kRecordForms.end())
+    throw std::invalid_argument("Unknown record type: " + record_type);
+  return *form;
+}
+
+std::string text_or(const ordered_json& row, const char* column, const char* fallback) {
+  const ordered_json& value = row[column];
+  return value.is_string() && !value.get_ref<const std::string&>().empty()
+             ? value.get<std::string>()
+             : std::string(fallback);
+}
+
+ordered_json settings_of(bridge::Connection& db, const std::string& farm_id) {
+  const ordered_json row =
+      api::first_or_null(db.select(kSelectRecordSettingsSql, json::array({farm_id})));
+  if (row.is_null()) return {{"measurement_unit", "metric"}, {"currency", "GHS"}};
+  return {{"measurement_unit", text_or(row, "measurement_unit", "metric")},
+          {"currency", text_or(row, "currency", "GHS")}};
+}
+
+// The form's values in their given order, each checked against the type's fields.
+ordered_json form_values(const RecordForm& form, const json& data) {
+  ordered_json values;
+  if (data.is_string()) {
+    values = ordered_json::parse(data.get<std::string>(), nullptr, false);
+    if (values.is_discarded()) throw std::invalid_argument("invalid data: not JSON");
+  } else {
+    values = data;
+  }
+  if (values.is_null()) values = ordered_json::object();
+  if (!values.is_object()) throw std::invalid_argument("invalid data: expected an object");
+  for (const auto& [key, value] : values.items()) {
+    const auto field = std::find_if(form.fields.begin(), form.fields.end(),
+                                    [&](const FormField& known) { return known.key == key; });
+    if (field == form.fields.end()) {
+      throw std::invalid_argument("unknown field " + key + " for " + std::string(form.type) +
+                                  " records");
+    }
+    const bool fits = field->kind == Kind::kNumber
+                          ? value.is_number() && std::isfinite(value.get<double>())
+                          : value.is_string();
+    if (!fits) {
+      throw std::invalid_argument("invalid value for " + key + ": expected " +
+                                  (field->kind == Kind::kNumber ? "a number" : "text"));
+    }
+  }
+  return values;
+}
+
+ordered_json parsed_record(ordered_json row) {
+  ordered_json& data = row["data"];
+  const std::string text = data.is_string() ? data.get<std::string>() : std::string();
+  ordered_json parsed =
+      text.empty() ? ordered_json::object() : ordered_json::parse(text, nullptr, false);
+  if (!parsed.is_object()) {
+    throw std::runtime_error("Crop record " + text_or(row, "id", "") + " has unreadable data");
+  }
+  data = std::move(parsed);
+  return row;
+}
+
+}  // namespace
+
+ordered_json load_record_settings(DatabaseService& service,
+                                  const std::optional<std::string>& farm_id) {
+  if (!farm_id || farm_id->empty()) return {{"measurement_unit", "metric"}, {"currency", "GHS"}};
+  try {
+    auto lease = service.getDatabase();
+    return settings_of(*lease, *farm_id);
+  } catch (const std::exception& error) {
+    logging::error(std::string("Error loading farm settings: ") + error.what());
+    return {{"measurement_unit", "metric"}, {"currency", "GHS"}};
+  }
+}
+
+ordered_json create_crop_record(DatabaseService& service, const json& cycle,
+                                const std::string& record_type,
+                                const std::optional<std::string>& record_date, const json& data,
+                                const std::optional<std::string>& notes) {
+  auto cycle_id = cycle.is_object() ? crop_form::text(cycle, "id") : std::nullopt;
+  if (!cycle_id) throw std::invalid_argument("invalid argument cycle: expected a record");
+  const RecordForm& form = form_of(record_type);
+  if (!record_date || record_date->empty()) throw std::runtime_error("Record date is required");
+  if (!crop_form::is_calendar_day(*record_date)) {
+    throw std::invalid_argument("Invalid record date: " + *record_date);
+  }
+  ordered_json values = form_values(form, data);
+  const std::optional<std::string> stored_notes = notes && !crop_form::trim(*notes).empty()
+                                                      ? std::optional(crop_form::trim(*notes))
+                                                      : std::nullopt;
+
+  auto lease = service.getDatabase();
+  bridge::Connection& db = *lease;
+  const ordered_json stored_cycle =
+      api::first_or_null(db.select(kSelectCycleFarmSql, json::array({*cycle_id})));
+  if (stored_cycle.is_null()) throw std::runtime_error("Crop cycle not found");
+  const std::string farm_id = stored_cycle["farm_id"].get<std::string>();
+  const ordered_json settings = settings_of(db, farm_id);
+  values["measurement_unit_system"] = settings["measurement_unit"];
+  values["currency"] = settings["currency"];
+
+  const std::string id = core::random_uuid_v4();
+  const std::string now = DatabaseService::now_iso();
+  db.execute(kInsertCropRecordSql,
+             json::array({id, *cycle_id, farm_id, record_type, *record_date, values.dump(),
+                          api::nullable(stored_notes), now, now}));
+  return parsed_record(api::first_or_null(db.select(kSelectCropRecordSql, json::array({id}))));
+}
+
+ordered_json list_crop_records(DatabaseService& service, const std::string& cycle_id) {
+  auto lease = service.getDatabase();
+  ordered_json rows = lease->select(kListCropRecordsSql, json::array({cycle_id}));
+  for (ordered_json& row : rows) row = parsed_record(std::move(row));
+  return rows;
+}
+
+ordered_json parse_crop_record(ordered_json row) { return parsed_record(std::move(row)); }
+
+}  // namespace data

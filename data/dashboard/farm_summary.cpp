@@ -1,0 +1,107 @@
+#include "data/dashboard/farm_summary.h"
+
+#include <ctime>
+#include <regex>
+#include <stdexcept>
+
+#include "bridge/connection.h"
+#include "bridge/transaction.h"
+#include "data/database_service.h"
+#include "data/farms/settings.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+// Active cycles are the ones the crop list shows (it joins the crop type) that are neither
+// harvested nor failed.
+constexpr char kActiveCycles[] =
+    "FROM crop_cycles cc JOIN crop_types ct ON cc.crop_type_id = ct.id "
+    "WHERE cc.farm_id = $1 AND cc.status IS NOT 'harvested' AND cc.status IS NOT 'failed'";
+
+const std::string kCountsSql =
+    "SELECT "
+    "(SELECT COUNT(*) FROM workers WHERE farm_id = $1 AND status = 'active') AS workers, "
+    "(SELECT COUNT(*) FROM tasks WHERE farm_id = $1 AND status IS NOT 'completed') "
+    "AS pendingTasks, "
+    "(SELECT COUNT(*) FROM inventory WHERE farm_id = $1) AS inventoryItems, "
+    "(SELECT TOTAL(amount) FROM expenses WHERE farm_id = $1 AND substr(date, 1, 7) = $2) "
+    "AS monthlyExpenses, "
+    "(SELECT COUNT(*) " +
+    std::string(kActiveCycles) +
+    ") AS activeCrops, "
+    "(SELECT COUNT(*) FROM livestocks WHERE farm_id = $1) AS livestock, "
+    "(SELECT COUNT(*) FROM equipment WHERE farm_id = $1) AS equipment";
+
+// The task list's order (NULL due dates sort first); rowid keeps equal dates in stored order.
+constexpr char kRecentTasksSql[] =
+    "SELECT * FROM tasks WHERE farm_id = $1 AND status IS NOT 'completed' "
+    "ORDER BY due_date ASC, rowid ASC LIMIT 5";
+
+const std::string kAreaByUnitSql =
+    "SELECT cc.area_unit AS unit, TOTAL(cc.area_planted) AS area, COUNT(*) AS cycles " +
+    std::string(kActiveCycles) +
+    " AND cc.area_planted > 0 GROUP BY cc.area_unit ORDER BY cycles DESC, area DESC, unit ASC";
+
+std::string local_format(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, format, &parts);
+  return text;
+}
+
+}  // namespace
+
+std::string local_today() { return local_format("%Y-%m-%d"); }
+std::string local_month() { return local_format("%Y-%m"); }
+
+void check_day(const std::string& value, const char* name) {
+  static const std::regex day(R"(\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01]))");
+  if (!std::regex_match(value, day)) {
+    throw std::invalid_argument(std::string("invalid argument ") + name +
+                                ": expected a date (YYYY-MM-DD)");
+  }
+}
+
+void check_month(const std::string& value, const char* name) {
+  static const std::regex month(R"(\d{4}-(0[1-9]|1[0-2]))");
+  if (!std::regex_match(value, month)) {
+    throw std::invalid_argument(std::string("invalid argument ") + name +
+                                ": expected a month (YYYY-MM)");
+  }
+}
+
+ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id) {
+  const ordered_json rows = db.select(kAreaByUnitSql, json::array({farm_id}));
+  if (rows.empty()) return nullptr;
+  ordered_json area = rows.front();
+  area["others"] = ordered_json::array();
+  for (std::size_t i = 1; i < rows.size(); ++i) area["others"].push_back(rows[i]);
+  return area;
+}
+
+ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_id,
+                              const std::string& month) {
+  check_month(month, "month");
+  auto lease = service.getDatabase();
+  bridge::Connection& db = *lease;
+  // One transaction so every figure describes the same moment; it may also create the
+  // settings row, hence a write transaction.
+  bridge::Transaction transaction(db);
+  ordered_json summary = db.select(kCountsSql, json::array({farm_id, month})).at(0);
+  summary["recentTasks"] = db.select(kRecentTasksSql, json::array({farm_id}));
+  const ordered_json settings = get_or_create_farm_settings(service, farm_id);
+  const json currency = settings.value("currency", json(nullptr));
+  summary["currency"] = currency.is_string() && !currency.get_ref<const std::string&>().empty()
+                            ? currency
+                            : json("GHS");
+  summary["activeArea"] = active_area_by_unit(db, farm_id);
+  transaction.commit();
+  return summary;
+}
+
+}  // namespace data

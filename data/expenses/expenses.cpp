@@ -1,0 +1,104 @@
+#include "data/expenses/expenses.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "bridge/connection.h"
+#include "data/api_support.h"
+#include "data/database_service.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+const std::vector<std::string_view>& expense_columns() {
+  static const std::vector<std::string_view> columns{
+      "id",   "farm_id",    "description",    "category", "amount",
+      "date", "vendor",     "payment_method", "status",   "receipt",
+      "tags", "created_at", "updated_at"};
+  return columns;
+}
+
+constexpr char kSelectExpensesByFarmSql[] =
+    "SELECT * FROM expenses WHERE farm_id = $1 ORDER BY date DESC";
+
+constexpr char kInsertExpenseSql[] =
+    "INSERT INTO expenses (id, farm_id, description, category, amount, date, vendor, "
+    "payment_method, status, receipt, tags, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
+
+constexpr char kSelectExpenseSql[] = "SELECT * FROM expenses WHERE id = $1";
+
+constexpr char kDeleteExpenseSql[] = "DELETE FROM expenses WHERE id = $1";
+
+void check_fields(const json& record) {
+  const auto& columns = expense_columns();
+  for (const auto& [field, value] : record.items()) {
+    const bool writable = field != "id" && field != "farm_id" && field != "created_at" &&
+                          field != "updated_at" &&
+                          std::find(columns.begin(), columns.end(), field) != columns.end();
+    if (!writable) throw std::invalid_argument("unknown field \"" + field + "\" for expenses");
+  }
+}
+
+// "Set" as the page means it: true, a non-zero number or non-empty text.
+int receipt_flag(const json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number()) return value.get<double>() != 0 ? 1 : 0;
+  if (value.is_string()) return value.get_ref<const std::string&>().empty() ? 0 : 1;
+  if (value.is_null()) return 0;
+  throw std::invalid_argument("invalid value for receipt: expected a boolean");
+}
+
+}  // namespace
+
+ordered_json get_expenses_by_farm(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return lease->select(kSelectExpensesByFarmSql, json::array({farm_id}));
+}
+
+ordered_json create_expense(DatabaseService& service, const std::string& farm_id,
+                            const json& expense) {
+  if (!expense.is_object()) throw std::invalid_argument("invalid expense: expected an object");
+  check_fields(expense);
+  const json receipt = expense.contains("receipt") ? expense["receipt"] : json(nullptr);
+  json values = json::array({api::nullable(api::text_field(expense, "description")),
+                             api::nullable(api::text_field(expense, "category")),
+                             api::nullable(api::number_field(expense, "amount")),
+                             api::nullable(api::text_field(expense, "date")),
+                             api::text_field(expense, "vendor").value_or(""),
+                             api::text_field(expense, "payment_method").value_or(""),
+                             api::nonempty_text_field(expense, "status").value_or("paid"),
+                             receipt_flag(receipt), api::text_field(expense, "tags").value_or("")});
+
+  auto lease = service.getDatabase();
+  const std::string id = service.generate_id();
+  const std::string now = DatabaseService::now_iso();
+  values.insert(values.begin(), {json(id), json(farm_id)});
+  values.push_back(now);
+  values.push_back(now);
+  lease->execute(kInsertExpenseSql, values);
+  return api::first_or_null(lease->select(kSelectExpenseSql, json::array({id})));
+}
+
+void update_expense(DatabaseService& service, const std::string& expense_id, const json& changes) {
+  if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
+  json written = changes;
+  if (auto receipt = written.find("receipt"); receipt != written.end()) {
+    *receipt = receipt_flag(*receipt);
+  }
+  auto lease = service.getDatabase();
+  DatabaseService::update_partial(*lease, "expenses", expense_columns(), expense_id, written,
+                                  DatabaseService::now_iso());
+}
+
+void delete_expense(DatabaseService& service, const std::string& expense_id) {
+  auto lease = service.getDatabase();
+  lease->execute(kDeleteExpenseSql, json::array({expense_id}));
+}
+
+}  // namespace data

@@ -1,0 +1,157 @@
+#include "data/farms/settings.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+#include "bridge/connection.h"
+#include "bridge/transaction.h"
+#include "data/api_support.h"
+#include "data/database_service.h"
+#include "data/farms/farms.h"
+
+namespace data {
+namespace {
+
+using api::FieldKind;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+// Table order, which is also the order of the parameters of kSaveSettingsSql.
+constexpr std::array<api::Field, 26> kColumns{{
+    {"id", FieldKind::kText},
+    {"farm_id", FieldKind::kText},
+    {"currency", FieldKind::kText},
+    {"measurement_unit", FieldKind::kText},
+    {"timezone", FieldKind::kText},
+    {"language", FieldKind::kText},
+    {"fiscal_year_start", FieldKind::kText},
+    {"task_reminders", FieldKind::kSwitch},
+    {"weather_alerts", FieldKind::kSwitch},
+    {"inventory_thresholds", FieldKind::kSwitch},
+    {"equipment_maintenance", FieldKind::kSwitch},
+    {"financial_alerts", FieldKind::kSwitch},
+    {"harvest_reminders", FieldKind::kSwitch},
+    {"working_hours_start", FieldKind::kText},
+    {"working_hours_end", FieldKind::kText},
+    {"break_duration", FieldKind::kNumber},
+    {"overtime_rate", FieldKind::kNumber},
+    {"budget_categories", FieldKind::kText},
+    {"tax_rate", FieldKind::kNumber},
+    {"payment_terms", FieldKind::kNumber},
+    {"planting_schedule", FieldKind::kNonemptyText},
+    {"irrigation_mode", FieldKind::kNonemptyText},
+    {"feeding_schedule", FieldKind::kNonemptyText},
+    {"breeding_program", FieldKind::kNonemptyText},
+    {"created_at", FieldKind::kText},
+    {"updated_at", FieldKind::kText},
+}};
+
+constexpr char kSaveSettingsSql[] =
+    "INSERT OR REPLACE INTO farm_settings (id, farm_id, currency, measurement_unit, timezone, "
+    "language, fiscal_year_start, task_reminders, weather_alerts, inventory_thresholds, "
+    "equipment_maintenance, financial_alerts, harvest_reminders, working_hours_start, "
+    "working_hours_end, break_duration, overtime_rate, budget_categories, tax_rate, "
+    "payment_terms, planting_schedule, irrigation_mode, feeding_schedule, breeding_program, "
+    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, "
+    "$14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26)";
+
+constexpr char kSelectSettingsSql[] = "SELECT * FROM farm_settings WHERE farm_id = $1";
+
+void save_on(bridge::Connection& db, const json& settings) {
+  if (!settings.is_object()) throw std::invalid_argument("invalid settings: expected an object");
+  // A NULL primary key is accepted by SQLite, so a record without id would still be stored.
+  if (!api::text_field(settings, "id")) {
+    throw std::invalid_argument("invalid value for id: expected text");
+  }
+  // An edit empties a setting, a switch or number included, by sending it as empty text.
+  db.execute(kSaveSettingsSql, api::bound_fields(settings, kColumns, api::EmptyText::kAbsent));
+}
+
+ordered_json get_on(bridge::Connection& db, const std::string& farm_id) {
+  return api::first_or_null(db.select(kSelectSettingsSql, json::array({farm_id})));
+}
+
+ordered_json create_on(DatabaseService& service, bridge::Connection& db, const std::string& farm_id,
+                       const std::string& now) {
+  ordered_json record{{"id", service.generate_id()},
+                      {"farm_id", farm_id},
+                      {"currency", "GHS"},
+                      {"measurement_unit", "metric"},
+                      {"timezone", "UTC"},
+                      {"language", "en"},
+                      {"fiscal_year_start", "january"},
+                      {"task_reminders", true},
+                      {"weather_alerts", true},
+                      {"inventory_thresholds", true},
+                      {"equipment_maintenance", true},
+                      {"financial_alerts", true},
+                      {"harvest_reminders", true},
+                      {"working_hours_start", "08:00"},
+                      {"working_hours_end", "17:00"},
+                      {"break_duration", 60},
+                      {"overtime_rate", 1.5},
+                      {"budget_categories", "default"},
+                      {"tax_rate", 0},
+                      {"payment_terms", 30},
+                      {"planting_schedule", nullptr},
+                      {"irrigation_mode", nullptr},
+                      {"feeding_schedule", nullptr},
+                      {"breeding_program", nullptr},
+                      {"created_at", now},
+                      {"updated_at", now}};
+  save_on(db, record);
+  return record;
+}
+
+ordered_json get_or_create_on(DatabaseService& service, bridge::Connection& db,
+                              const std::string& farm_id, const std::string& now) {
+  ordered_json existing = get_on(db, farm_id);
+  return existing.is_null() ? create_on(service, db, farm_id, now) : existing;
+}
+
+}  // namespace
+
+ordered_json get_farm_settings(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return get_on(*lease, farm_id);
+}
+
+void save_farm_settings(DatabaseService& service, const json& settings) {
+  auto lease = service.getDatabase();
+  save_on(*lease, settings);
+}
+
+ordered_json create_farm_settings(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return create_on(service, *lease, farm_id, DatabaseService::now_iso());
+}
+
+ordered_json get_or_create_farm_settings(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return get_or_create_on(service, *lease, farm_id, DatabaseService::now_iso());
+}
+
+void update_farm_settings(DatabaseService& service, const std::string& user_id,
+                          const std::string& farm_id, const json& changes) {
+  if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
+  auto lease = service.getDatabase();
+  bridge::Connection& db = *lease;
+  if (!can_edit_farm(db, user_id, farm_id)) throw std::runtime_error(kNoFarmSettingsPermission);
+
+  const std::string now = DatabaseService::now_iso();
+  // The first edit of a farm may create its defaults too; both writes land or neither does.
+  bridge::Transaction transaction(db);
+  // Defaults created here carry the edit's own instant: one instant per operation.
+  json settings = get_or_create_on(service, db, farm_id, now);
+  for (const api::Field& column : kColumns) {
+    if (column.name == "id" || column.name == "farm_id" || column.name == "created_at") continue;
+    auto change = changes.find(column.name);
+    if (change != changes.end()) settings[std::string(column.name)] = *change;
+  }
+  settings["updated_at"] = now;
+  save_on(db, settings);
+  transaction.commit();
+}
+
+}  // namespace data

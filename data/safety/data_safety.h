@@ -1,0 +1,87 @@
+// Everything that keeps the records safe beyond the live connection: the start-up check of the
+// file, verified automatic and manual backups, restore, export archives and imports, and the
+// chunked transfers that carry archives between the page and the host.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/migration.h"
+#include "data/safety/backup_store.h"
+#include "data/safety/restore.h"
+#include "data/safety/startup_check.h"
+
+namespace data {
+
+class DatabaseService;
+
+class DataSafety {
+ public:
+  DataSafety(DatabaseService& service, std::filesystem::path data_dir,
+             std::vector<bridge::Migration> migrations, std::string app_version);
+  ~DataSafety();  // stops the backup worker
+  DataSafety(const DataSafety&) = delete;
+  DataSafety& operator=(const DataSafety&) = delete;
+
+  // Checks the folder and the file (moving a damaged one aside) and makes the data service refuse
+  // to open the database until the user has chosen how to recover.
+  void check_at_start();
+  // Backs up on a worker thread once the database is first opened, then every `period`, whenever
+  // the database changed.
+  void start_worker(std::chrono::milliseconds period);
+
+  StartupState& startup() { return startup_; }
+  BackupStore& backups() { return backups_; }
+
+  // A verified backup now; throws the reason when it could not be made.
+  BackupInfo backup_now();
+  // The automatic step: a backup when the database is open and changed since the last one.
+  void backup_if_changed();
+  void restore_backup(const std::string& name);
+  // Leaves recovery with a new, empty database.
+  void start_empty();
+
+  // Writes "<data_dir>/exports/ploverly-export-<time>.zip"; {name, folder, size, manifest}.
+  nlohmann::ordered_json export_archive();
+  // Up to `max_bytes` of an export from `offset`, base64; {data, size, done}.
+  nlohmann::ordered_json read_export(const std::string& name, std::uint64_t offset);
+
+  // Uploads of a file to import: begin, append base64 chunks in order, then import.
+  std::string begin_upload();
+  std::uint64_t append_upload(const std::string& id, const std::string& base64);
+  // An export archive or a database backup file; the upload is deleted afterwards either way.
+  nlohmann::ordered_json import_upload(const std::string& id);
+  // Same for a file already on disk (tests, desktop file choosers).
+  nlohmann::ordered_json import_file(const std::filesystem::path& file);
+
+  std::filesystem::path exports_folder() const;
+
+ private:
+  std::filesystem::path upload_path(const std::string& id) const;
+  void worker_loop(std::chrono::milliseconds period);
+
+  DatabaseService& service_;
+  std::filesystem::path data_dir_;
+  std::filesystem::path database_file_;
+  std::vector<bridge::Migration> migrations_;
+  std::string app_version_;
+  StartupState startup_;
+  BackupStore backups_;
+  Restorer restorer_;
+  std::mutex replace_mutex_;  // one restore or import at a time
+
+  std::mutex worker_mutex_;
+  std::condition_variable worker_wake_;
+  bool stopping_ = false;        // guarded by worker_mutex_
+  bool open_requested_ = false;  // guarded by worker_mutex_
+  std::thread worker_;
+};
+
+}  // namespace data

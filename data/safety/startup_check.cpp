@@ -1,0 +1,151 @@
+#include "data/safety/startup_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/log.h"
+#include "data/safety/backup_store.h"
+#include "data/safety/sqlite_file.h"
+
+namespace data {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRecoveryError[] =
+    "The database needs your decision first: it was damaged and has been set aside. Choose how "
+    "to continue on the recovery screen.";
+
+std::string compact_time() {
+  std::string name = backup_name(BackupClock::now());  // acrewise-YYYYMMDDTHHMMSS.mmmZ.db
+  return name.substr(9, name.size() - 9 - 3);
+}
+
+// Root may write anywhere its permissions say it cannot, so try instead of asking access().
+std::string write_problem(const fs::path& dir) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) return "cannot be created (" + error.message() + ")";
+  fs::path probe = dir / (".write-test-" + std::to_string(getpid()));
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return "is not writable (" + std::error_code(errno, std::generic_category()).message() + ")";
+  ::close(fd);
+  fs::remove(probe, error);
+  return "";
+}
+
+}  // namespace
+
+FileVerdict inspect_database_file(const fs::path& file) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(file, error))) return {FileCondition::kMissing, ""};
+  if (!fs::is_regular_file(file, error)) {
+    return {FileCondition::kDamaged, "it is not a regular file"};
+  }
+  // An empty file is what SQLite makes of a new database; it holds nothing to lose.
+  if (fs::file_size(file, error) == 0 && !error) return {FileCondition::kHealthy, ""};
+  try {
+    SqliteFile db = SqliteFile::open_read_only(file);
+    std::string result = integrity_check(db.get(), true);
+    if (result != "ok") return {FileCondition::kDamaged, "quick check: " + result};
+    auto tables = table_names(db.get());
+    auto has = [&](const char* name) {
+      return std::find(tables.begin(), tables.end(), name) != tables.end();
+    };
+    if (!tables.empty() && !has("_ploverly_migrations") && !(has("users") && has("farms"))) {
+      return {FileCondition::kForeign, "it is another application's database"};
+    }
+    return {FileCondition::kHealthy, ""};
+  } catch (const std::exception& e) {
+    return {FileCondition::kDamaged, e.what()};
+  }
+}
+
+fs::path move_aside(const fs::path& file) {
+  fs::path target = file;
+  target += ".damaged-" + compact_time();
+  // Companions first: a log left beside a new file of the old name would be replayed into it.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    fs::path companion = file;
+    companion += suffix;
+    std::error_code error;
+    if (fs::exists(companion, error)) {
+      fs::path moved = target;
+      moved += suffix;
+      fs::rename(companion, moved);
+    }
+  }
+  fs::rename(file, target);
+  return target;
+}
+
+void StartupState::check(const fs::path& data_dir, const fs::path& database_file) {
+  std::lock_guard lock(mutex_);
+  mode_ = Mode::kReady;
+  damaged_file_.clear();
+  reason_.clear();
+  message_.clear();
+  if (std::string problem = write_problem(data_dir); !problem.empty()) {
+    mode_ = Mode::kReadOnly;
+    message_ = "The data folder " + data_dir.string() + " " + problem +
+               ", so Ploverly cannot keep your records there. Make the folder writable, or start "
+               "Ploverly with --data-dir and a folder you can write to, then start it again.";
+    logging::error(message_);
+    return;
+  }
+  FileVerdict verdict = inspect_database_file(database_file);
+  if (verdict.condition != FileCondition::kDamaged &&
+      verdict.condition != FileCondition::kForeign) {
+    return;
+  }
+  try {
+    fs::path moved = move_aside(database_file);
+    mode_ = Mode::kRecovery;
+    damaged_file_ = moved.filename().string();
+    reason_ = verdict.reason;
+    logging::error("the database file could not be used (" + verdict.reason +
+                   "); it was moved to " + moved.string());
+  } catch (const std::exception& e) {
+    mode_ = Mode::kReadOnly;
+    message_ = "The database file " + database_file.string() + " is damaged (" + verdict.reason +
+               ") and could not be moved aside: " + e.what();
+    logging::error(message_);
+  }
+}
+
+void StartupState::require_ready() const {
+  std::lock_guard lock(mutex_);
+  if (mode_ == Mode::kRecovery) throw std::runtime_error(kRecoveryError);
+  if (mode_ == Mode::kReadOnly) throw std::runtime_error(message_);
+}
+
+void StartupState::resolve() {
+  std::lock_guard lock(mutex_);
+  if (mode_ == Mode::kRecovery) mode_ = Mode::kReady;
+}
+
+bool StartupState::ready() const {
+  std::lock_guard lock(mutex_);
+  return mode_ == Mode::kReady;
+}
+
+nlohmann::json StartupState::report() const {
+  std::lock_guard lock(mutex_);
+  switch (mode_) {
+    case Mode::kReady:
+      return {{"mode", "ready"}};
+    case Mode::kRecovery:
+      return {{"mode", "recovery"}, {"damagedFile", damaged_file_}, {"reason", reason_}};
+    case Mode::kReadOnly:
+      return {{"mode", "readOnly"}, {"message", message_}};
+  }
+  return nullptr;
+}
+
+}  // namespace data

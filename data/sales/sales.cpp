@@ -1,0 +1,238 @@
+#include "data/sales/sales.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+#include "bridge/connection.h"
+#include "bridge/transaction.h"
+#include "data/api_support.h"
+#include "data/database_service.h"
+#include "data/stock/inventory.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr std::array<std::string_view, 19> kSaleFields{"crop_cycle_id",
+                                                       "inventory_id",
+                                                       "quantity",
+                                                       "unit",
+                                                       "unit_price",
+                                                       "currency",
+                                                       "quality_grade",
+                                                       "packaging_type",
+                                                       "sale_date",
+                                                       "delivery_date",
+                                                       "customer_name",
+                                                       "customer_contact",
+                                                       "customer_address",
+                                                       "payment_terms",
+                                                       "payment_method",
+                                                       "discount_percentage",
+                                                       "tax_percentage",
+                                                       "commission_percentage",
+                                                       "notes"};
+
+// The record-sale dialog names the kind of farm when the stock has no crop cycle.
+constexpr std::array<std::string_view, 2> kNoCycleWords{"livestock", "general"};
+
+constexpr char kInsertSaleSql[] =
+    "INSERT INTO sales (id, crop_cycle_id, farm_id, inventory_id, quantity, unit, unit_price, "
+    "currency, total_value, quality_grade, packaging_type, sale_date, delivery_date, "
+    "customer_name, customer_contact, customer_address, payment_terms, payment_method, "
+    "payment_status, delivery_status, status, discount_percentage, discount_amount, "
+    "tax_percentage, tax_amount, final_amount, commission_percentage, commission_amount, "
+    "net_amount, notes, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, "
+    "'pending', 'pending', 'pending', $19, $20, $21, $22, $23, $24, $25, $26, $27, $28, $28)";
+
+constexpr char kSelectSaleSql[] = "SELECT * FROM sales WHERE id = $1";
+
+constexpr char kSelectItemSql[] = "SELECT quantity, unit FROM inventory WHERE id = $1";
+
+constexpr char kUpdateStatusSql[] = "UPDATE sales SET status = $1, updated_at = $2 WHERE id = $3";
+constexpr char kUpdatePaymentStatusSql[] =
+    "UPDATE sales SET payment_status = $1, updated_at = $2 WHERE id = $3";
+constexpr char kUpdateDeliveryStatusSql[] =
+    "UPDATE sales SET delivery_status = $1, updated_at = $2 WHERE id = $3";
+
+constexpr char kSelectSalesByFarmSql[] =
+    "SELECT sales.*, inventory.product_name FROM sales "
+    "LEFT JOIN inventory ON sales.inventory_id = inventory.id "
+    "WHERE sales.farm_id = $1 ORDER BY sales.created_at DESC";
+
+std::string trimmed(const std::string& text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// A number as the interface prints it, so refusals read like the dialog's own messages.
+std::string display_number(double value) {
+  std::array<char, 64> buffer{};
+  auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  if (error != std::errc()) return std::to_string(value);
+  return std::string(buffer.data(), end);
+}
+
+std::optional<std::string> crop_cycle_of(const json& record) {
+  auto cycle = api::nonempty_text_field(record, "crop_cycle_id");
+  if (cycle && std::find(kNoCycleWords.begin(), kNoCycleWords.end(), *cycle) != kNoCycleWords.end())
+    return std::nullopt;
+  return cycle;
+}
+
+ordered_json insert_sale(bridge::Connection& connection, const std::string& id,
+                         const std::string& farm_id, const NewSale& sale, const json& customer_name,
+                         const std::string& now) {
+  const double discount = sale.discount_percentage.value_or(0);
+  const double tax = sale.tax_percentage.value_or(0);
+  const double commission = sale.commission_percentage.value_or(0);
+  const SaleAmounts amounts =
+      sale_amounts(sale.quantity, sale.unit_price, discount, tax, commission);
+  connection.execute(kInsertSaleSql, json::array({id,
+                                                  api::nullable(sale.crop_cycle_id),
+                                                  farm_id,
+                                                  api::nullable(sale.inventory_id),
+                                                  sale.quantity,
+                                                  api::nullable(sale.unit),
+                                                  sale.unit_price,
+                                                  sale.currency.value_or("USD"),
+                                                  amounts.subtotal,
+                                                  api::nullable(sale.quality_grade),
+                                                  api::nullable(sale.packaging_type),
+                                                  api::nullable(sale.sale_date),
+                                                  api::nullable(sale.delivery_date),
+                                                  customer_name,
+                                                  api::nullable(sale.customer_contact),
+                                                  api::nullable(sale.customer_address),
+                                                  api::nullable(sale.payment_terms),
+                                                  api::nullable(sale.payment_method),
+                                                  discount,
+                                                  amounts.discount_amount,
+                                                  tax,
+                                                  amounts.tax_amount,
+                                                  amounts.final_amount,
+                                                  commission,
+                                                  amounts.commission_amount,
+                                                  amounts.net_amount,
+                                                  api::nullable(sale.notes),
+                                                  now}));
+  return api::first_or_null(connection.select(kSelectSaleSql, json::array({id})));
+}
+
+void update_one_status(DatabaseService& service, const char* sql, const std::string& sale_id,
+                       const std::string& value) {
+  auto lease = service.getDatabase();
+  lease->execute(sql, json::array({value, DatabaseService::now_iso(), sale_id}));
+}
+
+}  // namespace
+
+NewSale new_sale_from_json(const json& record) {
+  if (!record.is_object()) throw std::invalid_argument("invalid sale: expected an object");
+  api::refuse_unknown_fields(record, kSaleFields, "sale");
+  const auto quantity = api::number_field(record, "quantity");
+  if (!quantity) throw std::invalid_argument("invalid value for quantity: expected a number");
+  const auto unit_price = api::number_field(record, "unit_price");
+  if (!unit_price) throw std::invalid_argument("invalid value for unit_price: expected a number");
+  return NewSale{crop_cycle_of(record),
+                 api::nonempty_text_field(record, "inventory_id"),
+                 *quantity,
+                 *unit_price,
+                 api::text_field(record, "unit"),
+                 api::text_field(record, "currency"),
+                 api::text_field(record, "quality_grade"),
+                 api::text_field(record, "packaging_type"),
+                 api::text_field(record, "sale_date"),
+                 api::nonempty_text_field(record, "delivery_date"),
+                 api::text_field(record, "customer_name"),
+                 api::nonempty_text_field(record, "customer_contact"),
+                 api::nonempty_text_field(record, "customer_address"),
+                 api::text_field(record, "payment_terms"),
+                 api::nonempty_text_field(record, "payment_method"),
+                 api::number_field(record, "discount_percentage"),
+                 api::number_field(record, "tax_percentage"),
+                 api::number_field(record, "commission_percentage"),
+                 api::nonempty_text_field(record, "notes")};
+}
+
+SaleAmounts sale_amounts(double quantity, double unit_price, double discount_percentage,
+                         double tax_percentage, double commission_percentage) {
+  SaleAmounts amounts;
+  amounts.subtotal = quantity * unit_price;
+  amounts.discount_amount = discount_percentage * amounts.subtotal / 100;
+  amounts.tax_amount = tax_percentage * (amounts.subtotal - amounts.discount_amount) / 100;
+  amounts.commission_amount = commission_percentage * amounts.subtotal / 100;
+  amounts.final_amount = amounts.subtotal - amounts.discount_amount + amounts.tax_amount;
+  amounts.net_amount = amounts.final_amount - amounts.commission_amount;
+  return amounts;
+}
+
+ordered_json create_sale_record(DatabaseService& service, const std::string& farm_id,
+                                const NewSale& sale) {
+  auto lease = service.getDatabase();
+  return insert_sale(*lease, service.generate_id(), farm_id, sale,
+                     api::nullable(sale.customer_name), DatabaseService::now_iso());
+}
+
+ordered_json record_sale(DatabaseService& service, const std::string& farm_id,
+                         const NewSale& sale) {
+  if (!sale.inventory_id) throw std::runtime_error("Please select a product");
+  if (!(sale.quantity > 0))
+    throw std::runtime_error("Please enter a valid quantity greater than 0");
+  const std::string typed_customer = sale.customer_name.value_or("");
+  const std::string customer = trimmed(typed_customer);
+
+  auto lease = service.getDatabase();
+  bridge::Transaction transaction(*lease);
+  const ordered_json item =
+      api::first_or_null(lease->select(kSelectItemSql, json::array({*sale.inventory_id})));
+  if (item.is_null()) throw std::runtime_error("Inventory item not found");
+  const double available = item["quantity"].is_number() ? item["quantity"].get<double>() : 0.0;
+  if (sale.quantity > available) {
+    const std::string unit = item["unit"].is_string() ? item["unit"].get<std::string>() : "";
+    throw std::runtime_error("Insufficient stock. Only " + display_number(available) + " " + unit +
+                             " available.");
+  }
+  if (!(sale.unit_price >= 0)) throw std::runtime_error("Please enter a valid unit price");
+  if (customer.empty()) throw std::runtime_error("Please enter customer name");
+
+  const std::string now = DatabaseService::now_iso();
+  ordered_json stored = insert_sale(*lease, service.generate_id(), farm_id, sale, customer, now);
+  apply_quantity_change(
+      *lease,
+      {*sale.inventory_id, -sale.quantity, "Sale to " + typed_customer, std::nullopt, std::nullopt},
+      now);
+  transaction.commit();
+  return stored;
+}
+
+void update_sale_status(DatabaseService& service, const std::string& sale_id,
+                        const std::string& status) {
+  update_one_status(service, kUpdateStatusSql, sale_id, status);
+}
+
+void update_sale_payment_status(DatabaseService& service, const std::string& sale_id,
+                                const std::string& payment_status) {
+  update_one_status(service, kUpdatePaymentStatusSql, sale_id, payment_status);
+}
+
+void update_sale_delivery_status(DatabaseService& service, const std::string& sale_id,
+                                 const std::string& delivery_status) {
+  update_one_status(service, kUpdateDeliveryStatusSql, sale_id, delivery_status);
+}
+
+ordered_json get_sales_by_farm(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return lease->select(kSelectSalesByFarmSql, json::array({farm_id}));
+}
+
+}  // namespace data

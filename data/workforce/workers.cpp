@@ -1,0 +1,81 @@
+#include "data/workforce/workers.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "bridge/connection.h"
+#include "data/api_support.h"
+#include "data/database_service.h"
+
+namespace data {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+const std::vector<std::string_view>& worker_columns() {
+  static const std::vector<std::string_view> columns{
+      "id",     "farm_id",   "name",     "email",      "phone",     "role",
+      "status", "join_date", "location", "created_at", "updated_at"};
+  return columns;
+}
+
+constexpr char kSelectWorkersByFarmSql[] =
+    "SELECT * FROM workers WHERE farm_id = $1 ORDER BY created_at DESC";
+
+constexpr char kInsertWorkerSql[] =
+    "INSERT INTO workers (id, farm_id, name, email, phone, role, status, join_date, location, "
+    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
+
+constexpr char kSelectWorkerSql[] = "SELECT * FROM workers WHERE id = $1";
+
+constexpr char kDeleteWorkerSql[] = "DELETE FROM workers WHERE id = $1";
+
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+}
+
+json trimmed_or_null(const std::optional<std::string>& text) {
+  if (!text) return nullptr;
+  std::string value = trimmed(*text);
+  return value.empty() ? json(nullptr) : json(value);
+}
+
+}  // namespace
+
+ordered_json get_workers_by_farm(DatabaseService& service, const std::string& farm_id) {
+  auto lease = service.getDatabase();
+  return lease->select(kSelectWorkersByFarmSql, json::array({farm_id}));
+}
+
+ordered_json create_worker(DatabaseService& service, const std::string& farm_id,
+                           const NewWorker& worker) {
+  const std::string name = trimmed(worker.name);
+  if (name.empty()) throw std::invalid_argument("Name is required");
+  auto lease = service.getDatabase();
+  const std::string id = service.generate_id();
+  const std::string now = DatabaseService::now_iso();
+  lease->execute(kInsertWorkerSql,
+                 json::array({id, farm_id, name, trimmed_or_null(worker.email),
+                              trimmed_or_null(worker.phone), worker.role, worker.status,
+                              worker.join_date, trimmed_or_null(worker.location), now, now}));
+  return api::first_or_null(lease->select(kSelectWorkerSql, json::array({id})));
+}
+
+void update_worker(DatabaseService& service, const std::string& worker_id, const json& changes) {
+  if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
+  auto lease = service.getDatabase();
+  DatabaseService::update_partial(*lease, "workers", worker_columns(), worker_id, changes,
+                                  DatabaseService::now_iso());
+}
+
+void delete_worker(DatabaseService& service, const std::string& worker_id) {
+  auto lease = service.getDatabase();
+  lease->execute(kDeleteWorkerSql, json::array({worker_id}));
+}
+
+}  // namespace data

@@ -1,0 +1,96 @@
+// Farms, who may use them, and each farm's settings.
+import { call, type DbBoolean, type Changes } from "./shared";
+
+export type FarmType = "crop" | "livestock";
+export type PermissionType = "OWNER" | "MANAGER" | "WORKER" | "VIEWER";
+
+export interface FarmRow {
+  id: string;
+  name: string;
+  location: string | null;
+  description: string | null;
+  farm_type: string;
+  owner_id: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface FarmWithPermissionRow {
+  id: string;
+  name: string;
+  location: string | null;
+  description: string | null;
+  farm_type: string | null;
+  created_at: string;
+  updated_at: string;
+  permission_id: string;
+  permission_type: string;
+  granted_at: string;
+  is_active: number;
+}
+
+export interface FarmPermissionRecord {
+  id: string;
+  farm_id: string;
+  user_id: string;
+  permission_type: string;
+  granted_at: string;
+  is_active: DbBoolean;
+}
+
+export interface FarmSettings {
+  id: string;
+  farm_id: string;
+  currency: string;
+  measurement_unit: string;
+  timezone: string;
+  language: string;
+  fiscal_year_start: string;
+  task_reminders: DbBoolean;
+  weather_alerts: DbBoolean;
+  inventory_thresholds: DbBoolean;
+  equipment_maintenance: DbBoolean;
+  financial_alerts: DbBoolean;
+  harvest_reminders: DbBoolean;
+  working_hours_start: string;
+  working_hours_end: string;
+  break_duration: number;
+  overtime_rate: number;
+  budget_categories: string;
+  tax_rate: number;
+  payment_terms: number;
+  planting_schedule: string | null;
+  irrigation_mode: string | null;
+  feeding_schedule: string | null;
+  breeding_program: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export const farmOperations = {
+  saveFarm: (farm: FarmRow) => call<null>("saveFarm", { farm }),
+  getFarmsForUser: (userId: string) => call<FarmWithPermissionRow[]>("getFarmsForUser", { userId }),
+  createFarm: (
+    userId: string,
+    name: string,
+    location?: string | null,
+    description?: string | null,
+    farmType?: FarmType | string,
+  ) => call<FarmRow>("createFarm", { userId, name, location, description, farmType }),
+  updateFarm: (
+    userId: string,
+    farmId: string,
+    name: string,
+    location?: string | null,
+    description?: string | null,
+  ) => call<null>("updateFarm", { userId, farmId, name, location, description }),
+  saveFarmPermission: (permission: FarmPermissionRecord) =>
+    call<null>("saveFarmPermission", { permission }),
+  getFarmSettings: (farmId: string) => call<FarmSettings | null>("getFarmSettings", { farmId }),
+  saveFarmSettings: (settings: FarmSettings) => call<null>("saveFarmSettings", { settings }),
+  createFarmSettings: (farmId: string) => call<FarmSettings>("createFarmSettings", { farmId }),
+  getOrCreateFarmSettings: (farmId: string) =>
+    call<FarmSettings>("getOrCreateFarmSettings", { farmId }),
+  updateFarmSettings: (userId: string, farmId: string, changes: Changes<FarmSettings>) =>
+    call<null>("updateFarmSettings", { userId, farmId, changes }),
+};

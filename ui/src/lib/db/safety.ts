@@ -1,0 +1,46 @@
+// Backups, the startup check, restore, export and import.
+import { call } from "./shared";
+
+/** A verified copy in the backups folder. */
+export interface BackupEntry {
+  name: string;
+  createdAt: string;
+  size: number;
+  verified: boolean;
+  /** Taken just before a restore or import replaced the records. */
+  beforeRestore: boolean;
+}
+
+/** What the host found when it first looked at the database file. */
+export interface StartupState {
+  mode: "ready" | "recovery" | "readOnly";
+  damagedFile?: string;
+  reason?: string;
+  message?: string;
+}
+
+export interface ExportResult {
+  name: string;
+  folder: string;
+  size: number;
+}
+
+export interface ExportChunk {
+  data: string;
+  size: number;
+  done: boolean;
+}
+
+export const safetyOperations = {
+  getStartupState: () => call<StartupState>("getStartupState"),
+  startEmptyDatabase: () => call<null>("startEmptyDatabase"),
+  listBackups: () => call<BackupEntry[]>("listBackups"),
+  createBackup: () => call<BackupEntry>("createBackup"),
+  restoreBackup: (name: string) => call<null>("restoreBackup", { name }),
+  exportArchive: () => call<ExportResult>("exportArchive"),
+  readExport: (name: string, offset: number) => call<ExportChunk>("readExport", { name, offset }),
+  beginImportUpload: () => call<{ uploadId: string }>("beginImportUpload"),
+  appendImportUpload: (uploadId: string, data: string) =>
+    call<{ size: number }>("appendImportUpload", { uploadId, data }),
+  importUpload: (uploadId: string) => call<{ kind: string }>("importUpload", { uploadId }),
+};
