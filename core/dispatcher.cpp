@@ -1,6 +1,7 @@
 #include "core/dispatcher.h"
 
 #include <exception>
+#include <type_traits>
 
 namespace ipc {
 namespace {
@@ -23,7 +24,8 @@ const char* kind_name(ArgKind kind) {
   return "a value";
 }
 
-bool matches(ArgKind kind, const nlohmann::json& value) {
+template <typename Json>
+bool matches(ArgKind kind, const Json& value) {
   switch (kind) {
     case ArgKind::kString:
       return value.is_string();
@@ -44,28 +46,42 @@ bool matches(ArgKind kind, const nlohmann::json& value) {
 }  // namespace
 
 void Dispatcher::add(std::string name, std::vector<Arg> args, Handler handler) {
-  entries_[std::move(name)] = Entry{std::move(args), std::move(handler)};
+  entries_[std::move(name)] = Entry{std::move(args), std::move(handler), {}};
+}
+
+void Dispatcher::add_ordered(std::string name, std::vector<Arg> args, OrderedHandler handler) {
+  entries_[std::move(name)] = Entry{std::move(args), {}, std::move(handler)};
 }
 
 bool Dispatcher::has(const std::string& name) const { return entries_.count(name) > 0; }
 
 Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) const noexcept {
+  return run(name, args);
+}
+
+Reply Dispatcher::dispatch_ordered(const std::string& name,
+                                   const nlohmann::ordered_json& args) const noexcept {
+  return run(name, args);
+}
+
+template <typename Json>
+Reply Dispatcher::run(const std::string& name, const Json& args) const noexcept {
   try {
     auto found = entries_.find(name);
     if (found == entries_.end()) return {false, nullptr, "unknown command " + name};
     if (!args.is_object() && !args.is_null()) {
       return {false, nullptr, "invalid args for command " + name + ": expected an object"};
     }
-    static const nlohmann::json kEmpty = nlohmann::json::object();
-    const nlohmann::json& given = args.is_null() ? kEmpty : args;
+    static const Json kEmpty = Json::object();
+    const Json& given = args.is_null() ? kEmpty : args;
     for (const Arg& arg : found->second.args) {
       auto value = given.find(arg.name);
       bool absent = value == given.end() || value->is_null();
       if (absent) {
         if (arg.required) {
           return {false, nullptr,
-                  "invalid args `" + arg.name + "` for command `" + name +
-                      "`: command " + name + " missing required key " + arg.name};
+                  "invalid args `" + arg.name + "` for command `" + name + "`: command " + name +
+                      " missing required key " + arg.name};
         }
         continue;
       }
@@ -75,7 +91,20 @@ Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) 
                     kind_name(arg.kind)};
       }
     }
-    return {true, found->second.handler(given), {}};
+    // Converting copies the arguments; only the handlers that keep key order get them as sent.
+    const Entry& entry = found->second;
+    if (entry.ordered_handler) {
+      if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
+        return {true, entry.ordered_handler(given), {}};
+      } else {
+        return {true, entry.ordered_handler(nlohmann::ordered_json(given)), {}};
+      }
+    }
+    if constexpr (std::is_same_v<Json, nlohmann::json>) {
+      return {true, entry.handler(given), {}};
+    } else {
+      return {true, entry.handler(nlohmann::json(given)), {}};
+    }
   } catch (const std::exception& e) {
     return {false, nullptr, e.what()};
   } catch (...) {

@@ -24,28 +24,38 @@ struct Arg {
 // Results are ordered JSON so rows keep their column order on the wire.
 // Handlers throw (any std::exception) with the exact user-facing text to reject a call.
 using Handler = std::function<nlohmann::ordered_json(const nlohmann::json& args)>;
+// For operations that store an object as given: its keys arrive in the order sent.
+using OrderedHandler = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& args)>;
 
 struct Reply {
   bool ok = false;
   nlohmann::ordered_json value;  // the result when ok
-  std::string error;     // the error text otherwise
+  std::string error;             // the error text otherwise
 };
 
 class Dispatcher {
  public:
   // Registers a handler; a second registration of the same name replaces the first.
   void add(std::string name, std::vector<Arg> args, Handler handler);
+  void add_ordered(std::string name, std::vector<Arg> args, OrderedHandler handler);
   bool has(const std::string& name) const;
 
   // Checks the arguments, runs the handler and folds every failure into the reply's text.
   // Safe to call from several threads once registration is over.
   Reply dispatch(const std::string& name, const nlohmann::json& args) const noexcept;
+  // The same for arguments as the transports parse them, keys in the order sent.
+  Reply dispatch_ordered(const std::string& name,
+                         const nlohmann::ordered_json& args) const noexcept;
 
  private:
   struct Entry {
     std::vector<Arg> args;
-    Handler handler;
+    Handler handler;  // one of these two is set
+    OrderedHandler ordered_handler;
   };
+  template <typename Json>
+  Reply run(const std::string& name, const Json& args) const noexcept;
+
   std::map<std::string, Entry, std::less<>> entries_;
 };
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "core/call_body.h"
 #include "core/dispatcher.h"
@@ -24,6 +26,7 @@ namespace host {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr char kScheme[] = "ploverly";
 constexpr char kEntryUri[] = "ploverly://app/";
@@ -254,15 +257,15 @@ struct DesktopWindow::Impl {
     }
     gchar* raw = jsc_value_to_string(value);
     const std::string_view text = raw ? raw : "";
-    // Deep nesting would exhaust the stack when the value is copied; without a parse there is no
-    // id to answer, so the call is dropped.
-    if (!ipc::nesting_within(text, ipc::kMaxCallDepth)) {
-      g_free(raw);
-      logging::warn("ignored a call nested deeper than the limit");
+    // A body past the depth or size limits has no id to answer, so the call is dropped.
+    ipc::ElementReservation reservation;
+    auto parsed = ipc::parse_bounded(text, reservation);
+    g_free(raw);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      logging::warn("ignored a call: " + *error);
       return;
     }
-    json message = json::parse(text, nullptr, false);
-    g_free(raw);
+    const ordered_json& message = std::get<ordered_json>(parsed);
     if (!message.is_object() || !message.contains("id") || !message["id"].is_number_integer()) {
       logging::warn("ignored a call without an id");
       return;
@@ -282,10 +285,12 @@ struct DesktopWindow::Impl {
                  {false, nullptr, "calls are accepted from the application's page only"});
       return;
     }
-    json args = message.value("args", json(nullptr));
+    // Keys in the order sent; the reservation lasts until the call has run.
+    auto args = std::make_shared<std::pair<ordered_json, ipc::ElementReservation>>(
+        message.value("args", ordered_json(nullptr)), std::move(reservation));
     pool.post([&dispatcher = dispatcher, alive = alive, impl = this, id = std::move(id),
                command = std::move(command), args = std::move(args)] {
-      post_reply(alive, impl, id, command, dispatcher.dispatch(command, args));
+      post_reply(alive, impl, id, command, dispatcher.dispatch_ordered(command, args->first));
     });
   }
 

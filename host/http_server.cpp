@@ -6,14 +6,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <variant>
@@ -23,6 +28,7 @@
 #include "core/dispatcher.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "host/header_deadline.h"
 #include "host/wire.h"
 #include "host/worker_pool.h"
 
@@ -43,7 +49,11 @@ constexpr std::size_t kOwnPoolThreads = 4;
 // Event-driven, so these cost a socket each rather than a thread; a client idle this long is
 // dropped whether it is in its headers, its body or between requests.
 constexpr unsigned kConnectionTimeoutSeconds = 10;
-constexpr unsigned kMaxConnections = 128;
+// A request's headers, however slowly they trickle, must be complete this soon after the
+// connection opened or the previous answer went out.
+constexpr std::chrono::seconds kHeaderDeadline{5};
+// Enough that a crowd of idle or slow local clients leaves room for the page's own calls.
+constexpr unsigned kMaxConnections = 1000;
 // Per connection, for the request line and headers (bodies are handed over as they arrive).
 constexpr std::size_t kConnectionMemory = 64 * 1024;
 constexpr int kListenBacklog = 64;
@@ -104,7 +114,6 @@ struct Answer {
   std::string_view content_type = kJson;
   std::string_view cache = "no-store";
   bool close = false;
-  std::string cookie;
 };
 
 Answer error_answer(unsigned status, const std::string& text, bool close = false) {
@@ -128,8 +137,6 @@ MHD_Result queue(MHD_Connection* connection, const Answer& answer) {
   if (!response) return MHD_NO;
   MHD_add_response_header(response.get(), "Content-Type", std::string(answer.content_type).c_str());
   add_common_headers(response.get(), answer.cache);
-  if (!answer.cookie.empty())
-    MHD_add_response_header(response.get(), "Set-Cookie", answer.cookie.c_str());
   // A refusal that comes before the body was read must not leave the rest of that body to be
   // taken for the next request.
   if (answer.close) MHD_add_response_header(response.get(), "Connection", "close");
@@ -146,6 +153,7 @@ struct Exchange {
   std::size_t expected = 0;  // bytes reserved from the in-flight budget
   std::string body;
   ipc::Reply reply;
+  unsigned refusal_status = 400;  // for a body that never became a call
   std::atomic<std::size_t>* budget = nullptr;
 
   ~Exchange() {
@@ -175,7 +183,8 @@ struct LoopbackServer::Impl {
   const ipc::Dispatcher& dispatcher;
   resources::Table table;
   std::string token;
-  std::string session;  // the cookie's value; never the launch secret
+  std::string session;  // what the page sends once the launch secret is spent
+  std::atomic<bool> launch_spent{false};
   WorkerPool* pool;
   std::unique_ptr<WorkerPool> own_pool;
   int listen_socket = -1;
@@ -188,8 +197,7 @@ struct LoopbackServer::Impl {
   std::size_t calls_running = 0;  // guarded by mutex
   std::atomic<bool> running{false};
   std::atomic<std::size_t> bodies_in_flight{0};
-
-  std::string cookie_name() const { return "ploverly-session-" + std::to_string(port); }
+  std::unique_ptr<HeaderDeadline> deadline;  // while the daemon runs
 
   const char* wrong_origin(MHD_Connection* connection) const {
     std::size_t origins = 0;
@@ -202,26 +210,23 @@ struct LoopbackServer::Impl {
     return nullptr;
   }
 
-  bool has_token(MHD_Connection* connection) const {
+  enum class Secret { kNone, kLaunch, kSession };
+
+  // Which secret X-Ploverly-Token carries. The launch secret counts only until it is traded.
+  Secret secret_of(MHD_Connection* connection) const {
     std::size_t count = 0;
     std::string given = single_header(connection, kTokenHeader, &count);
-    return count == 1 && core::constant_time_equal(given, token);
+    if (count != 1) return Secret::kNone;
+    if (core::constant_time_equal(given, session)) return Secret::kSession;
+    if (core::constant_time_equal(given, token) && !launch_spent) return Secret::kLaunch;
+    return Secret::kNone;
   }
 
-  bool has_session(MHD_Connection* connection) const {
-    const char* cookie =
-        MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, cookie_name().c_str());
-    return cookie && core::constant_time_equal(cookie, session);
-  }
-
-  // Null when the call may reach the dispatcher, otherwise why not. A cookie alone is not
-  // enough: it must come with this server's Origin, which browsers send with every POST.
+  // Null when the call may reach the dispatcher, otherwise why not. No cookie is ever taken:
+  // browsers send a 127.0.0.1 cookie to every port, so any local server would receive it.
   const char* call_refusal(MHD_Connection* connection) const {
     if (const char* reason = wrong_origin(connection)) return reason;
-    if (has_token(connection)) return nullptr;
-    std::size_t origins = 0;
-    single_header(connection, "Origin", &origins);
-    if (origins == 1 && has_session(connection)) return nullptr;
+    if (secret_of(connection) != Secret::kNone) return nullptr;
     return "missing or wrong X-Ploverly-Token";
   }
 
@@ -260,23 +265,26 @@ struct LoopbackServer::Impl {
     return MHD_queue_response(connection, MHD_HTTP_OK, response.get());
   }
 
-  Answer session_answer(MHD_Connection* connection, bool exchange) const {
+  // GET: whether the secret sent is this server's session. POST: trades the launch secret,
+  // once, for the session secret, which the page keeps in storage scoped to this origin (the
+  // port included) and sends with every call. A launch address seen later (a leftover launch
+  // page, a terminal's scroll-back) then opens nothing.
+  Answer session_answer(MHD_Connection* connection, bool exchange) {
     if (const char* reason = wrong_origin(connection)) {
       return error_answer(403, std::string("forbidden: ") + reason, true);
     }
+    Secret secret = secret_of(connection);
+    Answer answer;
     if (!exchange) {
-      Answer answer;
-      answer.body = wire::dump({{"active", has_session(connection)}});
+      answer.body = wire::dump({{"active", secret == Secret::kSession}});
       return answer;
     }
-    if (!has_token(connection)) {
-      return error_answer(403, "forbidden: missing or wrong X-Ploverly-Token", true);
+    bool unspent = false;
+    if (secret != Secret::kLaunch || !launch_spent.compare_exchange_strong(unspent, true)) {
+      return error_answer(
+          403, "forbidden: missing, wrong or already used launch secret in X-Ploverly-Token", true);
     }
-    Answer answer;
-    answer.body = wire::dump({{"active", true}});
-    // No Max-Age: the session ends with the browser's, and with this server (a new launch has
-    // a new value).
-    answer.cookie = cookie_name() + "=" + session + "; Path=/; HttpOnly; SameSite=Strict";
+    answer.body = wire::dump({{"active", true}, {"session", session}});
     return answer;
   }
 
@@ -293,10 +301,14 @@ struct LoopbackServer::Impl {
       exchange->body = std::string();
       if (auto* error = std::get_if<std::string>(&parsed)) {
         exchange->reply = {false, nullptr, *error};
+        if (error->starts_with("request body too large")) exchange->refusal_status = 413;
+        if (error->starts_with("the host is busy")) exchange->refusal_status = 503;
       } else {
         ipc::Call& call = std::get<ipc::Call>(parsed);
-        exchange->reply = dispatcher.dispatch(call.cmd, call.args);
+        exchange->reply = dispatcher.dispatch_ordered(call.cmd, call.args);
       }
+      // The parsed values go before the answer is sent, not when the connection closes.
+      parsed = std::string();
       exchange->phase = Exchange::Phase::kAnswered;
       std::lock_guard lock(mutex);
       MHD_resume_connection(connection);
@@ -306,8 +318,9 @@ struct LoopbackServer::Impl {
     return true;
   }
 
-  static Answer reply_answer(const ipc::Reply& reply) {
-    if (!reply.ok) return error_answer(400, reply.error);
+  static Answer reply_answer(const Exchange& exchange) {
+    const ipc::Reply& reply = exchange.reply;
+    if (!reply.ok) return error_answer(exchange.refusal_status, reply.error);
     nlohmann::ordered_json answer = nlohmann::ordered_json::object();
     answer["result"] = reply.value;
     Answer out;
@@ -382,9 +395,18 @@ struct LoopbackServer::Impl {
         case Exchange::Phase::kRunning:
           return MHD_YES;
         case Exchange::Phase::kAnswered:
-          return queue(connection, reply_answer(exchange->reply));
+          return queue(connection, reply_answer(*exchange));
       }
       return MHD_NO;
+    }
+
+    // Two lengths would let this server and another reader of the same bytes disagree on where
+    // the request ends.
+    std::vector<std::string> lengths = header_values(connection, "Content-Length");
+    if (std::adjacent_find(lengths.begin(), lengths.end(), std::not_equal_to<>()) !=
+        lengths.end()) {
+      return queue(connection,
+                   error_answer(400, "malformed request: conflicting Content-Length", true));
     }
 
     std::size_t hosts = 0;
@@ -414,6 +436,7 @@ struct LoopbackServer::Impl {
                                const char* method, const char*, const char* upload_data,
                                std::size_t* upload_size, void** slot) {
     auto* self = static_cast<Impl*>(cls);
+    self->deadline->headers_received(connection);
     try {
       return self->handle(connection, url, method, upload_data, upload_size, slot);
     } catch (const std::exception& e) {
@@ -422,9 +445,23 @@ struct LoopbackServer::Impl {
     }
   }
 
-  static void request_completed(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+  static void request_completed(void* cls, MHD_Connection* connection, void** slot,
+                                MHD_RequestTerminationCode) {
     std::unique_ptr<Exchange> owned(static_cast<Exchange*>(*slot));
     *slot = nullptr;
+    static_cast<Impl*>(cls)->deadline->request_ended(connection);
+  }
+
+  static void connection_changed(void* cls, MHD_Connection* connection, void**,
+                                 MHD_ConnectionNotificationCode code) {
+    HeaderDeadline& deadline = *static_cast<Impl*>(cls)->deadline;
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      if (info) deadline.opened(connection, info->connect_fd);
+    } else {
+      deadline.closed(connection);
+    }
   }
 };
 
@@ -470,6 +507,14 @@ int bound_socket(int port) {
   return fd;
 }
 
+// The usual soft limit of 1024 descriptors would be reached before the connection limit.
+void allow_descriptors(rlim_t wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int port_of(int fd) {
   sockaddr_in address{};
   socklen_t size = sizeof address;
@@ -511,14 +556,18 @@ bool LoopbackServer::listen() {
     if (impl.stop_requested) return true;
   }
   impl.daemon_took_socket = true;
+  allow_descriptors(kMaxConnections + 256);
+  impl.deadline = std::make_unique<HeaderDeadline>(kHeaderDeadline);
   MHD_Daemon* daemon = MHD_start_daemon(
       MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
       &Impl::on_request, &impl, MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
       MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_LIMIT,
       kMaxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::request_completed, &impl, MHD_OPTION_UNESCAPE_CALLBACK,
-      &keep_escapes, nullptr, MHD_OPTION_END);
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::request_completed, &impl, MHD_OPTION_NOTIFY_CONNECTION,
+      &Impl::connection_changed, &impl, MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr,
+      MHD_OPTION_END);
   if (!daemon) {
+    impl.deadline.reset();
     impl.daemon_took_socket = false;
     logging::error("the HTTP server could not start");
     return false;
@@ -530,6 +579,7 @@ bool LoopbackServer::listen() {
   impl.changed.wait(lock, [&] { return impl.calls_running == 0; });
   lock.unlock();
   MHD_stop_daemon(daemon);
+  impl.deadline.reset();
   impl.listen_socket = -1;
   impl.running = false;
   return true;
@@ -547,7 +597,5 @@ std::string LoopbackServer::launch_url() const {
   return "http://" + std::string(kLoopback) + ":" + std::to_string(port_) +
          "/#token=" + impl_->token;
 }
-
-std::string LoopbackServer::session_cookie_name() const { return impl_->cookie_name(); }
 
 }  // namespace host

@@ -4,12 +4,14 @@
 //                          back to the entry page)
 //   POST /ipc              {"cmd": name, "args": {...}} -> 200 {"result": value}
 //                                                       or 400 {"error": text}
-//   POST /ipc/session      trades the launch secret (X-Ploverly-Token) for a session cookie
-//   GET  /ipc/session      {"active": bool}: whether this browser holds a session
+//   POST /ipc/session      trades the launch secret (X-Ploverly-Token), once, for the session
+//                          secret: {"active": true, "session": secret}
+//   GET  /ipc/session      {"active": bool}: whether X-Ploverly-Token holds the session secret
 //
 // Any other program on the machine can reach a loopback port, so every request must name this
 // server in Host (which defeats DNS rebinding), and /ipc answers only requests that carry the
-// launch secret in X-Ploverly-Token, or the session cookie together with this server's Origin.
+// session secret in X-Ploverly-Token, or the launch secret until it has been traded. Cookies
+// are never taken: browsers send them to every port of 127.0.0.1.
 // Everything else gets 403 before the dispatcher sees it. No CORS headers are ever sent.
 //
 // Sockets are read by the HTTP library's own event loop; calls run on a worker pool, so a slow
@@ -62,8 +64,6 @@ class LoopbackServer {
   int port() const { return port_; }
   // "http://127.0.0.1:<port>/#token=<secret>": the fragment never leaves the browser.
   std::string launch_url() const;
-  // The session cookie's name; it carries the port because browsers share cookies across ports.
-  std::string session_cookie_name() const;
 
  private:
   struct Impl;

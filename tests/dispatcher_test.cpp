@@ -100,6 +100,23 @@ TEST_F(DispatcherTest, ExceptionsBecomeTheCallsErrorText) {
   EXPECT_EQ(reply.error, "unexpected error");
 }
 
+// Arguments as the transports parse them keep their order for the handlers that ask for it;
+// every other handler gets them as before.
+TEST_F(DispatcherTest, OrderedArgumentsReachOrderedHandlersAsSent) {
+  using nlohmann::ordered_json;
+  dispatcher.add_ordered("keep", {{"record", ArgKind::kObject}},
+                         [](const ordered_json& args) { return args.at("record"); });
+  const ordered_json sent = {{"record", {{"zebra", 1}, {"apple", 2}, {"mango", 3}}}, {"text", "x"}};
+  ipc::Reply kept = dispatcher.dispatch_ordered("keep", sent);
+  ASSERT_TRUE(kept.ok) << kept.error;
+  EXPECT_EQ(kept.value.dump(), R"({"zebra":1,"apple":2,"mango":3})");
+  ipc::Reply plain = dispatcher.dispatch_ordered("echo", sent);
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_EQ(plain.value["record"]["zebra"], 1);
+  EXPECT_EQ(dispatcher.dispatch_ordered("keep", {{"record", 5}}).error,
+            "invalid args `record` for command `keep`: expected an object");
+}
+
 TEST_F(DispatcherTest, ALaterRegistrationReplacesTheEarlierOne) {
   dispatcher.add("echo", {}, [](const json&) { return json("replaced"); });
   ipc::Reply reply = dispatcher.dispatch("echo", nullptr);

@@ -94,7 +94,7 @@ TEST(Fuzz, CallBodiesParseOrFailWithAText) {
     }
     const ipc::Call& call = std::get<ipc::Call>(parsed);
     EXPECT_TRUE(ipc::nesting_within(body, ipc::kMaxCallDepth));
-    ipc::Reply reply = dispatcher.dispatch(call.cmd, call.args);
+    ipc::Reply reply = dispatcher.dispatch_ordered(call.cmd, call.args);
     EXPECT_TRUE(reply.ok || !reply.error.empty());
   }
 }

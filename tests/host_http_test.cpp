@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/call_body.h"
 #include "core/dispatcher.h"
 #include "host/resources.h"
 #include "host/worker_pool.h"
@@ -573,16 +574,26 @@ std::size_t resident_kib() {
   return 0;
 }
 
+// A body of empty objects once parsed into forty times its size, and sixteen at once stayed.
+std::string empty_objects(std::size_t bytes) {
+  std::string body = R"({"cmd":"ping","args":{"x":[{})";
+  while (body.size() + 6 < bytes) body += ",{}";
+  return body + "]}}";
+}
+
 TEST_F(HttpServerTest, ParallelLargeBodiesKeepMemoryBounded) {
   const std::string big(8 * 1024 * 1024, ' ');
   const std::string full =
       R"({"cmd":"ping","args":{}})" + std::string(host::kMaxRequestBody - 24, ' ');
+  const std::string objects = empty_objects(host::kMaxRequestBody);
+  // Just within the per-call limit: only the in-flight budget bounds these.
+  const std::string many = empty_objects(3 * ipc::kMaxCallElements / 2 - 100);
   std::size_t before = resident_kib();
   std::atomic<int> answered{0};
   std::vector<std::thread> senders;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 32; ++i) {
     senders.emplace_back([&, i] {
-      const std::string& body = i % 2 ? big : full;
+      const std::string& body = i % 4 == 0 ? big : i % 4 == 1 ? full : i % 4 == 2 ? objects : many;
       RawConnection connection(port, 10000);
       connection.send("POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                       "\r\nX-Ploverly-Token: " + kToken + "\r\nContent-Length: " +
@@ -592,7 +603,7 @@ TEST_F(HttpServerTest, ParallelLargeBodiesKeepMemoryBounded) {
     });
   }
   for (std::thread& sender : senders) sender.join();
-  EXPECT_EQ(answered, 16);
+  EXPECT_EQ(answered, 32);
   // Refused bodies are never buffered, and accepted ones are bounded in size and number.
   EXPECT_LT(resident_kib() - std::min(before, resident_kib()), 64u * 1024);
 }
@@ -617,8 +628,9 @@ TEST_F(HttpServerTest, ProtectiveHeadersOnEveryAnswer) {
   EXPECT_EQ(ipc->get_header_value("Cache-Control"), "no-store");
 }
 
-// The launch secret buys a cookie, which then stands in for it from pages of this origin only.
-TEST_F(HttpServerTest, LaunchSecretIsTradedForASessionCookie) {
+// The launch secret is traded once for the session secret, which then is the only way in; a
+// cookie, which the browser would also hand to every other local server, opens nothing.
+TEST_F(HttpServerTest, LaunchSecretIsTradedOnceForTheSessionSecret) {
   auto c = client();
   auto none = c.Get("/ipc/session");
   ASSERT_TRUE(none);
@@ -627,20 +639,21 @@ TEST_F(HttpServerTest, LaunchSecretIsTradedForASessionCookie) {
   auto wrong = c.Post("/ipc/session", {{"X-Ploverly-Token", "nope"}}, "", "text/plain");
   ASSERT_TRUE(wrong);
   EXPECT_EQ(wrong->status, 403);
-  EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
   auto traded = c.Post("/ipc/session", good_headers(), "", "text/plain");
   ASSERT_TRUE(traded);
-  EXPECT_EQ(traded->status, 200);
-  std::string cookie = traded->get_header_value("Set-Cookie");
-  const std::string name = running->server.session_cookie_name();
-  EXPECT_TRUE(cookie.starts_with(name + "=")) << cookie;
-  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
-  EXPECT_EQ(cookie.find(kToken), std::string::npos) << "the cookie is not the launch secret";
-  std::string pair = cookie.substr(0, cookie.find(';'));
+  ASSERT_EQ(traded->status, 200);
+  EXPECT_FALSE(traded->has_header("Set-Cookie"));
+  json answer = body_of(traded);
+  EXPECT_EQ(answer["active"], true);
+  const std::string session = answer["session"];
+  EXPECT_EQ(session.size(), 64u);
+  EXPECT_NE(session, kToken);
 
-  auto active = c.Get("/ipc/session", {{"Cookie", pair}});
+  auto again = c.Post("/ipc/session", good_headers(), "", "text/plain");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403) << "the launch secret is spent";
+  auto active = c.Get("/ipc/session", {{"X-Ploverly-Token", session}});
   ASSERT_TRUE(active);
   EXPECT_EQ(body_of(active), (json{{"active", true}}));
 
@@ -650,16 +663,91 @@ TEST_F(HttpServerTest, LaunchSecretIsTradedForASessionCookie) {
     int status;
   };
   const Case cases[] = {
-      {"cookie and origin", {{"Cookie", pair}, {"Origin", origin()}}, 200},
-      {"cookie without origin", {{"Cookie", pair}}, 403},
-      {"cookie from elsewhere", {{"Cookie", pair}, {"Origin", "http://evil.example"}}, 403},
-      {"other value", {{"Cookie", name + "=" + std::string(64, 'a')}, {"Origin", origin()}}, 403},
+      {"session and origin", {{"X-Ploverly-Token", session}, {"Origin", origin()}}, 200},
+      {"session alone", {{"X-Ploverly-Token", session}}, 200},
+      {"session from elsewhere",
+       {{"X-Ploverly-Token", session}, {"Origin", "http://127.0.0.1:1"}},
+       403},
+      {"spent launch secret", good_headers(), 403},
+      {"session as a cookie",
+       {{"Cookie", "ploverly-session-" + std::to_string(port) + "=" + session},
+        {"Origin", origin()}},
+       403},
+      {"other value", {{"X-Ploverly-Token", std::string(64, 'a')}, {"Origin", origin()}}, 403},
   };
   for (const Case& item : cases) {
     auto result = call(R"({"cmd":"ping"})", item.headers);
     ASSERT_TRUE(result) << item.name;
     EXPECT_EQ(result->status, item.status) << item.name;
   }
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(HttpServerTest, RefusesBodiesWithTooManyValuesBeforeParsing) {
+  auto refused = call(empty_objects(host::kMaxRequestBody), good_headers());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 413);
+  EXPECT_EQ(body_of(refused)["error"],
+            "request body too large: more than 50000 values in one call");
+  // Brackets inside text are not values.
+  std::string text(host::kMaxRequestBody - 100, ' ');
+  for (std::size_t at = 0; at + 3 <= text.size(); at += 3) text.replace(at, 3, "{},");
+  auto fine = call(R"({"cmd":"ping","args":{"x":")" + text + R"("}})", good_headers());
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine->status, 200);
+  EXPECT_EQ(calls, 1);
+}
+
+// A request whose length two readers could read differently is refused, whatever its path.
+TEST_F(HttpServerTest, RefusesConflictingContentLengths) {
+  const std::string host_line = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const std::string body = R"({"cmd":"ping"})";
+  for (const std::string target : {"POST /ipc", "GET /"}) {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.connected());
+    connection.send(target + " HTTP/1.1\r\n" + host_line + "X-Ploverly-Token: " + kToken +
+                    "\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nContent-Length: 4\r\n\r\n" + body);
+    std::string answer = connection.read_all();
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << target << ": " << answer;
+    EXPECT_EQ(count_of(answer, "HTTP/1.1 "), 1u) << answer;
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+// Headers sent a byte now and then once kept a connection for good.
+TEST_F(HttpServerTest, HeadersMustArriveWithinTheDeadline) {
+  RawConnection slow(port, 12000);
+  ASSERT_TRUE(slow.connected());
+  auto started = std::chrono::steady_clock::now();
+  bool open = slow.send("GET / HTTP/1.1\r\n");
+  while (open && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    open = slow.send("X");
+  }
+  slow.read_all();
+  auto held = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(held, std::chrono::seconds(4));
+  EXPECT_LT(held, std::chrono::seconds(9));
+}
+
+// 140 clients that never finish their headers once blocked every call for 40 s.
+TEST_F(HttpServerTest, ACrowdOfSlowClientsLeavesRoomForThePage) {
+  std::vector<std::unique_ptr<RawConnection>> crowd;
+  for (int i = 0; i < 300; ++i) {
+    crowd.push_back(std::make_unique<RawConnection>(port));
+    ASSERT_TRUE(crowd.back()->connected());
+    crowd.back()->send("POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(std::chrono::seconds(1));
+  c.set_read_timeout(std::chrono::seconds(1));
+  auto started = std::chrono::steady_clock::now();
+  auto result = c.Post("/ipc", good_headers(), R"({"cmd":"ping"})", "application/json");
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 }  // namespace

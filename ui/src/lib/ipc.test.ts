@@ -21,11 +21,15 @@ function stubFetch(status: number, body: unknown) {
 }
 
 describe("browser transport", () => {
-  it("trades the launch token for a session and keeps it out of the address and the calls", async () => {
+  type Call = [string, RequestInit];
+  const tokenOf = (init: RequestInit) =>
+    (init.headers as Record<string, string> | undefined)?.["X-Ploverly-Token"];
+
+  it("trades the launch token for a session secret kept in origin storage and sent with calls", async () => {
     history.replaceState(null, "", "/dashboard#token=s3cr%2Bt");
     const fetch = vi.fn(async (url: string) =>
       url === "/ipc/session"
-        ? new Response(JSON.stringify({ active: true }))
+        ? new Response(JSON.stringify({ active: true, session: "sess-1" }))
         : new Response(JSON.stringify({ result: [1, 2] })),
     );
     vi.stubGlobal("fetch", fetch);
@@ -33,32 +37,40 @@ describe("browser transport", () => {
     await expect(invoke("plugin:data|getTasksByFarm", { farmId: "f" })).resolves.toEqual([1, 2]);
     expect(location.hash).toBe("");
     expect(location.pathname).toBe("/dashboard");
-    const calls = fetch.mock.calls as unknown as [string, RequestInit][];
-    expect(calls.map(([url, init]) => [url, init.method])).toEqual([
-      ["/ipc/session", "POST"],
-      ["/ipc", "POST"],
+    const calls = fetch.mock.calls as unknown as Call[];
+    expect(calls.map(([url, init]) => [url, init.method, tokenOf(init)])).toEqual([
+      ["/ipc/session", "POST", "s3cr+t"],
+      ["/ipc", "POST", "sess-1"],
     ]);
-    expect((calls[0][1].headers as Record<string, string>)["X-Ploverly-Token"]).toBe("s3cr+t");
-    const [, call] = calls[1];
-    expect(call.credentials).toBe("same-origin");
-    expect(JSON.stringify(call.headers)).not.toContain("s3cr");
-    expect(JSON.parse(call.body as string)).toEqual({
+    expect(calls[1][1].credentials).toBeUndefined();
+    expect(JSON.parse(calls[1][1].body as string)).toEqual({
       cmd: "plugin:data|getTasksByFarm",
       args: { farmId: "f" },
     });
+    expect(localStorage.getItem("ploverly-session")).toBe("sess-1");
   });
 
   it.each([
-    ["an earlier tab's session", { active: true }, 200, true],
-    ["no session", { active: false }, 200, false],
-    ["a refusal", { error: "forbidden: wrong Host" }, 403, false],
-  ] as const)("without a token asks the host and finds %s", async (_, body, status, expected) => {
-    history.replaceState(null, "", "/farms");
-    const fetch = stubFetch(status, body);
+    ["a spent token and an earlier tab's session", "#token=old", "sess", true, true],
+    ["an earlier tab's session", "", "sess", true, true],
+    ["a stale session", "", "old", false, false],
+    ["nothing stored", "", null, false, false],
+  ] as const)("with %s has access: %s", async (_, hash, stored, active, expected) => {
+    history.replaceState(null, "", `/farms${hash}`);
+    if (stored !== null) localStorage.setItem("ploverly-session", stored);
+    const fetch = vi.fn(async (_url: string, init: RequestInit) =>
+      init.method === "POST"
+        ? new Response(JSON.stringify({ error: "forbidden" }), { status: 403 })
+        : new Response(JSON.stringify({ active })),
+    );
+    vi.stubGlobal("fetch", fetch);
     await expect(hasHostAccess()).resolves.toBe(expected);
-    expect(fetch.mock.calls.map((call) => (call as unknown as [string])[0])).toEqual([
-      "/ipc/session",
+    const calls = fetch.mock.calls as unknown as Call[];
+    expect(calls.map(([, init]) => [init.method, tokenOf(init)])).toEqual([
+      ...(hash ? [["POST", "old"]] : []),
+      ...(stored !== null ? [["GET", stored]] : []),
     ]);
+    expect(localStorage.getItem("ploverly-session")).toBe(expected ? stored : null);
   });
 
   it("rejects with exactly the host's error text", async () => {

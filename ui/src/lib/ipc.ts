@@ -1,7 +1,8 @@
 // The page's half of the call channel to the ploverly host. Desktop windows get a
 // `window.__ploverlyIpc` object injected by the host; in browser mode every call is a POST to
-// /ipc carrying the session cookie the launch URL's secret was traded for, so reloads and new
-// tabs keep working. Either way a call resolves to the handler's result or rejects with an
+// /ipc carrying, in a header, the session secret the launch URL's secret was traded for. The
+// session secret is kept in this origin's local storage (the port is part of the origin), so
+// reloads and new tabs keep working while no other local server can obtain it. Either way a call resolves to the handler's result or rejects with an
 // Error whose message is exactly the host's error text.
 
 export type IpcArgs = Record<string, unknown>;
@@ -18,6 +19,28 @@ declare global {
 
 const TOKEN_HEADER = "X-Ploverly-Token";
 const SESSION_PATH = "/ipc/session";
+const SESSION_KEY = "ploverly-session";
+
+// The storage may be unavailable (disabled, full); the page then keeps the secret in memory.
+let sessionSecret: string | undefined;
+
+function storedSession(): string | undefined {
+  try {
+    return localStorage.getItem(SESSION_KEY) ?? sessionSecret;
+  } catch {
+    return sessionSecret;
+  }
+}
+
+function storeSession(secret: string | undefined): void {
+  sessionSecret = secret;
+  try {
+    if (secret === undefined) localStorage.removeItem(SESSION_KEY);
+    else localStorage.setItem(SESSION_KEY, secret);
+  } catch {
+    // kept in memory only
+  }
+}
 
 function desktopIpc(): DesktopIpc | undefined {
   return typeof window === "undefined" ? undefined : window.__ploverlyIpc;
@@ -42,34 +65,42 @@ function takeLaunchToken(): string | undefined {
   return decodeURIComponent(match[1]);
 }
 
-async function sessionAnswer(init: RequestInit): Promise<boolean> {
+async function sessionAnswer(
+  method: "GET" | "POST",
+  secret: string,
+): Promise<{ active?: unknown; session?: unknown } | undefined> {
   try {
-    const response = await fetch(SESSION_PATH, { credentials: "same-origin", ...init });
-    if (!response.ok) return false;
-    const body = (await response.json()) as { active?: unknown };
-    return body.active === true;
+    const response = await fetch(SESSION_PATH, { method, headers: { [TOKEN_HEADER]: secret } });
+    if (!response.ok) return undefined;
+    return (await response.json()) as { active?: unknown; session?: unknown };
   } catch {
-    return false;
+    return undefined;
   }
 }
 
 async function openBrowserSession(): Promise<boolean> {
   const token = takeLaunchToken();
-  if (
-    token !== undefined &&
-    (await sessionAnswer({ method: "POST", headers: { [TOKEN_HEADER]: token } }))
-  ) {
-    return true;
+  if (token !== undefined) {
+    const traded = await sessionAnswer("POST", token);
+    if (traded?.active === true && typeof traded.session === "string") {
+      storeSession(traded.session);
+      return true;
+    }
   }
-  return sessionAnswer({ method: "GET" });
+  // The launch secret works once; afterwards this origin's stored session stands in for it.
+  const stored = storedSession();
+  if (stored === undefined) return false;
+  if ((await sessionAnswer("GET", stored))?.active === true) return true;
+  storeSession(undefined);
+  return false;
 }
 
 let session: Promise<boolean> | undefined;
 
 /**
  * Whether this page may call the host: always in the desktop window; in the browser once the
- * launch URL's secret (`http://127.0.0.1:8000/#token=…`) was traded for the session cookie, now
- * or by an earlier tab. Asked once per page.
+ * launch URL's secret (`http://127.0.0.1:8000/#token=…`) was traded for the session secret, now
+ * or by an earlier tab of this origin. Asked once per page.
  */
 export function hasHostAccess(): Promise<boolean> {
   if (isDesktop()) return Promise.resolve(true);
@@ -80,14 +111,17 @@ export function hasHostAccess(): Promise<boolean> {
 /** For tests: forget what the page learned about its session. */
 export function resetHostAccess(): void {
   session = undefined;
+  storeSession(undefined);
 }
 
 async function invokeOverHttp(cmd: string, args: IpcArgs): Promise<unknown> {
   await hasHostAccess();
+  const headers: Record<string, string> = { "Content-Type": "application/json" };
+  const secret = storedSession();
+  if (secret !== undefined) headers[TOKEN_HEADER] = secret;
   const response = await fetch("/ipc", {
     method: "POST",
-    credentials: "same-origin",
-    headers: { "Content-Type": "application/json" },
+    headers,
     body: JSON.stringify({ cmd, args }),
   });
   let body: { result?: unknown; error?: unknown } | undefined;
