@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "core/call_body.h"
 #include "core/dispatcher.h"
 #include "data/crops/crop_cycles.h"
 #include "data/crops/crop_records.h"
@@ -83,6 +85,26 @@ TEST(CropRecords, DataKeepsEntryOrderThenSystemAndCurrency) {
   db.set_settings("metric", "GHS");
   listed = db.dispatcher.dispatch("plugin:data|listCropRecords", {{"cycleId", db.cycle["id"]}});
   EXPECT_EQ(listed.value.at(0)["data"]["currency"], "USD");
+}
+
+// A call body's object keeps the order it was sent in, all the way into the stored text.
+TEST(CropRecords, DataObjectKeepsTheOrderSentThroughTheCallChannel) {
+  Db db;
+  const std::string body = R"({"cmd":"plugin:data|createCropRecord","args":{"cycle":)" +
+                           db.cycle.dump() +
+                           R"(,"recordType":"costs","recordDate":"2025-04-02",)"
+                           R"("data":{"vendor":"Agro","amount":12.5,"cost_type":"labor"}}})";
+  auto parsed = ipc::parse_call(body);
+  ASSERT_TRUE(std::holds_alternative<ipc::Call>(parsed)) << std::get<std::string>(parsed);
+  const ipc::Call& call = std::get<ipc::Call>(parsed);
+  ipc::Reply saved = db.dispatcher.dispatch_ordered(call.cmd, call.args);
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(keys_of(saved.value["data"]),
+            (std::vector<std::string>{"vendor", "amount", "cost_type", "measurement_unit_system",
+                                      "currency"}));
+  const std::string stored = db.select("SELECT data FROM crop_records").at(0)["data"];
+  EXPECT_TRUE(stored.starts_with(R"({"vendor":"Agro","amount":12.5,"cost_type":"labor",)"))
+      << stored;
 }
 
 TEST(CropRecords, EmptyFormStoresOnlySystemAndCurrency) {

@@ -141,7 +141,7 @@ ordered_json settings_of(bridge::Connection& db, const std::string& farm_id) {
 }
 
 // The form's values in their given order, each checked against the type's fields.
-ordered_json form_values(const RecordForm& form, const json& data) {
+ordered_json form_values(const RecordForm& form, const ordered_json& data) {
   ordered_json values;
   if (data.is_string()) {
     values = ordered_json::parse(data.get<std::string>(), nullptr, false);
@@ -197,8 +197,8 @@ ordered_json load_record_settings(DatabaseService& service,
 
 ordered_json create_crop_record(DatabaseService& service, const json& cycle,
                                 const std::string& record_type,
-                                const std::optional<std::string>& record_date, const json& data,
-                                const std::optional<std::string>& notes) {
+                                const std::optional<std::string>& record_date,
+                                const ordered_json& data, const std::optional<std::string>& notes) {
   auto cycle_id = cycle.is_object() ? crop_form::text(cycle, "id") : std::nullopt;
   if (!cycle_id) throw std::invalid_argument("invalid argument cycle: expected a record");
   const RecordForm& form = form_of(record_type);

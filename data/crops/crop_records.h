@@ -18,14 +18,14 @@ nlohmann::ordered_json load_record_settings(DatabaseService& service,
                                             const std::optional<std::string>& farm_id);
 
 // Stores one record of `record_type` (one of the twelve with a form) for the cycle `cycle.id`,
-// with the cycle's stored farm. `data` is the form's object or its JSON text (text keeps the key
-// order through the call channel); its keys must be the type's fields, numbers as numbers and
+// with the cycle's stored farm. `data` is the form's object or its JSON text, stored with its
+// keys in the order given; its keys must be the type's fields, numbers as numbers and
 // the rest as text. Throws "Record date is required", "Crop cycle not found" and
 // std::invalid_argument for an unknown type or field. Returns the stored record, data parsed.
 nlohmann::ordered_json create_crop_record(DatabaseService& service, const nlohmann::json& cycle,
                                           const std::string& record_type,
                                           const std::optional<std::string>& record_date,
-                                          const nlohmann::json& data,
+                                          const nlohmann::ordered_json& data,
                                           const std::optional<std::string>& notes);
 
 // Newest record date first, then newest entry; `data` parsed in its stored key order (empty
