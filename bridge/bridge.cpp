@@ -97,9 +97,9 @@ nlohmann::json Bridge::execute(const std::string& db, const std::string& query,
 }
 
 nlohmann::ordered_json Bridge::select(const std::string& db, const std::string& query,
-                                      const nlohmann::json& values) {
+                                      const nlohmann::json& values, const AnswerLimits& limits) {
   Lease lease = acquire(db);
-  return lease->select(query, values);
+  return lease->select(query, values, limits);
 }
 
 bool Bridge::close(const std::optional<std::string>& db) {

@@ -54,7 +54,7 @@ class Bridge {
   nlohmann::json execute(const std::string& db, const std::string& query,
                          const nlohmann::json& values);
   nlohmann::ordered_json select(const std::string& db, const std::string& query,
-                                const nlohmann::json& values);
+                                const nlohmann::json& values, const AnswerLimits& limits = {});
   // Closes one connection, or all when `db` is empty. Always true.
   bool close(const std::optional<std::string>& db);
 

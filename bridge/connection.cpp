@@ -174,12 +174,14 @@ constexpr char kOtherFileRefusal[] =
     "statements that name another file (ATTACH, DETACH, VACUUM INTO, directory pragmas) are not "
     "allowed";
 
-// Plain VACUUM attaches a nameless temporary database, which names no file and stays allowed.
+// Plain VACUUM attaches a nameless temporary database as the literal '', which names no file
+// and stays allowed. Any other argument is refused: SQLite gives the authorizer no name at all
+// for a bound parameter or an expression, which can name any file.
 int refuse_other_files_authorizer(void*, int action, const char* first, const char*, const char*,
                                   const char*) {
   switch (action) {
     case SQLITE_ATTACH:
-      return first && *first ? SQLITE_DENY : SQLITE_OK;
+      return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_DETACH:
       return SQLITE_DENY;
     case SQLITE_PRAGMA:
@@ -321,7 +323,32 @@ ExecResult Connection::execute(std::string_view sql, const nlohmann::json& value
   }
 }
 
-nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::json& values) {
+namespace {
+
+// Roughly what a value costs once it is a JSON value: a blob becomes one number per byte.
+std::size_t answer_cost(sqlite3_stmt* statement, int column) {
+  constexpr std::size_t kValueCost = 64;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_TEXT:
+      return kValueCost + static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+      return kValueCost + 16 * static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    default:
+      return kValueCost;
+  }
+}
+
+[[noreturn]] void answer_too_large(const AnswerLimits& limits) {
+  throw std::length_error("the answer is too large: a select may return at most " +
+                          std::to_string(limits.max_rows) + " rows and about " +
+                          std::to_string(limits.max_bytes / (1024 * 1024)) +
+                          " MiB; narrow it with WHERE or LIMIT");
+}
+
+}  // namespace
+
+nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::json& values,
+                                          const AnswerLimits& limits) {
   try {
     require_array(values);
     sqlite3* db = impl_->db.get();
@@ -333,8 +360,10 @@ nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::
     bind_values(db, *cached, values);
     int columns = 0;
     std::vector<std::string> names;
+    std::size_t cost = 0;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (rows.size() >= limits.max_rows) answer_too_large(limits);
       if (names.empty()) {
         // Read after the first step: a schema change re-prepares the statement inside it, and
         // "SELECT *" may then have more columns than when it was cached.
@@ -348,6 +377,8 @@ nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::
       }
       nlohmann::ordered_json row = nlohmann::ordered_json::object();
       for (int column = 0; column < columns; ++column) {
+        cost += answer_cost(statement, column);
+        if (cost > limits.max_bytes) answer_too_large(limits);
         // operator[] finds an earlier column of the same name, so the later value wins.
         row[names[static_cast<std::size_t>(column)]] = column_value(db, statement, column);
       }

@@ -19,6 +19,7 @@
 // serialises statements per connection string.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,11 +37,19 @@ struct ExecResult {
   std::int64_t last_insert_id = 0;
 };
 
+// Caps on one select's answer, for SQL written outside the host: a few lines of SQL can ask for
+// hundreds of megabytes. The size is an estimate of the answer's memory, checked before each
+// value is built.
+struct AnswerLimits {
+  std::size_t max_rows = SIZE_MAX;
+  std::size_t max_bytes = SIZE_MAX;
+};
+
 class Connection {
  public:
   // Opens (creating when missing, readable by the owner only, as are its companion files) the
-  // file in WAL mode with foreign keys on and extended result codes. Throws DatabaseError when SQLite refuses (also for a file that is not a
-  // database).
+  // file in WAL mode with foreign keys on and extended result codes. Throws DatabaseError when
+  // SQLite refuses (also for a file that is not a database).
   static std::unique_ptr<Connection> open(const std::filesystem::path& file);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -50,9 +59,11 @@ class Connection {
   // Throws DatabaseError for SQL errors, std::invalid_argument for a non-array `values` or a
   // second statement in `sql`.
   ExecResult execute(std::string_view sql, const nlohmann::json& values = nlohmann::json::array());
-  // Array of row objects (possibly empty).
+  // Array of row objects (possibly empty). An answer over `limits` throws std::length_error
+  // saying so.
   nlohmann::ordered_json select(std::string_view sql,
-                                const nlohmann::json& values = nlohmann::json::array());
+                                const nlohmann::json& values = nlohmann::json::array(),
+                                const AnswerLimits& limits = {});
   // Several ";"-separated statements without parameters (migration scripts); not cached.
   void exec_script(std::string_view sql);
 

@@ -1,9 +1,14 @@
 #include "host/export_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "core/dispatcher.h"
@@ -46,16 +51,32 @@ void register_export_files(ipc::Dispatcher& dispatcher, std::filesystem::path fo
         }
         const std::filesystem::path stem = std::filesystem::path(name).stem();
         const std::filesystem::path extension = std::filesystem::path(name).extension();
+        // Created exclusively and never through a link: a link planted in the folder (even a
+        // dangling one, which exists() does not see) must not send the export elsewhere.
         std::filesystem::path target = folder / name;
-        for (int copy = 1; std::filesystem::exists(target, error); ++copy) {
+        int fd = -1;
+        for (int copy = 1; copy <= 1000; ++copy) {
+          fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+          if (fd >= 0 || errno != EEXIST) break;
           target =
               folder / (stem.string() + " (" + std::to_string(copy) + ")" + extension.string());
         }
+        if (fd < 0) {
+          throw std::runtime_error("could not save " + target.string() + ": " +
+                                   std::strerror(errno));
+        }
         const std::string& contents = args.at("contents").get_ref<const std::string&>();
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.close();
-        if (!out) throw std::runtime_error("could not save " + target.string());
+        std::string_view rest = contents;
+        while (!rest.empty()) {
+          ssize_t written = ::write(fd, rest.data(), rest.size());
+          if (written < 0 && errno == EINTR) continue;
+          if (written <= 0) {
+            ::close(fd);
+            throw std::runtime_error("could not save " + target.string());
+          }
+          rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        if (::close(fd) != 0) throw std::runtime_error("could not save " + target.string());
         return json(std::filesystem::absolute(target).string());
       });
 }

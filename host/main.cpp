@@ -157,6 +157,8 @@ int main(int argc, char** argv) {
     fatal(std::string("cannot find the data folder: ") + e.what() + " (use --data-dir DIR)");
   }
 
+  host::tighten_data_folder(data_dir);
+
   // 1. The run time every call is handled on.
   std::unique_ptr<host::WorkerPool> runtime;
   try {
@@ -176,7 +178,12 @@ int main(int argc, char** argv) {
   // 4. The bridge, migrations bound; nothing opens the database until the page loads it.
   bridge::Bridge bridge(data_dir);
   bridge.bind_migrations(config::kDatabaseUrl, migrations);
-  host::register_sql_service(dispatcher, bridge);
+  if (options.allow_page_sql) {
+    logging::warn("--allow-page-sql: the page may run raw SQL on the database (development only)");
+    host::register_sql_service(dispatcher, bridge);
+  } else {
+    host::register_sql_refusal(dispatcher);
+  }
 
   // 5. The host's commands, then the data operations over the same bridge.
   host::register_host_commands(dispatcher, data_dir / config::kDatabaseFile);
@@ -214,14 +221,15 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       logging::info("serving the interface on http://127.0.0.1:" + std::to_string(port) + "/");
       std::filesystem::path launch_page;
+      const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+      const std::filesystem::path launch_folder =
+          runtime_dir && *runtime_dir ? std::filesystem::path(runtime_dir) / "ploverly"
+                                      : data_dir / "run";
+      host::remove_stale_launch_pages(launch_folder);
       if (!options.no_open) {
         try {
           // A command line is visible to every account; the launch secret goes in a file.
-          const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-          launch_page = host::write_launch_page(
-              runtime_dir && *runtime_dir ? std::filesystem::path(runtime_dir) / "ploverly"
-                                          : data_dir / "run",
-              port, server.launch_url());
+          launch_page = host::write_launch_page(launch_folder, port, server.launch_url());
           host::system_launcher()({"xdg-open", launch_page.string()});
         } catch (const std::exception& e) {
           logging::warn(std::string("could not open a browser (") + e.what() +

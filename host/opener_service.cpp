@@ -1,8 +1,11 @@
 #include "host/opener_service.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -87,6 +92,40 @@ std::filesystem::path write_launch_page(const std::filesystem::path& folder, int
   }
   ::close(fd);
   return page;
+}
+
+namespace {
+
+bool something_listens(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool listens = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                 errno != ECONNREFUSED;
+  ::close(fd);
+  return listens;
+}
+
+}  // namespace
+
+void remove_stale_launch_pages(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("launch-") || !name.ends_with(".html")) continue;
+    const std::string digits = name.substr(7, name.size() - 7 - 5);
+    int port = 0;
+    auto [end, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (parsed != std::errc() || end != digits.data() + digits.size() || port <= 0 ||
+        port > 65535 || something_listens(port)) {
+      continue;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 Launcher system_launcher() {

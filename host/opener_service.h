@@ -34,6 +34,10 @@ bool is_openable_url(std::string_view url);
 std::filesystem::path write_launch_page(const std::filesystem::path& folder, int port,
                                         std::string_view url);
 
+// Removes the launch pages in `folder` that a run killed before it could remove its own left
+// behind: those whose port nothing listens on any more. A live run's page stays.
+void remove_stale_launch_pages(const std::filesystem::path& folder);
+
 void register_opener_service(ipc::Dispatcher& dispatcher, Launcher launcher);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/options.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -46,6 +47,8 @@ Options parse_options(const std::vector<std::string_view>& args) {
       flag(options.serve);
     } else if (arg == "--no-open") {
       flag(options.no_open);
+    } else if (arg == "--allow-page-sql") {
+      flag(options.allow_page_sql);
     } else if (arg == "--help" || arg == "-h") {
       flag(options.help);
     } else if (arg == "--version" || arg == "-V") {
@@ -79,6 +82,8 @@ std::string usage_text(std::string_view program) {
       "                    $XDG_DATA_HOME/" +
       std::string(config::kIdentifier) +
       "\n"
+      "  --allow-page-sql  development only: let the page run raw SQL on the database\n"
+      "                    (plugin:sql|load/execute/select/close); never for real data\n"
       "  --help            show this text\n"
       "  --version         show the version\n";
   return text;
@@ -98,6 +103,12 @@ std::filesystem::path default_data_dir(const EnvLookup& env) {
     throw std::runtime_error("cannot find the home folder: HOME is not set");
   }
   return home / ".local" / "share" / config::kIdentifier;
+}
+
+void tighten_data_folder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
 }
 
 }  // namespace host

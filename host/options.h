@@ -15,6 +15,7 @@ struct Options {
   bool serve = false;                             // --serve: browser mode
   std::optional<int> port;                        // --port N (0 = any free port)
   bool no_open = false;                           // --no-open: do not start a browser
+  bool allow_page_sql = false;                    // --allow-page-sql: development only
   std::optional<std::filesystem::path> data_dir;  // --data-dir DIR, made absolute
   bool help = false;
   bool version = false;
@@ -36,5 +37,9 @@ using EnvLookup = std::function<const char*(const char*)>;
 // $XDG_DATA_HOME/<identifier>, else ~/.local/share/<identifier>. Throws std::runtime_error with
 // the reason when no home folder can be found.
 std::filesystem::path default_data_dir(const EnvLookup& env);
+
+// An existing data folder of this account loses any group and other access an earlier version
+// or a hand-made folder gave it: it holds the records, session tokens and backups.
+void tighten_data_folder(const std::filesystem::path& folder);
 
 }  // namespace host

@@ -1,6 +1,9 @@
 #include "host/sql_service.h"
 
+#include <sqlite3.h>
+
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "bridge/bridge.h"
@@ -12,9 +15,19 @@ namespace {
 using ipc::ArgKind;
 using nlohmann::json;
 
+constexpr const char* kNames[] = {"plugin:sql|load", "plugin:sql|execute", "plugin:sql|select",
+                                  "plugin:sql|close"};
+
 json values_of(const json& args) {
   auto found = args.find("values");
   return found == args.end() || found->is_null() ? json::array() : *found;
+}
+
+// Set on every statement, not at load: the data layer may have opened the connection first.
+bridge::Lease page_lease(bridge::Bridge& bridge, const json& args) {
+  bridge::Lease lease = bridge.acquire(args.at("db"));
+  sqlite3_limit(lease->handle(), SQLITE_LIMIT_LENGTH, kPageSqlMaxLength);
+  return lease;
 }
 
 }  // namespace
@@ -26,13 +39,18 @@ void register_sql_service(ipc::Dispatcher& dispatcher, bridge::Bridge& bridge) {
       "plugin:sql|execute",
       {{"db", ArgKind::kString}, {"query", ArgKind::kString}, {"values", ArgKind::kArray, false}},
       [&bridge](const json& args) {
-        return bridge.execute(args.at("db"), args.at("query"), values_of(args));
+        bridge::Lease lease = page_lease(bridge, args);
+        bridge::ExecResult result =
+            lease->execute(args.at("query").get_ref<const std::string&>(), values_of(args));
+        return json::array({result.rows_affected, result.last_insert_id});
       });
   dispatcher.add(
       "plugin:sql|select",
       {{"db", ArgKind::kString}, {"query", ArgKind::kString}, {"values", ArgKind::kArray, false}},
       [&bridge](const json& args) {
-        return bridge.select(args.at("db"), args.at("query"), values_of(args));
+        bridge::Lease lease = page_lease(bridge, args);
+        return lease->select(args.at("query").get_ref<const std::string&>(), values_of(args),
+                             {kPageSqlMaxRows, kPageSqlMaxAnswerBytes});
       });
   dispatcher.add("plugin:sql|close", {{"db", ArgKind::kString, false}},
                  [&bridge](const json& args) {
@@ -41,6 +59,17 @@ void register_sql_service(ipc::Dispatcher& dispatcher, bridge::Bridge& bridge) {
                      db = *found;
                    return json(bridge.close(db));
                  });
+}
+
+void register_sql_refusal(ipc::Dispatcher& dispatcher) {
+  for (const char* name : kNames) {
+    dispatcher.add(name, {}, [name = std::string(name)](const json&) -> json {
+      throw std::runtime_error(name +
+                               " is not available: the interface reaches the database through "
+                               "data operations only (start ploverly with --allow-page-sql to "
+                               "allow raw SQL while developing)");
+    });
+  }
 }
 
 }  // namespace host

@@ -359,9 +359,23 @@ TEST_F(BridgeTest, StatementsNamingOtherFilesAreRefused) {
        {"ATTACH DATABASE '" + outside.string() + "' AS x",
         "ATTACH '" + (data_dir_ / "inside.db").string() + "' AS x",
         "VACUUM INTO '" + outside.string() + "'", std::string("DETACH DATABASE main"),
-        "PRAGMA temp_store_directory = '" + temp_.path().string() + "'"}) {
-    EXPECT_EQ(error_of([&] { bridge_.execute(kDb, sql, json::array()); }), refused) << sql;
-    EXPECT_EQ(error_of([&] { bridge_.select(kDb, sql, json::array()); }), refused) << sql;
+        "PRAGMA temp_store_directory = '" + temp_.path().string() + "'",
+        // The authorizer sees no name for these, which once let them through.
+        std::string("ATTACH $1 AS x"),
+        "ATTACH ('" + outside.parent_path().string() + "/' || 'outside.db') AS x",
+        "ATTACH char(" +
+            [&] {
+              std::string codes;
+              for (unsigned char c : outside.string())
+                codes += (codes.empty() ? "" : ",") + std::to_string(c);
+              return codes;
+            }() +
+            ") AS x",
+        std::string("DETACH $1"), std::string("VACUUM INTO $1")}) {
+    const json values =
+        sql.find("$1") != std::string::npos ? json::array({outside.string()}) : json::array();
+    EXPECT_EQ(error_of([&] { bridge_.execute(kDb, sql, values); }), refused) << sql;
+    EXPECT_EQ(error_of([&] { bridge_.select(kDb, sql, values); }), refused) << sql;
   }
   EXPECT_FALSE(std::filesystem::exists(outside));
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "inside.db"));

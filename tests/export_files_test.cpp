@@ -62,4 +62,28 @@ TEST(ExportFiles, WritesIntoTheFolderWithoutReplacing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.csv"));
 }
 
+// A link planted in the folder, dangling or not, once sent the export wherever it pointed.
+TEST(ExportFiles, NeverWritesThroughALinkInTheFolder) {
+  testing_support::TempDir dir;
+  const std::filesystem::path folder = dir.path() / "exports";
+  const std::filesystem::path outside = dir.path() / "outside";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "kept.txt") << "kept";
+  std::filesystem::create_symlink(outside / "made.txt", folder / "dangling.csv");
+  std::filesystem::create_symlink(outside / "kept.txt", folder / "live.csv");
+  ipc::Dispatcher dispatcher;
+  host::register_export_files(dispatcher, folder);
+
+  for (const char* name : {"dangling", "live"}) {
+    ipc::Reply saved = dispatcher.dispatch(
+        "save_export_file", {{"fileName", std::string(name) + ".csv"}, {"contents", "new"}});
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.value, (folder / (std::string(name) + " (1).csv")).string());
+    EXPECT_EQ(read(saved.value.get<std::string>()), "new");
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside / "made.txt"));
+  EXPECT_EQ(read(outside / "kept.txt"), "kept");
+}
+
 }  // namespace

@@ -205,8 +205,18 @@ TEST_F(BinaryTest, ServesTheInterfaceAndTheCallChannel) {
   // Nothing touches the database before the page loads it.
   EXPECT_FALSE(std::filesystem::exists(data / "acrewise.db"));
 
+  // Raw SQL is for --allow-page-sql only; the page's data operations open the database.
+  for (const char* name : {"plugin:sql|load", "plugin:sql|select", "plugin:sql|execute"}) {
+    auto raw =
+        call({{"cmd", name}, {"args", {{"db", "sqlite:acrewise.db"}, {"query", "SELECT 1"}}}},
+             launch->token);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->status, 400) << name;
+    EXPECT_NE(raw->body.find("--allow-page-sql"), std::string::npos) << raw->body;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data / "acrewise.db"));
   auto loaded =
-      call({{"cmd", "plugin:sql|load"}, {"args", {{"db", "sqlite:acrewise.db"}}}}, launch->token);
+      call({{"cmd", "plugin:data|getUserByEmail"}, {"args", {{"email", "a@b.c"}}}}, launch->token);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->status, 200) << loaded->body;
   EXPECT_TRUE(std::filesystem::exists(data / "acrewise.db"));
@@ -291,6 +301,11 @@ TEST_F(BinaryTest, KeepsTheSecretOffCommandLinesAndFilesOwnerOnly) {
   auto data = dir.path() / "data";
   std::filesystem::create_directories(bin);
   std::filesystem::create_directories(runtime);
+  // An earlier version left the data folder open to others, and a killed run its launch page.
+  std::filesystem::create_directories(data);
+  std::filesystem::permissions(data, std::filesystem::perms(0755));
+  std::filesystem::create_directories(runtime / "ploverly");
+  std::ofstream(runtime / "ploverly" / "launch-1.html") << "#token=old";
   {
     std::ofstream opener(bin / "xdg-open");
     opener << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << opened.string() << ".part\"\nmv \""
@@ -316,13 +331,15 @@ TEST_F(BinaryTest, KeepsTheSecretOffCommandLinesAndFilesOwnerOnly) {
   EXPECT_EQ(page.parent_path(), runtime / "ploverly");
   EXPECT_EQ(mode_of(page), 0600u);
   EXPECT_EQ(mode_of(page.parent_path()), 0700u);
+  EXPECT_EQ(mode_of(data), 0700u) << "tightened at start";
+  EXPECT_FALSE(std::filesystem::exists(runtime / "ploverly" / "launch-1.html"));
   EXPECT_NE(testing_support::read_file(page).find(*first), std::string::npos);
 
   httplib::Client client("127.0.0.1", launch->port);
-  auto loaded =
-      client.Post("/ipc", {{"X-Ploverly-Token", launch->token}},
-                  json{{"cmd", "plugin:sql|load"}, {"args", {{"db", "sqlite:acrewise.db"}}}}.dump(),
-                  "application/json");
+  auto loaded = client.Post(
+      "/ipc", {{"X-Ploverly-Token", launch->token}},
+      json{{"cmd", "plugin:data|getUserByEmail"}, {"args", {{"email", "a@b.c"}}}}.dump(),
+      "application/json");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->status, 200) << loaded->body;
   EXPECT_EQ(mode_of(data), 0700u);

@@ -10,9 +10,10 @@ using host::Options;
 using host::parse_options;
 
 TEST(Options, AcceptsEveryOptionInBothForms) {
-  Options options =
-      parse_options({"--serve", "--port", "8080", "--no-open", "--data-dir", "/tmp/farm"});
+  Options options = parse_options(
+      {"--serve", "--port", "8080", "--no-open", "--data-dir", "/tmp/farm", "--allow-page-sql"});
   EXPECT_TRUE(options.serve);
+  EXPECT_TRUE(options.allow_page_sql);
   EXPECT_EQ(options.port, 8080);
   EXPECT_TRUE(options.no_open);
   EXPECT_EQ(options.data_dir, std::filesystem::path("/tmp/farm"));
@@ -25,15 +26,26 @@ TEST(Options, AcceptsEveryOptionInBothForms) {
   EXPECT_TRUE(parse_options({"--help"}).help);
   EXPECT_TRUE(parse_options({"--version"}).version);
   Options none = parse_options({});
+  EXPECT_FALSE(none.allow_page_sql);
   EXPECT_FALSE(none.port.has_value());
   EXPECT_FALSE(none.data_dir.has_value());
 }
 
 TEST(Options, RejectsWhatItCannotFollow) {
   const std::vector<std::vector<std::string_view>> cases = {
-      {"--bogus"},      {"serve"},           {"--port"},        {"--port", "abc"},
-      {"--port", "-1"}, {"--port", "65536"}, {"--port", "80x"}, {"--port", ""},
-      {"--data-dir"},   {"--data-dir", ""},  {"--serve=yes"},   {"--port", " 80"},
+      {"--bogus"},
+      {"serve"},
+      {"--port"},
+      {"--port", "abc"},
+      {"--port", "-1"},
+      {"--port", "65536"},
+      {"--port", "80x"},
+      {"--port", ""},
+      {"--data-dir"},
+      {"--data-dir", ""},
+      {"--serve=yes"},
+      {"--port", " 80"},
+      {"--allow-page-sql=1"},
   };
   for (const auto& args : cases) {
     EXPECT_THROW(parse_options(args), host::UsageError)

@@ -1,6 +1,11 @@
 // The opener, notification and SQL services as the page reaches them: through the dispatcher.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "bridge/bridge.h"
@@ -182,6 +187,97 @@ TEST(SqlService, CarriesThePagesStatementsToTheBridge) {
   EXPECT_EQ(run("close", {{"db", db}}).value, true);
   EXPECT_FALSE(run("select", {{"db", db}, {"query", "SELECT 1"}}).ok);
   EXPECT_EQ(run("close", json::object()).value, true);
+}
+
+// A few lines of page SQL once grew the process by hundreds of megabytes.
+TEST(SqlService, CapsWhatOneStatementMayMakeAndAnswer) {
+  testing_support::TempDir dir;
+  bridge::Bridge bridge(dir.path() / "data");
+  ipc::Dispatcher dispatcher;
+  host::register_sql_service(dispatcher, bridge);
+  const std::string db = "sqlite:test.db";
+  ASSERT_TRUE(dispatcher.dispatch("plugin:sql|load", {{"db", db}}).ok);
+  auto select = [&](const std::string& query) {
+    return dispatcher.dispatch("plugin:sql|select", {{"db", db}, {"query", query}});
+  };
+  const std::string too_large =
+      "the answer is too large: a select may return at most 100000 rows and about 64 MiB; "
+      "narrow it with WHERE or LIMIT";
+  struct Case {
+    std::string query;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"SELECT zeroblob(10000000)", too_large},
+      {"SELECT zeroblob(100000000)",
+       "error returned from database: (code: 18) string or blob too big"},
+      {"SELECT length(randomblob(20000000))",
+       "error returned from database: (code: 18) string or blob too big"},
+      {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 100001) "
+       "SELECT i FROM n",
+       too_large},
+      {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 1000) "
+       "SELECT i, hex(zeroblob(50000)) FROM n",
+       too_large},
+  };
+  for (const Case& item : cases) {
+    ipc::Reply reply = select(item.query);
+    EXPECT_FALSE(reply.ok) << item.query;
+    EXPECT_EQ(reply.error, item.error) << item.query;
+  }
+  ipc::Reply fits = select(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 100000) "
+      "SELECT count(*) AS c, max(length(zeroblob(1000000))) AS b FROM n");
+  ASSERT_TRUE(fits.ok) << fits.error;
+  EXPECT_EQ(fits.value, nlohmann::ordered_json::parse(R"([{"c":100000,"b":1000000}])"));
+  // The connection answers again after each refusal.
+  EXPECT_TRUE(select("SELECT 1").ok);
+}
+
+TEST(SqlService, RefusedWithoutTheDevelopmentOption) {
+  ipc::Dispatcher dispatcher;
+  host::register_sql_refusal(dispatcher);
+  for (const char* name :
+       {"plugin:sql|load", "plugin:sql|execute", "plugin:sql|select", "plugin:sql|close"}) {
+    ipc::Reply reply = dispatcher.dispatch(name, {{"db", "sqlite:acrewise.db"}});
+    EXPECT_FALSE(reply.ok) << name;
+    EXPECT_EQ(reply.error, std::string(name) +
+                               " is not available: the interface reaches the database through "
+                               "data operations only (start ploverly with --allow-page-sql to "
+                               "allow raw SQL while developing)");
+  }
+}
+
+// A run killed before it could remove its launch page left the page behind for good.
+TEST(LaunchPage, StalePagesGoAndLivePagesStay) {
+  testing_support::TempDir dir;
+  const std::filesystem::path folder = dir.path() / "run";
+  int live = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(live, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(live, 1), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(live, reinterpret_cast<sockaddr*>(&address), &size);
+  const int live_port = ntohs(address.sin_port);
+  // A port that was bound a moment ago and is free now.
+  int gone = ::socket(AF_INET, SOCK_STREAM, 0);
+  address.sin_port = 0;
+  ::bind(gone, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(gone, reinterpret_cast<sockaddr*>(&address), &size);
+  const int dead_port = ntohs(address.sin_port);
+  ::close(gone);
+
+  const auto live_page = host::write_launch_page(folder, live_port, "http://127.0.0.1:1/#token=a");
+  const auto dead_page = host::write_launch_page(folder, dead_port, "http://127.0.0.1:2/#token=b");
+  std::ofstream(folder / "notes.html") << "mine";
+  host::remove_stale_launch_pages(folder);
+  ::close(live);
+  EXPECT_TRUE(std::filesystem::exists(live_page));
+  EXPECT_FALSE(std::filesystem::exists(dead_page));
+  EXPECT_TRUE(std::filesystem::exists(folder / "notes.html"));
+  host::remove_stale_launch_pages(dir.path() / "missing");  // nothing to do, no failure
 }
 
 }  // namespace
