@@ -149,7 +149,15 @@ function seedFarm(small) {
 async function launchApp(dataDir) {
   const child = spawn(
     binary,
-    ["--serve", "--no-open", "--port", "0", "--data-dir", dataDir],
+    [
+      "--serve",
+      "--no-open",
+      "--port",
+      "0",
+      "--data-dir",
+      dataDir,
+      "--allow-page-sql",
+    ],
     {
       stdio: ["ignore", "pipe", "ignore"],
     },
@@ -163,9 +171,12 @@ async function launchApp(dataDir) {
   return { child, url };
 }
 
+// The page trades the launch secret (once) for the session secret it keeps in local storage.
+let sessionSecret;
+
 async function sql(url, query) {
-  const { origin, hash } = new URL(url);
-  const token = new URLSearchParams(hash.slice(1)).get("token");
+  const { origin } = new URL(url);
+  const token = sessionSecret;
   const call = async (cmd, callArgs) => {
     const response = await fetch(`${origin}/ipc`, {
       method: "POST",
@@ -323,6 +334,9 @@ async function measureFarm(dataDir) {
       await page.getByRole("button", { name: "Sign In" }).click();
     }
     await page.waitForURL("**/dashboard");
+    sessionSecret = await page.evaluate(() =>
+      localStorage.getItem("ploverly-session"),
+    );
     const ids = await idsOf(url);
     const results = new Map(
       screens.map((screen) => [screen.name, { open: [], search: [], rows: 0 }]),

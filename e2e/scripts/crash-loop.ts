@@ -16,7 +16,7 @@ const KILL_AFTER_MS = [20, 400];
 function start(dataDir: string, port: number): Promise<{ child: ChildProcess; call: HostCall }> {
   const child = spawn(
     BINARY,
-    ["--serve", "--no-open", "--port", String(port), "--data-dir", dataDir],
+    ["--serve", "--no-open", "--port", String(port), "--data-dir", dataDir, "--allow-page-sql"],
     { stdio: ["ignore", "pipe", "ignore"] },
   );
   return new Promise((resolve, reject) => {

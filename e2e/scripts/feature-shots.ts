@@ -15,7 +15,7 @@ const sizes = [
 const day = (offset: number) =>
   new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
 
-const session = await startSession("feature-shots");
+const session = await startSession("feature-shots", { pageSql: true });
 try {
   const { page } = session;
   const call = hostCall(session.app.url);

@@ -7,6 +7,7 @@ import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { SESSION_KEY, forgetSession, knownSessions, sessionFor } from "./host.ts";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const BINARY = path.resolve(
@@ -49,12 +50,32 @@ export interface RunningApp {
   stop(): Promise<void>;
 }
 
+export interface AppOptions {
+  dataDir: string;
+  port?: number;
+  /** Starts the binary with --allow-page-sql, for tests that read or prepare rows in SQL. */
+  pageSql?: boolean;
+  /**
+   * Trade the launch secret at once (the default), so the test process and every browser that
+   * openBrowser starts share the session; false leaves the trade to a page.
+   */
+  trade?: boolean;
+}
+
 /** Runs `ploverly --serve --no-open` and resolves with the launch URL it prints first. */
-export async function startApp(options: { dataDir: string; port?: number }): Promise<RunningApp> {
+export async function startApp(options: AppOptions): Promise<RunningApp> {
   const port = options.port ?? (await freePort());
   const child: ChildProcess = spawn(
     BINARY,
-    ["--serve", "--no-open", "--port", String(port), "--data-dir", options.dataDir],
+    [
+      "--serve",
+      "--no-open",
+      "--port",
+      String(port),
+      "--data-dir",
+      options.dataDir,
+      ...(options.pageSql ? ["--allow-page-sql"] : []),
+    ],
     { stdio: ["ignore", "pipe", "pipe"] },
   );
   const output: string[] = [];
@@ -84,8 +105,11 @@ export async function startApp(options: { dataDir: string; port?: number }): Pro
     throw new Error(`unexpected launch URL: ${url}`);
   }
 
+  if (options.trade ?? true) await sessionFor(url);
+
   const stop = () =>
     new Promise<void>((resolve) => {
+      forgetSession(url);
       if (child.exitCode !== null || child.signalCode !== null) return resolve();
       const force = setTimeout(() => child.kill("SIGKILL"), 5_000);
       child.once("exit", () => {
@@ -105,10 +129,15 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-/** A Chromium profile in `profileDir`; reopening the same folder keeps local storage. */
+/**
+ * A Chromium profile in `profileDir`; reopening the same folder keeps local storage. Pages of
+ * every running app whose launch secret was traded find its session in their local storage, as
+ * a tab opened from the launch address would, unless `signedIn` is false.
+ */
 export async function openBrowser(
   profileDir: string,
   viewport = { width: 1280, height: 800 },
+  { signedIn = true } = {},
 ): Promise<Browser> {
   const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: CHROMIUM,
@@ -119,6 +148,19 @@ export async function openBrowser(
   // tsx compiles the tests with esbuild's keepNames, which wraps functions in a `__name` helper;
   // functions passed to page.evaluate carry that call into the page, so give the page one.
   await context.addInitScript({ content: "globalThis.__name = (fn) => fn;" });
+  if (signedIn) {
+    await context.addInitScript(
+      ({ key, sessions }) => {
+        const secret = location.hostname === "127.0.0.1" ? sessions[location.port] : undefined;
+        try {
+          if (secret) localStorage.setItem(key, secret);
+        } catch {
+          // no storage on this document
+        }
+      },
+      { key: SESSION_KEY, sessions: knownSessions() },
+    );
+  }
   const page = context.pages()[0] ?? (await context.newPage());
   page.setDefaultTimeout(10_000);
   const lines: string[] = [];
@@ -128,10 +170,13 @@ export async function openBrowser(
 }
 
 /** A running app, a browser on it and a clean-up that removes every temporary folder. */
-export async function startSession(prefix: string) {
+export async function startSession(
+  prefix: string,
+  options: Omit<AppOptions, "dataDir" | "port"> = {},
+) {
   const dataDir = tempDir(`${prefix}-data`);
   const profileDir = tempDir(`${prefix}-profile`);
-  let app = await startApp({ dataDir });
+  let app = await startApp({ dataDir, ...options });
   let browser = await openBrowser(profileDir);
   const session = {
     get app() {
@@ -147,7 +192,7 @@ export async function startSession(prefix: string) {
     async restart() {
       await browser.close();
       await app.stop();
-      app = await startApp({ dataDir, port: app.port });
+      app = await startApp({ dataDir, port: app.port, ...options });
       browser = await openBrowser(profileDir);
     },
     async close() {

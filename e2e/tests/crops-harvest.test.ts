@@ -26,7 +26,7 @@ describe("crop records, harvest and processing", () => {
     session.page.locator("[data-sonner-toast]").filter({ hasText: text });
 
   before(async () => {
-    session = await startSession("crops-harvest");
+    session = await startSession("crops-harvest", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);

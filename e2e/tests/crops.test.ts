@@ -31,7 +31,7 @@ describe("crops screen", () => {
   };
 
   before(async () => {
-    session = await startSession("crops");
+    session = await startSession("crops", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);

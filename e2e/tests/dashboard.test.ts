@@ -37,7 +37,7 @@ describe("dashboard", () => {
   const sql = (query: string, values: unknown[] = []) => executeSql(call, query, values);
 
   before(async () => {
-    session = await startSession("dashboard");
+    session = await startSession("dashboard", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);

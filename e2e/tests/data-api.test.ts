@@ -5,6 +5,7 @@ import { createHash } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 
 import { startApp, tempDir, type RunningApp } from "../support/app.ts";
+import { sessionFor } from "../support/host.ts";
 
 const UPGRADE_LOG = [
   "Creating farm_settings table",
@@ -19,14 +20,10 @@ const UPGRADE_LOG = [
   "Adding extra columns to livestocks table",
 ];
 
-function tokenOf(app: RunningApp): string {
-  return new URL(app.url).hash.replace("#token=", "");
-}
-
 async function call(app: RunningApp, cmd: string, args: Record<string, unknown> = {}) {
   const response = await fetch(`http://127.0.0.1:${app.port}/ipc`, {
     method: "POST",
-    headers: { "Content-Type": "application/json", "X-Ploverly-Token": tokenOf(app) },
+    headers: { "Content-Type": "application/json", "X-Ploverly-Token": await sessionFor(app.url) },
     body: JSON.stringify({ cmd, args }),
   });
   const text = await response.text();
@@ -56,7 +53,7 @@ describe("data operations over POST /ipc", () => {
   let app: RunningApp;
 
   before(async () => {
-    app = await startApp({ dataDir });
+    app = await startApp({ dataDir, pageSql: true });
   });
   after(async () => {
     await app.stop();
@@ -68,7 +65,7 @@ describe("data operations over POST /ipc", () => {
 
     const port = app.port;
     await app.stop();
-    app = await startApp({ dataDir, port });
+    app = await startApp({ dataDir, port, pageSql: true });
     assert.equal(await ok(app, "plugin:data|getCurrentUser"), null);
     assert.deepEqual(upgradeLines(app), []);
   });
@@ -216,13 +213,21 @@ describe("data operations over POST /ipc", () => {
     assert.deepEqual(afterCount, before);
   });
 
-  test("/ipc refuses calls without the launch secret or from another origin", async () => {
+  test("/ipc refuses calls without the session secret or from another origin", async () => {
     const url = `http://127.0.0.1:${app.port}/ipc`;
     const body = JSON.stringify({ cmd: "plugin:data|getCurrentUser", args: {} });
     const cases: Array<[string, Record<string, string>]> = [
       ["no token", {}],
       ["wrong token", { "X-Ploverly-Token": "0".repeat(32) }],
-      ["foreign origin", { "X-Ploverly-Token": tokenOf(app), Origin: "http://evil.test" }],
+      [
+        "foreign origin",
+        { "X-Ploverly-Token": await sessionFor(app.url), Origin: "http://evil.test" },
+      ],
+      // Traded by startApp: a launch address seen again opens nothing.
+      [
+        "spent launch secret",
+        { "X-Ploverly-Token": new URL(app.url).hash.slice("#token=".length) },
+      ],
     ];
     for (const [name, headers] of cases) {
       const response = await fetch(url, { method: "POST", headers, body });

@@ -26,7 +26,7 @@ describe("backups, export and import in Settings", () => {
   };
 
   before(async () => {
-    session = await startSession("data-safety");
+    session = await startSession("data-safety", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, account);
@@ -129,7 +129,7 @@ describe("a damaged database file at start", () => {
         damage(database);
         return readFileSync(database);
       })();
-      const app = await startApp({ dataDir });
+      const app = await startApp({ dataDir, pageSql: true });
       const profileDir = tempDir("damaged-profile");
       const browser = await openBrowser(profileDir);
       try {
@@ -164,7 +164,7 @@ describe("a damaged database file at start", () => {
   it("another application's database: kept aside untouched; starting empty is an explicit choice", async () => {
     const dataDir = tempDir("foreign");
     // Let the binary make a real SQLite file, then turn it into someone else's.
-    const maker = await startApp({ dataDir: tempDir("foreign-maker") });
+    const maker = await startApp({ dataDir: tempDir("foreign-maker"), pageSql: true });
     const makerCall = hostCall(maker.url);
     await makerCall("plugin:sql|load", { db: "sqlite:other.db" });
     await makerCall("plugin:sql|execute", {

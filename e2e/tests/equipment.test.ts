@@ -32,7 +32,7 @@ describe("equipment", () => {
   };
 
   before(async () => {
-    session = await startSession("equipment");
+    session = await startSession("equipment", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, account);

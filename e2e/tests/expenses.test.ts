@@ -73,7 +73,7 @@ describe("expenses", () => {
   };
 
   before(async () => {
-    session = await startSession("expenses");
+    session = await startSession("expenses", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, account);

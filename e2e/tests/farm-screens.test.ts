@@ -42,7 +42,7 @@ describe("farm screens", () => {
     (await selectRows<FarmRow>(call, "SELECT * FROM farms WHERE id = $1", [id]))[0];
 
   before(async () => {
-    session = await startSession("farm-screens");
+    session = await startSession("farm-screens", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);

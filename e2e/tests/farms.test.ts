@@ -101,7 +101,7 @@ describe("farms in the layout", () => {
           method: "POST",
           headers: {
             "Content-Type": "application/json",
-            "X-Ploverly-Token": sessionStorage.getItem("ploverly-ipc-token") ?? "",
+            "X-Ploverly-Token": localStorage.getItem("ploverly-session") ?? "",
           },
           body: JSON.stringify({ cmd: `plugin:data|${cmd}`, args }),
         });

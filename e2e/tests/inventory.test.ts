@@ -59,7 +59,7 @@ describe("inventory screens", () => {
   };
 
   before(async () => {
-    session = await startSession("inventory");
+    session = await startSession("inventory", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);

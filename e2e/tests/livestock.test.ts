@@ -55,7 +55,7 @@ describe("livestock register", () => {
       .evaluateAll((cards) => cards.map((c) => c.getAttribute("aria-label")));
 
   before(async () => {
-    session = await startSession("livestock");
+    session = await startSession("livestock", { pageSql: true });
     call = hostCall(session.app.url);
     await page().goto(session.app.url);
     await register(page(), {

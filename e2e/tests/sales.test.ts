@@ -39,7 +39,7 @@ describe("sales screens", () => {
   const invoiceNo = (id: string) => `INV-${id.slice(0, 8).toUpperCase()}`;
 
   before(async () => {
-    session = await startSession("sales");
+    session = await startSession("sales", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);

@@ -1,9 +1,17 @@
 // Browser mode's session and the loopback server's protections, on the real binary.
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
+import { existsSync, rmSync } from "node:fs";
+import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { DATABASE, hostCall } from "../support/host.ts";
-import { openBrowser, startSession, tempDir, type Session } from "../support/app.ts";
+import { DATABASE, SESSION_KEY, executeSql, hostCall, selectRows } from "../support/host.ts";
+import {
+  openBrowser,
+  startApp,
+  startSession,
+  tempDir,
+  type RunningApp,
+  type Session,
+} from "../support/app.ts";
 import { register } from "../support/flows.ts";
 
 const account = { fullName: "Kwame Asante", email: "kwame@example.com", password: "Secret#123" };
@@ -11,13 +19,14 @@ const account = { fullName: "Kwame Asante", email: "kwame@example.com", password
 describe("browser session", () => {
   let session: Session;
   before(async () => {
-    session = await startSession("security");
+    // The page trades the launch secret itself, as a browser opened by ploverly does.
+    session = await startSession("security", { trade: false });
   });
   after(async () => {
     await session?.close();
   });
 
-  it("stays signed in across a reload and in a new tab without the token", async () => {
+  it("trades the launch address once and stays signed in across a reload and in a new tab", async () => {
     const { page } = session;
     await page.goto(session.app.url);
     await page.waitForURL("**/login");
@@ -31,33 +40,53 @@ describe("browser session", () => {
     const tab = await page.context().newPage();
     await tab.goto(new URL("/dashboard", session.app.url).href);
     await tab.getByRole("heading", { name: "Dashboard" }).waitFor();
-    const cookies = await page.context().cookies();
-    const cookie = cookies.find((c) => c.name === `ploverly-session-${session.app.port}`);
-    assert.ok(cookie, "a session cookie for this server");
-    assert.equal(cookie.httpOnly, true);
-    assert.equal(cookie.sameSite, "Strict");
-    assert.equal(
-      await tab.evaluate(() => document.cookie),
-      "",
-      "the page's scripts cannot read the session",
-    );
+    const secret = await tab.evaluate((key) => localStorage.getItem(key), SESSION_KEY);
     await tab.close();
+    assert.match(secret ?? "", /^[0-9a-f]{64}$/);
+    assert.deepEqual(await page.context().cookies(), [], "no cookie, which every port would get");
+
+    // Another local server the person visits gets the browser's cookies, never this origin's
+    // storage; and a launch address seen again (a leftover launch page) opens nothing.
+    const { origin } = new URL(session.app.url);
+    const launchSecret = new URL(session.app.url).hash.slice("#token=".length);
+    const post = (path: string, headers: Record<string, string>) =>
+      fetch(`${origin}${path}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", ...headers },
+        body: JSON.stringify({ cmd: "plugin:data|getUserByEmail", args: { email: account.email } }),
+      }).then((response) => response.status);
+    const cases: [string, string, Record<string, string>, number][] = [
+      ["the launch secret traded again", "/ipc/session", { "X-Ploverly-Token": launchSecret }, 403],
+      ["a call with the launch secret", "/ipc", { "X-Ploverly-Token": launchSecret }, 403],
+      [
+        "the session replayed as a cookie",
+        "/ipc",
+        { Cookie: `ploverly-session-${session.app.port}=${secret}`, Origin: origin },
+        403,
+      ],
+      ["a call with the session secret", "/ipc", { "X-Ploverly-Token": secret ?? "" }, 200],
+    ];
+    for (const [what, path, headers, status] of cases) {
+      assert.equal(await post(path, headers), status, what);
+    }
   });
 
   it("shows how to get in to a browser that never had the launch address", async () => {
     const profile = tempDir("security-stranger");
-    const stranger = await openBrowser(profile);
+    const stranger = await openBrowser(profile, undefined, { signedIn: false });
     try {
       await stranger.page.goto(new URL("/dashboard", session.app.url).href);
       await stranger.page
         .getByRole("heading", { name: "Open Ploverly from its launch address" })
         .waitFor();
       assert.equal(await stranger.page.getByLabel("Password").count(), 0, "no sign-in form");
-      // Same with a wrong token: nothing is traded for it.
-      await stranger.page.goto(new URL("/#token=0000", session.app.url).href);
-      await stranger.page
-        .getByRole("heading", { name: "Open Ploverly from its launch address" })
-        .waitFor();
+      // Same with a wrong token, and with the real one once it was traded.
+      for (const hash of ["#token=0000", new URL(session.app.url).hash]) {
+        await stranger.page.goto(new URL(`/${hash}`, session.app.url).href);
+        await stranger.page
+          .getByRole("heading", { name: "Open Ploverly from its launch address" })
+          .waitFor();
+      }
     } finally {
       await stranger.close();
       rmSync(profile, { recursive: true, force: true });
@@ -77,14 +106,63 @@ describe("browser session", () => {
       [],
     );
   });
+});
 
-  it("reopens the database for the next data operation after the page closed it", async () => {
-    const call = hostCall(session.app.url);
-    await call("plugin:sql|load", { db: DATABASE });
+describe("raw SQL from the page", () => {
+  const apps: RunningApp[] = [];
+  after(async () => {
+    for (const app of apps) {
+      await app.stop();
+      rmSync(app.dataDir, { recursive: true, force: true });
+    }
+  });
+  const start = async (pageSql: boolean) => {
+    const app = await startApp({ dataDir: tempDir("security-sql"), pageSql });
+    apps.push(app);
+    return { app, call: hostCall(app.url) };
+  };
+  const failure = (promise: Promise<unknown>) =>
+    promise.then(
+      () => "no error",
+      (error: Error) => error.message,
+    );
+
+  it("is refused without --allow-page-sql while data operations work", async () => {
+    const { call } = await start(false);
+    for (const name of ["load", "execute", "select", "close"]) {
+      assert.match(
+        await failure(call(`plugin:sql|${name}`, { db: DATABASE, query: "SELECT 1" })),
+        /^plugin:sql\|\w+ is not available: .*--allow-page-sql/,
+      );
+    }
+    assert.equal(await call("plugin:data|getUserByEmail", { email: account.email }), null);
+  });
+
+  it("with the option names no other file and answers within its caps", async () => {
+    const { app, call } = await start(true);
+    const outside = path.join(app.dataDir, "..", `${path.basename(app.dataDir)}-copy.db`);
+    const codes = [...outside].map((c) => c.charCodeAt(0)).join(",");
+    const refused = /statements that name another file/;
+    for (const [query, values] of [
+      ["ATTACH $1 AS x", [outside]],
+      [`ATTACH ('${path.dirname(outside)}/' || '${path.basename(outside)}') AS x`, []],
+      [`ATTACH char(${codes}) AS x`, []],
+      ["DETACH $1", ["main"]],
+    ] as const) {
+      assert.match(await failure(executeSql(call, query, [...values])), refused, query);
+    }
+    assert.ok(!existsSync(outside), "no file was written outside the data folder");
+    assert.match(
+      await failure(selectRows(call, "SELECT zeroblob(10000000)")),
+      /^the answer is too large/,
+    );
+    assert.match(
+      await failure(selectRows(call, "SELECT zeroblob(100000000)")),
+      /string or blob too big/,
+    );
+
+    // The data operations reopen the database after the page closed it.
     await call("plugin:sql|close", { db: DATABASE });
-    const user = await call<{ email: string } | null>("plugin:data|getUserByEmail", {
-      email: account.email,
-    });
-    assert.equal(user?.email, account.email);
+    assert.equal(await call("plugin:data|getUserByEmail", { email: account.email }), null);
   });
 });

@@ -22,7 +22,7 @@ describe("user settings", () => {
   };
 
   before(async () => {
-    session = await startSession("settings");
+    session = await startSession("settings", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, account);

@@ -50,7 +50,7 @@ describe("workforce", () => {
     )[0];
 
   before(async () => {
-    session = await startSession("workforce");
+    session = await startSession("workforce", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, account);
