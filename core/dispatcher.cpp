@@ -49,6 +49,13 @@ void Dispatcher::add(std::string name, std::vector<Arg> args, Handler handler) {
 
 bool Dispatcher::has(const std::string& name) const { return entries_.count(name) > 0; }
 
+std::vector<std::string> Dispatcher::names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const auto& entry : entries_) names.push_back(entry.first);
+  return names;
+}
+
 Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) const noexcept {
   try {
     auto found = entries_.find(name);
@@ -75,6 +82,7 @@ Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) 
                     kind_name(arg.kind)};
       }
     }
+    if (guard_) guard_(name, given);
     return {true, found->second.handler(given), {}};
   } catch (const std::exception& e) {
     return {false, nullptr, e.what()};

@@ -25,6 +25,10 @@ struct Arg {
 // Handlers throw (any std::exception) with the exact user-facing text to reject a call.
 using Handler = std::function<nlohmann::ordered_json(const nlohmann::json& args)>;
 
+// Runs after the argument checks and before the handler of every call; throws, as a handler
+// does, to refuse the call.
+using Guard = std::function<void(const std::string& name, const nlohmann::json& args)>;
+
 struct Reply {
   bool ok = false;
   nlohmann::ordered_json value;  // the result when ok
@@ -36,6 +40,10 @@ class Dispatcher {
   // Registers a handler; a second registration of the same name replaces the first.
   void add(std::string name, std::vector<Arg> args, Handler handler);
   bool has(const std::string& name) const;
+  // Every registered name, in order.
+  std::vector<std::string> names() const;
+  // One guard for every call; set before the first call.
+  void set_guard(Guard guard) { guard_ = std::move(guard); }
 
   // Checks the arguments, runs the handler and folds every failure into the reply's text.
   // Safe to call from several threads once registration is over.
@@ -47,6 +55,7 @@ class Dispatcher {
     Handler handler;
   };
   std::map<std::string, Entry, std::less<>> entries_;
+  Guard guard_;
 };
 
 }  // namespace ipc
