@@ -55,6 +55,13 @@ void Dispatcher::add_ordered(std::string name, std::vector<Arg> args, OrderedHan
 
 bool Dispatcher::has(const std::string& name) const { return entries_.count(name) > 0; }
 
+std::vector<std::string> Dispatcher::names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const auto& entry : entries_) names.push_back(entry.first);
+  return names;
+}
+
 Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) const noexcept {
   return run(name, args);
 }
@@ -93,17 +100,16 @@ Reply Dispatcher::run(const std::string& name, const Json& args) const noexcept 
     }
     // Converting copies the arguments; only the handlers that keep key order get them as sent.
     const Entry& entry = found->second;
-    if (entry.ordered_handler) {
-      if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
-        return {true, entry.ordered_handler(given), {}};
-      } else {
-        return {true, entry.ordered_handler(nlohmann::ordered_json(given)), {}};
-      }
-    }
     if constexpr (std::is_same_v<Json, nlohmann::json>) {
+      if (guard_) guard_(name, given);
+      if (entry.ordered_handler)
+        return {true, entry.ordered_handler(nlohmann::ordered_json(given)), {}};
       return {true, entry.handler(given), {}};
     } else {
-      return {true, entry.handler(nlohmann::json(given)), {}};
+      const nlohmann::json plain(given);
+      if (guard_) guard_(name, plain);
+      if (entry.ordered_handler) return {true, entry.ordered_handler(given), {}};
+      return {true, entry.handler(plain), {}};
     }
   } catch (const std::exception& e) {
     return {false, nullptr, e.what()};

@@ -27,6 +27,10 @@ using Handler = std::function<nlohmann::ordered_json(const nlohmann::json& args)
 // For operations that store an object as given: its keys arrive in the order sent.
 using OrderedHandler = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& args)>;
 
+// Runs after the argument checks and before the handler of every call; throws, as a handler
+// does, to refuse the call.
+using Guard = std::function<void(const std::string& name, const nlohmann::json& args)>;
+
 struct Reply {
   bool ok = false;
   nlohmann::ordered_json value;  // the result when ok
@@ -39,6 +43,10 @@ class Dispatcher {
   void add(std::string name, std::vector<Arg> args, Handler handler);
   void add_ordered(std::string name, std::vector<Arg> args, OrderedHandler handler);
   bool has(const std::string& name) const;
+  // Every registered name, in order.
+  std::vector<std::string> names() const;
+  // One guard for every call; set before the first call.
+  void set_guard(Guard guard) { guard_ = std::move(guard); }
 
   // Checks the arguments, runs the handler and folds every failure into the reply's text.
   // Safe to call from several threads once registration is over.
@@ -57,6 +65,7 @@ class Dispatcher {
   Reply run(const std::string& name, const Json& args) const noexcept;
 
   std::map<std::string, Entry, std::less<>> entries_;
+  Guard guard_;
 };
 
 }  // namespace ipc

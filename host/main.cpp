@@ -20,6 +20,7 @@
 #include "core/dispatcher.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "data/access/access_guard.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/safety/data_safety.h"
@@ -197,6 +198,8 @@ int main(int argc, char** argv) {
   data::DataSafety safety(service, data_dir, migrations, config::kVersion);
   safety.check_at_start();
   data::register_data_safety_api(dispatcher, safety);
+  // Identity from the session, farms by permission and role: for every data operation.
+  data::guard_data_api(dispatcher, service);
   safety.start_worker(kBackupPeriod);
 
   // 6. The interface's files.

@@ -284,7 +284,7 @@ TEST(Password, MalformedStoredValuesNeverMatch) {
   std::string upper = digest;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const std::string& stored :
-       {std::string(), std::string("pw"), digest.substr(1), upper, std::string("scrypt$"),
+       {std::string(), digest.substr(1), upper, std::string("scrypt$"),
         std::string("scrypt$15$8$1$$"), std::string("scrypt$15$8$1$!!!!$AAAA"),
         std::string("scrypt$40$8$1$AAAAAAAAAAAAAAAAAAAAAA==$AAAA"),
         std::string("scrypt$15$8$1$AAAA$AAAA$extra"),

@@ -193,6 +193,9 @@ std::string hash(std::string_view password) {
 
 Verdict verify(std::string_view password, std::string_view stored) {
   if (stored.starts_with(kArgon2Prefix)) return verify_argon2(password, stored);
+  // Every other form also pays for one Argon2id verification, so a sign-in's timing does not
+  // tell an account with an older hash from a current one.
+  verify_nothing(password);
   if (stored.starts_with(std::string(kScheme) + "$")) return verify_scrypt(password, stored);
   if (is_legacy_digest(stored)) {
     const std::string actual = sha256_hex(password);
@@ -200,7 +203,14 @@ Verdict verify(std::string_view password, std::string_view stored) {
                ? Verdict::kMatchOutdated
                : Verdict::kMismatch;
   }
-  return Verdict::kMismatch;
+  if (stored.empty() || stored.starts_with("$")) return Verdict::kMismatch;
+  // An earlier version stored some passwords as given. Digests of both sides have one length,
+  // so the comparison takes the same time whatever the stored text.
+  const std::string expected = sha256_hex(stored);
+  const std::string actual = sha256_hex(password);
+  return equal_constant_time(actual.data(), expected.data(), actual.size())
+             ? Verdict::kMatchOutdated
+             : Verdict::kMismatch;
 }
 
 void verify_nothing(std::string_view password) {

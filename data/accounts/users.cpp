@@ -3,7 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "bridge/transaction.h"
 #include "core/log.h"
+#include "data/access/session.h"
 #include "data/accounts/password.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
@@ -31,6 +33,9 @@ constexpr char kUpdateAuthWithHashSql[] =
     "UPDATE users SET token = $1, password_hash = $2, updated_at = $3 WHERE email = $4";
 constexpr char kUpdateAuthSql[] = "UPDATE users SET token = $1, updated_at = $2 WHERE email = $3";
 constexpr char kSetTokenSql[] = "UPDATE users SET token = $1, updated_at = $2 WHERE id = $3";
+// One account is signed in at a time: a new session ends any other.
+constexpr char kEndOtherSessionsSql[] =
+    "UPDATE users SET token = NULL WHERE token IS NOT NULL AND id != $1";
 // Only replaces the digest that was verified, never a hash changed in the meantime.
 constexpr char kRehashSql[] =
     "UPDATE users SET password_hash = $1 WHERE id = $2 AND password_hash = $3";
@@ -146,6 +151,7 @@ bool verify_user_credentials(DatabaseService& service, const std::string& email,
 
   const password::Verdict verdict = password::verify(password, stored);
   if (verdict == password::Verdict::kMismatch) return false;
+  grant_sign_in(service, user["id"].get<std::string>());
   if (verdict == password::Verdict::kMatchOutdated) {
     // The password is at hand only now, so this is the moment to retire the older form.
     // Failing to do so must not refuse a correct sign-in.
@@ -177,7 +183,11 @@ ordered_json create_local_user(DatabaseService& service, const std::string& emai
   if (!user_by_email(*db, email).is_null()) {
     throw std::runtime_error("An account with this email already exists");
   }
+  bridge::Transaction transaction(*db);
   save_user_on(*db, user);
+  db->execute(kEndOtherSessionsSql, json::array({user["id"].get<std::string>()}));
+  transaction.commit();
+  grant_sign_in(service, user["id"].get<std::string>());
   return without_hash(std::move(user));
 }
 
@@ -185,7 +195,15 @@ std::string set_user_session_token(DatabaseService& service, const std::string& 
   const std::string token = DatabaseService::random_uuid();
   const std::string now = DatabaseService::now_iso();
   auto db = service.getDatabase();
+  // A session starts only after this process checked the password (or made the account);
+  // the signed-in account may renew its own.
+  if (!take_sign_in(service, user_id) && signed_in_user_id(*db) != user_id) {
+    throw std::runtime_error(kNotAllowed);
+  }
+  bridge::Transaction transaction(*db);
   db->execute(kSetTokenSql, json::array({token, now, user_id}));
+  db->execute(kEndOtherSessionsSql, json::array({user_id}));
+  transaction.commit();
   return token;
 }
 

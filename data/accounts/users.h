@@ -41,11 +41,13 @@ void create_user_if_not_exists(DatabaseService& service, const nlohmann::json& u
 // others. A match against an older form re-hashes the stored password in place.
 bool verify_user_credentials(DatabaseService& service, const std::string& email,
                              std::string_view password);
-// The new, signed-in account's row (with its token). Throws "An account with this email
-// already exists".
+// The new, signed-in account's row (with its token); any other session ends. Throws "An account
+// with this email already exists".
 nlohmann::ordered_json create_local_user(DatabaseService& service, const std::string& email,
                                          std::string_view password, const std::string& full_name);
-// A fresh token replacing the user's earlier one.
+// A fresh token replacing the user's earlier one and ending every other account's session.
+// Throws "Not allowed" unless verify_user_credentials just accepted this account's password,
+// create_local_user just made it, or it is the account signed in.
 std::string set_user_session_token(DatabaseService& service, const std::string& user_id);
 // Throws "User not found", "Current password is incorrect" or the first broken password rule.
 void change_user_password(DatabaseService& service, const std::string& user_id,

@@ -3,6 +3,7 @@ import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
 import { origin, register, signIn, signOut } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { signInThroughChannel } from "../support/accounts.ts";
 
 const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
 const worker = { fullName: "Kofi Boateng", email: "kofi@example.com", password: "secret2" };
@@ -197,6 +198,8 @@ describe("dashboard", () => {
   it("gives a worker the viewing actions only", async () => {
     const { page } = session;
     const created = await call<{ id: string }>("plugin:data|createLocalUser", worker);
+    // Making an account signs it in; the owner's page carries on as the owner.
+    await signInThroughChannel(call, owner.email, owner.password);
     const empty = await call<{ id: string }>("plugin:data|createFarm", {
       userId,
       name: "Hill Pasture",

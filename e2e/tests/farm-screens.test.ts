@@ -4,6 +4,7 @@ import type { Locator, Page } from "playwright-core";
 import { startSession, type Session } from "../support/app.ts";
 import { origin, register, signIn, signOut } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
+import { signInThroughChannel } from "../support/accounts.ts";
 
 const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
 const manager = { fullName: "Yaw Darko", email: "yaw@example.com", password: "secret2" };
@@ -412,6 +413,8 @@ describe("farm screens", () => {
   it("shows a manager the editing controls and a worker only the badge", async () => {
     const { page } = session;
     const created = await call<{ id: string }>("plugin:data|createLocalUser", manager);
+    // Making an account signs it in; the owner's page carries on as the owner.
+    await signInThroughChannel(call, owner.email, owner.password);
     const grant = (farmId: string, permissionType: string) =>
       call("plugin:data|saveFarmPermission", {
         permission: {

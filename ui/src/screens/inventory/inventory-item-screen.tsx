@@ -134,6 +134,11 @@ export function InventoryItemScreen() {
       // list again.
       await reloadMovements.current();
     } catch (error) {
+      // An item of a farm this account cannot see is refused as not found: it is missing here.
+      if (/not found$/.test(failureText(error))) {
+        setLoad({ state: "missing" });
+        return;
+      }
       console.error("Error loading inventory item:", error);
       setLoad({ state: "failed", message: failureText(error) });
     }
