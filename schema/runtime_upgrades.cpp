@@ -113,6 +113,7 @@ constexpr char kCreateFarmSettingsSql[] = R"(CREATE TABLE IF NOT EXISTS farm_set
   breeding_program TEXT,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL,
+  area_unit TEXT,
   FOREIGN KEY (farm_id) REFERENCES farms(id) ON DELETE CASCADE
 ))";
 constexpr char kFarmSettingsIndexSql[] =
@@ -523,6 +524,11 @@ void run_steps(Connection& connection) {
   create_table(connection,
                {"farm_settings", "Creating farm_settings table", kCreateFarmSettingsSql},
                kFarmSettingsIndexSql);
+  // Files made before farms chose their area unit; NULL reads as the measurement system's.
+  if (!has_column(connection, "farm_settings", "area_unit")) {
+    logging::info("Adding area_unit column to farm_settings table");
+    add_column(connection, "farm_settings", {"area_unit", "TEXT"});
+  }
 
   if (!table_exists(connection, "inventory")) {
     create_table(connection, {"inventory", "Creating inventory table", kCreateInventorySql},

@@ -141,6 +141,18 @@ TEST(CropRecords, RefusesWhatTheTypeDoesNotHave) {
        "2025-04-02",
        "unknown field currency for weather records"},
       {"weather", "[1,2]", "2025-04-02", "invalid data: expected an object"},
+      // The form's ranges and whole numbers, with its wording.
+      {"weather", {{"humidity", 101}}, "2025-04-02", "Humidity (%) must be between 0 and 100"},
+      {"weather", {{"humidity", -1}}, "2025-04-02", "Humidity (%) must be between 0 and 100"},
+      {"growth", {{"leaf_count", 12.5}}, "2025-04-02", "Leaf Count must be a whole number"},
+      {"quality",
+       {{"defects_percentage", 100.5}},
+       "2025-04-02",
+       "Defects (%) must be between 0 and 100"},
+      {"irrigation",
+       {{"soil_moisture_after", 40.5}},
+       "2025-04-02",
+       "Soil Moisture After (%) must be a whole number"},
       {"weather", "{not json", "2025-04-02", "invalid data: not JSON"},
   };
   for (const Refusal& refusal : refusals) {

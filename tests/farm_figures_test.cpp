@@ -149,9 +149,10 @@ TEST(FarmFigures, CropLandAnimalsMilkAndStockLevels) {
   db.item("Fuel", 5, 0);
   const ordered_json figures = db.figures();
 
-  EXPECT_EQ(figures["cropArea"], ordered_json::parse(R"({"unit": "acres",
-      "slices": [{"name": "Maize", "area": 3.0}, {"name": "Beans", "area": 1.5}],
-      "others": [{"unit": "hectares", "area": 4.0, "cycles": 1}]})"));
+  // Acres and hectares in one chart, all in the metric farm's hectares.
+  EXPECT_EQ(figures["cropArea"], ordered_json::parse(R"({"unit": "hectares",
+      "slices": [{"name": "Beans", "area": 4.607028463}, {"name": "Maize", "area": 1.214056927}],
+      "others": []})"));
   EXPECT_EQ(figures["livestockByType"], ordered_json::parse(R"([{"name": "Cattle", "value": 2},
       {"name": "Chicken", "value": 1}, {"name": "Goat", "value": 1}])"));
   EXPECT_EQ(

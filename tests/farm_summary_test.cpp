@@ -198,9 +198,10 @@ TEST(FarmSummary, EqualsTheFiguresOfTheWholeLists) {
   for (const auto& task : summary["recentTasks"]) recent_due.push_back(task["due_date"]);
   EXPECT_EQ(recent_due,
             (std::vector<json>{nullptr, nullptr, "2026-05-01", "2026-05-02", "2026-05-03"}));
+  // 3 acres and 1.5 hectares, in the metric farm's hectares.
   EXPECT_EQ(summary["activeArea"],
-            ordered_json::parse(R"({"unit": "acres", "area": 3.0, "cycles": 2,
-                                    "others": [{"unit": "hectares", "area": 1.5, "cycles": 1}]})"));
+            ordered_json::parse(R"({"unit": "hectares", "area": 2.714056927, "cycles": 3,
+                                    "others": []})"));
 }
 
 TEST(FarmSummary, CreatesMissingSettingsAndReadsTheirCurrency) {

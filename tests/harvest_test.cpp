@@ -104,6 +104,38 @@ TEST(Harvest, MarksTheCycleHarvestedInOneStep) {
   EXPECT_EQ(data::get_crop_cycle(db.service, other["id"])["status"], "planted");
 }
 
+TEST(Harvest, YieldInAnotherUnitIsConvertedIntoTheCyclesUnitOrRefused) {
+  Db db;
+  struct Case {
+    double yield;
+    std::string unit;
+    json stored;  // yield_actual in the cycle's kg, or null when refused
+    std::string error;
+  };
+  const Case cases[] = {
+      {0.5, "tons", 500, ""},
+      {500, "g", 0.5, ""},
+      {2.2046226218, "lbs", 1, ""},
+      {12.5, "kg", 12.5, ""},
+      {3, "crates", nullptr, "Cannot compare crates with kg: harvest in a unit of weight"},
+      {3, "bushels", nullptr, "Cannot compare bushels with kg: harvest in a unit of weight"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const ordered_json cycle = db.start("In " + c.unit);
+    ipc::Reply reply =
+        db.dispatcher.dispatch("plugin:data|harvestCropCycle", {{"cycleId", cycle["id"]},
+                                                                {"harvestDate", "2025-06-10"},
+                                                                {"actualYield", c.yield},
+                                                                {"unit", c.unit}});
+    EXPECT_EQ(reply.error, c.error);
+    const ordered_json stored = data::get_crop_cycle(db.service, cycle["id"]);
+    EXPECT_EQ(stored["yield_actual"], c.stored);
+    EXPECT_EQ(stored["yield_unit"], "kg");
+    EXPECT_EQ(stored["status"], c.stored.is_null() ? "planted" : "harvested");
+  }
+}
+
 TEST(Harvest, BatchNumbersCountPerCycleAndDay) {
   Db db;
   const ordered_json second_cycle = db.start("Tomatoes again");

@@ -149,12 +149,14 @@ TEST(Inventory, QuantityChangesFollowTheChangeRuleAndKeepTheSign) {
   }
   EXPECT_EQ(data::get_inventory_movements(db.service, id).at(0)["movement_type"], "waste");
 
-  // Doubles are not rounded: the remainder of 0.1 + 0.2 - 0.3 is not zero, so not out of stock.
+  // Stored quantities carry no binary residue: 0.1 + 0.2 - 0.3 is exactly 0, out of stock.
   const std::string dust = db.add_item({{"quantity", 0.1}, {"min_stock_level", 1}});
   db.change(dust, 0.2);
+  EXPECT_EQ(db.item(dust)["quantity"].get<double>(), 0.3);
   db.change(dust, -0.3);
-  EXPECT_GT(db.item(dust)["quantity"].get<double>(), 0);
-  EXPECT_EQ(db.item(dust)["status"], "low_stock");
+  EXPECT_EQ(db.item(dust)["quantity"].get<double>(), 0);
+  EXPECT_EQ(db.item(dust)["status"], "out_of_stock");
+  EXPECT_EQ(db.movements(dust).back()["new_quantity"].get<double>(), 0);
 
   // A status set from outside lasts only until the next change.
   data::update_inventory_item(db.service, dust, {{"status", "expired"}});

@@ -62,10 +62,15 @@ TEST(Repackaging, PackageArithmetic) {
       {2, "tons", 50, "kg", 40},   // factor 1000
       {1, "tons", 5, "lbs", 440},  // 2204.62 / 5 = 440.924
       {100, "kg", 3, "kg", 33},    // the odd kilogram is not waste
-      {100, "kg", 5, "lbs", 20},   // kg to lbs is not converted
+      {100, "kg", 5, "lbs", 44},   // 220.46 lbs
       {2, "kg", 250, "g", 8},      // factor 1000
       {3, "lbs", 8, "oz", 6},      // factor 16
       {10, "kg", 50, "kg", 0},     // a package larger than the batch
+      // Decimal inputs whose binary quotient falls a hair below the whole number.
+      {1.1, "tons", 1.1, "kg", 1000},
+      {1.9, "kg", 0.1, "kg", 19},
+      {0.3, "kg", 0.1, "kg", 3},
+      {0.7, "kg", 0.1, "kg", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.unit) + " -> " + c.package_unit);
@@ -84,7 +89,10 @@ TEST(Repackaging, PackageArithmetic) {
        {std::tuple{"package_size", json(0), "Package size must be greater than 0"},
         std::tuple{"original_quantity", json(0), "A harvest must be above 0 to be repackaged"},
         std::tuple{"packaging_type", json(nullptr), "Missing repackaging field: packaging_type"},
-        std::tuple{"colour", json("red"), "unknown field colour"}}) {
+        std::tuple{"colour", json("red"), "unknown field colour"},
+        std::tuple{"original_unit", json("crates"),
+                   "Cannot repackage crates into packages of kg: crates cannot be converted to "
+                   "kg"}}) {
     json record = Db::run("b", 1, "tons", 50, "kg");
     record[field] = value;
     EXPECT_EQ(error_of([&] { data::create_repackaging_record(db.service, "f", record); }), error);

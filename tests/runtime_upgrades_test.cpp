@@ -211,6 +211,22 @@ TEST(RuntimeUpgrades, OldDatabaseGetsFallbackTablesAndLogsTheFailedLivestockStep
   EXPECT_TRUE(table_exists(*db, "tasks"));
 }
 
+// Settings rows from before the farm's area unit keep their values and gain the column empty.
+TEST(RuntimeUpgrades, OldFarmSettingsGainTheAreaUnitColumn) {
+  testing_support::TempDir dir;
+  auto db = bridge::Connection::open(dir.path() / "old.db");
+  db->exec_script(
+      "CREATE TABLE farms (id TEXT PRIMARY KEY, farm_type TEXT);"
+      "CREATE TABLE farm_settings (id TEXT PRIMARY KEY, farm_id TEXT, currency TEXT);"
+      "INSERT INTO farm_settings VALUES ('s', 'f', 'KES');");
+  LogCapture log;
+  schema::run_runtime_upgrades(*db);
+  EXPECT_EQ(log.count("Adding area_unit column to farm_settings table"), 1u);
+  const auto rows = db->select("SELECT currency, area_unit FROM farm_settings");
+  EXPECT_EQ(rows.at(0)["currency"], "KES");
+  EXPECT_TRUE(rows.at(0)["area_unit"].is_null());
+}
+
 // An inventory table from before the reorder fields, with one version-20 column already there,
 // and a livestock table that has next_checkup_date but not the other extra columns.
 TEST(RuntimeUpgrades, AddsOnlyMissingInventoryColumnsAndLeavesPartialLivestockAlone) {

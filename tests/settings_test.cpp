@@ -54,7 +54,8 @@ const std::vector<std::string> kColumnOrder = {"id",
                                                "feeding_schedule",
                                                "breeding_program",
                                                "created_at",
-                                               "updated_at"};
+                                               "updated_at",
+                                               "area_unit"};
 
 TEST(FarmSettings, FirstReadCreatesTheDefaults) {
   Db db;
@@ -77,7 +78,7 @@ TEST(FarmSettings, FirstReadCreatesTheDefaults) {
     "working_hours_start": "08:00", "working_hours_end": "17:00", "break_duration": 60,
     "overtime_rate": 1.5, "budget_categories": "default", "tax_rate": 0, "payment_terms": 30,
     "planting_schedule": null, "irrigation_mode": null, "feeding_schedule": null,
-    "breeding_program": null, "created_at": null, "updated_at": null})");
+    "breeding_program": null, "created_at": null, "updated_at": null, "area_unit": "hectares"})");
   expected["id"] = id;
   expected["farm_id"] = farm_id;
   expected["created_at"] = now;

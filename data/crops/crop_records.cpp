@@ -116,6 +116,40 @@ const std::array<RecordForm, 12> kRecordForms{{
       {"defects_percentage", N}}},
 }};
 
+// The number fields the form bounds: without a step a field takes whole numbers only. The labels
+// and wording are the form's own, so a refusal reads the same from either side.
+struct NumberLimit {
+  std::string_view key;
+  std::string_view label;
+  bool percent;
+};
+
+constexpr std::array<NumberLimit, 12> kNumberLimits{{
+    {"humidity", "Humidity (%)", true},
+    {"leaf_count", "Leaf Count", false},
+    {"affected_plants", "Number of Affected Plants", false},
+    {"duration_minutes", "Duration (minutes)", false},
+    {"soil_moisture_before", "Soil Moisture Before (%)", true},
+    {"soil_moisture_after", "Soil Moisture After (%)", true},
+    {"crew_size", "Crew Size", false},
+    {"completion_percentage", "Completion %", true},
+    {"emergence_percentage", "Emergence Percentage", true},
+    {"days_to_emergence", "Days to Emergence", false},
+    {"sample_size", "Sample Size (plants measured)", false},
+    {"defects_percentage", "Defects (%)", true},
+}};
+
+void check_limits(std::string_view key, double value) {
+  const auto limit = std::find_if(kNumberLimits.begin(), kNumberLimits.end(),
+                                  [&](const NumberLimit& known) { return known.key == key; });
+  if (limit == kNumberLimits.end()) return;
+  const std::string label(limit->label);
+  if (limit->percent && (value < 0 || value > 100)) {
+    throw std::invalid_argument(label + " must be between 0 and 100");
+  }
+  if (value != std::trunc(value)) throw std::invalid_argument(label + " must be a whole number");
+}
+
 const RecordForm& form_of(const std::string& record_type) {
   const auto form =
       std::find_if(kRecordForms.begin(), kRecordForms.end(),
@@ -165,6 +199,7 @@ ordered_json form_values(const RecordForm& form, const ordered_json& data) {
       throw std::invalid_argument("invalid value for " + key + ": expected " +
                                   (field->kind == Kind::kNumber ? "a number" : "text"));
     }
+    if (field->kind == Kind::kNumber) check_limits(key, value.get<double>());
   }
   return values;
 }

@@ -13,6 +13,7 @@
 #include "data/crops/crop_cycles.h"
 #include "data/crops/crop_form.h"
 #include "data/database_service.h"
+#include "data/units/units.h"
 
 namespace data {
 namespace {
@@ -23,6 +24,8 @@ using nlohmann::ordered_json;
 constexpr char kHarvestCropCycleSql[] =
     "UPDATE crop_cycles SET actual_harvest_date = $1, yield_actual = $2, status = $3, "
     "updated_at = $4 WHERE id = $5";
+
+constexpr char kSelectYieldUnitSql[] = "SELECT yield_unit FROM crop_cycles WHERE id = $1";
 
 constexpr char kCountBatchesSql[] =
     "SELECT COUNT(*) as count FROM harvest_batches WHERE crop_cycle_id = $1 AND harvest_date = $2";
@@ -80,7 +83,8 @@ Harvest harvest_from_json(const json& harvest) {
 
 ordered_json harvest_crop_cycle(DatabaseService& service, const std::string& cycle_id,
                                 const std::optional<std::string>& harvest_date,
-                                std::optional<double> actual_yield) {
+                                std::optional<double> actual_yield,
+                                const std::optional<std::string>& unit) {
   if (!harvest_date || harvest_date->empty()) throw std::runtime_error("Harvest date is required");
   if (!crop_form::is_calendar_day(*harvest_date)) {
     throw std::invalid_argument("Invalid harvest date: " + *harvest_date);
@@ -91,9 +95,19 @@ ordered_json harvest_crop_cycle(DatabaseService& service, const std::string& cyc
   {
     auto lease = service.getDatabase();
     bridge::Transaction transaction(*lease);
-    const auto result =
-        lease->execute(kHarvestCropCycleSql, json::array({*harvest_date, *actual_yield, "harvested",
-                                                          DatabaseService::now_iso(), cycle_id}));
+    const ordered_json cycle =
+        api::first_or_null(lease->select(kSelectYieldUnitSql, json::array({cycle_id})));
+    if (cycle.is_null()) throw std::runtime_error("Crop cycle not found");
+    // yield_actual is kept in the cycle's own unit so that it compares with yield_expected.
+    double yield = *actual_yield;
+    const std::string cycle_unit =
+        cycle["yield_unit"].is_string() ? cycle["yield_unit"].get<std::string>() : "";
+    if (unit && !unit->empty() && !cycle_unit.empty()) {
+      yield = units::convert(yield, *unit, cycle_unit, "harvest in");
+    }
+    const auto result = lease->execute(
+        kHarvestCropCycleSql,
+        json::array({*harvest_date, yield, "harvested", DatabaseService::now_iso(), cycle_id}));
     if (result.rows_affected == 0) throw std::runtime_error("Crop cycle not found");
     logging::info("Harvest record creation skipped - schema transition in progress");
     transaction.commit();

@@ -14,6 +14,7 @@
 #include "data/api_support.h"
 #include "data/crops/crop_form.h"
 #include "data/database_service.h"
+#include "data/units/units.h"
 
 namespace data {
 namespace {
@@ -117,17 +118,19 @@ std::string today_utc() { return DatabaseService::now_iso().substr(0, 10); }
 }  // namespace
 
 double conversion_factor(const std::string& original_unit, const std::string& package_unit) {
-  if (original_unit == "tons" && package_unit == "kg") return 1000;
-  if (original_unit == "tons" && package_unit == "lbs") return 2204.62;
-  if (original_unit == "kg" && package_unit == "g") return 1000;
-  if (original_unit == "lbs" && package_unit == "oz") return 16;
-  return 1;
+  const auto factor = units::factor(original_unit, package_unit);
+  if (!factor) {
+    throw std::invalid_argument("Cannot repackage " + original_unit + " into packages of " +
+                                package_unit + ": " + original_unit + " cannot be converted to " +
+                                package_unit);
+  }
+  return *factor;
 }
 
 long long total_packages(double original_quantity, const std::string& original_unit,
                          double package_size, const std::string& package_unit) {
-  return static_cast<long long>(std::floor(
-      original_quantity * conversion_factor(original_unit, package_unit) / package_size));
+  return units::whole_count(original_quantity * conversion_factor(original_unit, package_unit),
+                            package_size);
 }
 
 std::string add_days(const std::string& day, long long days) {

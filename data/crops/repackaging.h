@@ -17,10 +17,12 @@ namespace data {
 
 class DatabaseService;
 
-// tons->kg 1000, tons->lbs 2204.62, kg->g 1000, lbs->oz 16; every other pair 1.
+// How many package units make one original unit, from the unit catalogue (tons->kg 1000,
+// kg->lbs 2.20462…); units of different kinds are refused.
 double conversion_factor(const std::string& original_unit, const std::string& package_unit);
 
-// Whole packages of `package_size` in `original_quantity` after conversion.
+// Whole packages of `package_size` in `original_quantity` after conversion, counted so that
+// decimal inputs come out exact (1.9 kg in 0.1 kg packages is 19).
 long long total_packages(double original_quantity, const std::string& original_unit,
                          double package_size, const std::string& package_unit);
 

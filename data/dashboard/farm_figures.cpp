@@ -1,12 +1,17 @@
 #include "data/dashboard/farm_figures.h"
 
+#include <algorithm>
+#include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "data/dashboard/farm_summary.h"
 #include "data/database_service.h"
 #include "data/farms/settings.h"
+#include "data/units/units.h"
 
 namespace data {
 namespace {
@@ -59,11 +64,10 @@ constexpr char kWeeklyTasksSql[] =
     "GROUP BY w.weekStart ORDER BY w.weekStart";
 
 constexpr char kCropAreaSql[] =
-    "SELECT ct.name AS name, TOTAL(cc.area_planted) AS area "
+    "SELECT ct.name AS name, cc.area_unit AS unit, TOTAL(cc.area_planted) AS area "
     "FROM crop_cycles cc JOIN crop_types ct ON cc.crop_type_id = ct.id "
     "WHERE cc.farm_id = $1 AND cc.status IS NOT 'harvested' AND cc.status IS NOT 'failed' "
-    "AND cc.area_planted > 0 AND cc.area_unit IS $2 "
-    "GROUP BY ct.name ORDER BY area DESC, name ASC";
+    "AND cc.area_planted > 0 GROUP BY ct.name, cc.area_unit";
 
 constexpr char kLivestockByTypeSql[] =
     "SELECT COALESCE(NULLIF(type, ''), 'Unknown') AS name, COUNT(*) AS value FROM livestocks "
@@ -108,11 +112,26 @@ constexpr char kRecentActivitySql[] =
     "WHERE farm_id = $1 ORDER BY created_at DESC LIMIT 5)"
     ") ORDER BY at DESC, kind ASC LIMIT 5";
 
-ordered_json crop_area(bridge::Connection& db, const std::string& farm_id) {
-  ordered_json area = active_area_by_unit(db, farm_id);
+// Each crop's area in the farm's area unit, largest first; areas of no known unit stay out of
+// the chart and are listed in "others" (as the total does).
+ordered_json crop_area(bridge::Connection& db, const std::string& farm_id,
+                       const std::string& area_unit) {
+  ordered_json area = active_area_by_unit(db, farm_id, area_unit);
   if (area.is_null()) return nullptr;
-  ordered_json result = {{"unit", area["unit"]}};
-  result["slices"] = db.select(kCropAreaSql, json::array({farm_id, area["unit"]}));
+  std::map<std::string, double> by_name;
+  for (const auto& row : db.select(kCropAreaSql, json::array({farm_id}))) {
+    const auto factor =
+        units::factor(row["unit"].is_string() ? row["unit"].get<std::string>() : "", area_unit);
+    if (!factor) continue;
+    by_name[row["name"].get<std::string>()] += row["area"].get<double>() * *factor;
+  }
+  std::vector<std::pair<std::string, double>> slices(by_name.begin(), by_name.end());
+  std::stable_sort(slices.begin(), slices.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  ordered_json result = {{"unit", area["unit"]}, {"slices", ordered_json::array()}};
+  for (const auto& [name, value] : slices) {
+    result["slices"].push_back({{"name", name}, {"area", units::settle(value)}});
+  }
   result["others"] = area["others"];
   return result;
 }
@@ -142,7 +161,7 @@ ordered_json get_farm_details_figures(DatabaseService& service, const std::strin
                        : json("GHS")}};
   figures.update(db.select(kCountsSql, json::array({farm_id, today})).at(0));
   figures["monthly"] = db.select(kMonthlySql, json::array({farm_id, today}));
-  figures["cropArea"] = crop_area(db, farm_id);
+  figures["cropArea"] = crop_area(db, farm_id, farm_area_unit(settings));
   figures["weeklyTasks"] = db.select(kWeeklyTasksSql, json::array({farm_id, today}));
   figures["livestockByType"] = db.select(kLivestockByTypeSql, farm);
   figures["livestockByHealth"] = db.select(kLivestockByHealthSql, farm);

@@ -17,7 +17,8 @@ class DatabaseService;
 //   monthly      six rows {month "YYYY-MM", revenue, expenses, profit}, oldest first, ending
 //                with today's month (sales by sale_date, expenses by date)
 //   cropArea     {unit, slices [{name, area}], others [{unit, area, cycles}]} of the active
-//                cycles by crop type in the most used unit, or null
+//                cycles by crop type in the farm's area unit (others: units of no known area
+//                unit, left out), or null
 //   weeklyTasks  six rows {weekStart (a Monday), completed, pending} of the tasks due in that
 //                week, ending with today's week
 //   livestockByType, livestockByHealth   [{name, value}] largest first

@@ -8,6 +8,7 @@
 #include "bridge/transaction.h"
 #include "data/database_service.h"
 #include "data/farms/settings.h"
+#include "data/units/units.h"
 
 namespace data {
 namespace {
@@ -75,13 +76,27 @@ void check_month(const std::string& value, const char* name) {
   }
 }
 
-ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id) {
+ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id,
+                                 const std::string& area_unit) {
   const ordered_json rows = db.select(kAreaByUnitSql, json::array({farm_id}));
   if (rows.empty()) return nullptr;
-  ordered_json area = rows.front();
-  area["others"] = ordered_json::array();
-  for (std::size_t i = 1; i < rows.size(); ++i) area["others"].push_back(rows[i]);
-  return area;
+  double total = 0;
+  long long cycles = 0;
+  ordered_json others = ordered_json::array();
+  for (const auto& row : rows) {
+    const std::string unit = row["unit"].is_string() ? row["unit"].get<std::string>() : "";
+    const auto factor = units::factor(unit, area_unit);
+    if (!factor || units::find(area_unit)->family != units::Family::kArea) {
+      others.push_back(row);
+      continue;
+    }
+    total += row["area"].get<double>() * *factor;
+    cycles += row["cycles"].get<long long>();
+  }
+  return {{"unit", area_unit},
+          {"area", units::settle(total)},
+          {"cycles", cycles},
+          {"others", std::move(others)}};
 }
 
 ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_id,
@@ -99,7 +114,7 @@ ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_
   summary["currency"] = currency.is_string() && !currency.get_ref<const std::string&>().empty()
                             ? currency
                             : json("GHS");
-  summary["activeArea"] = active_area_by_unit(db, farm_id);
+  summary["activeArea"] = active_area_by_unit(db, farm_id, farm_area_unit(settings));
   transaction.commit();
   return summary;
 }

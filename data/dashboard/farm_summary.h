@@ -23,10 +23,11 @@ class DatabaseService;
 nlohmann::ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_id,
                                         const std::string& month);
 
-// The planted area of the farm's active cycles, in the unit most cycles use (ties: the larger
-// area), with the other units' totals beside it: {unit, area, cycles, others: [{unit, area,
-// cycles}]}, or null when no active cycle has an area.
-nlohmann::ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id);
+// The planted area of the farm's active cycles converted into `area_unit` (the farm's): {unit,
+// area, cycles (counted in the total), others: [{unit, area, cycles}] (units that are no known
+// area unit, never added)}, or null when no active cycle has an area.
+nlohmann::ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id,
+                                           const std::string& area_unit);
 
 // The host's current local calendar day ("YYYY-MM-DD") and month ("YYYY-MM").
 std::string local_today();

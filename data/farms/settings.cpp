@@ -9,6 +9,7 @@
 #include "data/api_support.h"
 #include "data/database_service.h"
 #include "data/farms/farms.h"
+#include "data/units/units.h"
 
 namespace data {
 namespace {
@@ -18,7 +19,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 // Table order, which is also the order of the parameters of kSaveSettingsSql.
-constexpr std::array<api::Field, 26> kColumns{{
+constexpr std::array<api::Field, 27> kColumns{{
     {"id", FieldKind::kText},
     {"farm_id", FieldKind::kText},
     {"currency", FieldKind::kText},
@@ -45,6 +46,7 @@ constexpr std::array<api::Field, 26> kColumns{{
     {"breeding_program", FieldKind::kNonemptyText},
     {"created_at", FieldKind::kText},
     {"updated_at", FieldKind::kText},
+    {"area_unit", FieldKind::kNonemptyText},  // added later, so after updated_at
 }};
 
 constexpr char kSaveSettingsSql[] =
@@ -53,8 +55,8 @@ constexpr char kSaveSettingsSql[] =
     "equipment_maintenance, financial_alerts, harvest_reminders, working_hours_start, "
     "working_hours_end, break_duration, overtime_rate, budget_categories, tax_rate, "
     "payment_terms, planting_schedule, irrigation_mode, feeding_schedule, breeding_program, "
-    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, "
-    "$14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26)";
+    "created_at, updated_at, area_unit) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
+    "$12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26, $27)";
 
 constexpr char kSelectSettingsSql[] = "SELECT * FROM farm_settings WHERE farm_id = $1";
 
@@ -63,6 +65,11 @@ void save_on(bridge::Connection& db, const json& settings) {
   // A NULL primary key is accepted by SQLite, so a record without id would still be stored.
   if (!api::text_field(settings, "id")) {
     throw std::invalid_argument("invalid value for id: expected text");
+  }
+  const auto area_unit = api::nonempty_text_field(settings, "area_unit");
+  if (area_unit &&
+      (!units::find(*area_unit) || units::find(*area_unit)->family != units::Family::kArea)) {
+    throw std::invalid_argument("Unknown area unit: " + *area_unit);
   }
   // An edit empties a setting, a switch or number included, by sending it as empty text.
   db.execute(kSaveSettingsSql, api::bound_fields(settings, kColumns, api::EmptyText::kAbsent));
@@ -99,7 +106,8 @@ ordered_json create_on(DatabaseService& service, bridge::Connection& db, const s
                       {"feeding_schedule", nullptr},
                       {"breeding_program", nullptr},
                       {"created_at", now},
-                      {"updated_at", now}};
+                      {"updated_at", now},
+                      {"area_unit", "hectares"}};
   save_on(db, record);
   return record;
 }
@@ -111,6 +119,16 @@ ordered_json get_or_create_on(DatabaseService& service, bridge::Connection& db,
 }
 
 }  // namespace
+
+std::string farm_area_unit(const json& settings) {
+  if (settings.is_object()) {
+    const auto unit = api::nonempty_text_field(settings, "area_unit");
+    if (unit) return *unit;
+    const auto system = api::nonempty_text_field(settings, "measurement_unit");
+    if (system && *system == "imperial") return "acres";
+  }
+  return "hectares";
+}
 
 ordered_json get_farm_settings(DatabaseService& service, const std::string& farm_id) {
   auto lease = service.getDatabase();

@@ -13,10 +13,14 @@ class DatabaseService;
 // The farm's settings row as stored (switches 1/0), or null when it has none.
 nlohmann::ordered_json get_farm_settings(DatabaseService& service, const std::string& farm_id);
 
-// INSERT OR REPLACE of all 26 columns. farm_id is unique, so this replaces any earlier row of
+// INSERT OR REPLACE of all 27 columns. farm_id is unique, so this replaces any earlier row of
 // the farm even under another id. Switches are stored 1/0; empty farm-type settings as NULL.
 // Throws std::invalid_argument when a field has the wrong type.
 void save_farm_settings(DatabaseService& service, const nlohmann::json& settings);
+
+// The unit farm totals of area are shown in: the record's area_unit, else hectares for a metric
+// farm and acres for an imperial one.
+std::string farm_area_unit(const nlohmann::json& settings);
 
 // Saves and returns a record of the defaults (switches true/false, farm-type settings null).
 nlohmann::ordered_json create_farm_settings(DatabaseService& service, const std::string& farm_id);

@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
+#include "data/units/units.h"
 
 namespace data {
 namespace {
@@ -215,7 +216,8 @@ AppliedChange apply_quantity_change(bridge::Connection& connection, const Quanti
   if (item.is_null()) throw std::runtime_error(kItemNotFound);
 
   const double previous = number_or_zero(item["quantity"]);
-  const double next = previous + change.quantity_change;
+  // Settled so that 0.1 + 0.2 - 0.3 leaves exactly 0, and the item reads out of stock.
+  const double next = units::settle(previous + change.quantity_change);
   if (next < 0) throw std::runtime_error(kNegativeQuantity);
 
   const std::string movement_type =

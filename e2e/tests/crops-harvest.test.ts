@@ -133,7 +133,7 @@ describe("crop records, harvest and processing", () => {
     const table = main().getByRole("table");
     await table.getByText("High: 31.5°").waitFor();
     await table.getByText("sunny").waitFor();
-    await table.getByText("$12.5").waitFor();
+    await table.getByText("$12.50").waitFor();
     await main().getByRole("textbox", { name: "Filter records" }).fill("cost");
     await table.getByText("High: 31.5°").waitFor({ state: "detached" });
     await main().getByRole("textbox", { name: "Filter records" }).fill("");

@@ -151,7 +151,8 @@ describe("dashboard", () => {
     ]);
     await recent.getByText("Due: No due date • Priority: High").first().waitFor();
     await recent.getByText("Due: 2030-05-01 • Priority: Medium").waitFor();
-    assert.match((await tile("Total Area").textContent()) ?? "", /3\.5 acres.*Also 3 hectares/);
+    // 3.5 acres and 3 hectares of active cycles, in the metric farm's hectares.
+    assert.equal(await tile("Total Area").locator("span").nth(1).textContent(), "4.42 ha");
     assert.equal(await tile("Active Crops").locator("span").nth(1).textContent(), "3");
     await main().getByText("You have 7 pending tasks remaining.").waitFor();
 

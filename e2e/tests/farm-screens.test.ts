@@ -240,7 +240,7 @@ describe("farm screens", () => {
     await finances.locator(".recharts-wrapper > svg").waitFor();
     const crops = main().getByRole("region", { name: "Crop Distribution" });
     await crops.getByText("Maize 100%").waitFor();
-    await crops.getByText("Current allocation of farm land by crop type, in acres").waitFor();
+    await crops.getByText("Current allocation of farm land by crop type, in hectares").waitFor();
     const activity = main()
       .getByRole("list", { name: "Recent activity" })
       .locator("li > span.flex-1");
@@ -332,7 +332,7 @@ describe("farm screens", () => {
     assert.equal(created.planting_schedule, null);
 
     await chooseOption(page, "Default Currency", "Custom Currency");
-    await page.getByPlaceholder("Enter custom currency code (e.g., NGN)").fill("NGN");
+    await page.getByPlaceholder("Enter custom currency code (e.g., NGN)").fill("FCFA");
     await page.getByRole("tab", { name: "Operations" }).click();
     await page.getByLabel("Break Duration (minutes)").fill("0");
     await page.getByLabel("Overtime Rate Multiplier").fill("");
@@ -364,7 +364,7 @@ describe("farm screens", () => {
       {
         id: created.id,
         created_at: created.created_at,
-        currency: "CUSTOM:NGN",
+        currency: "CUSTOM:FCFA",
         break_duration: 60,
         overtime_rate: 1.5,
         tax_rate: 0,
@@ -384,7 +384,7 @@ describe("farm screens", () => {
           document.querySelector(
             'input[placeholder^="Enter custom currency code"]',
           ) as HTMLInputElement
-        )?.value === "NGN",
+        )?.value === "FCFA",
     );
   });
 

@@ -33,14 +33,12 @@ export function parseDisplayDate(value: string | Date): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
-/** Today's date in the local calendar, YYYY-MM-DD. */
+/**
+ * Today in the person's local calendar, YYYY-MM-DD: the one "today" of the interface, for form
+ * defaults and every check that depends on the day (overdue, this month, new this month).
+ */
 export function todayLocal(now: Date = new Date()): string {
   return toCalendarDate(now);
-}
-
-/** Today's date in UTC, YYYY-MM-DD: a form's "today". */
-export function todayUtc(now: Date = new Date()): string {
-  return now.toISOString().slice(0, 10);
 }
 
 /** The current instant as 24-character ISO-8601 UTC text. */

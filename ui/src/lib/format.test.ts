@@ -3,7 +3,9 @@ import {
   currencySymbol,
   formatAmount,
   formatCurrency,
+  formatAreaTotal,
   formatDisplayDate,
+  formatQuantity,
   humanize,
 } from "./format";
 
@@ -26,6 +28,25 @@ describe("formatCurrency", () => {
     expect(formatCurrency(5)).toBe(formatCurrency(5, "GHS"));
     expect(formatCurrency(5, "")).toBe(formatCurrency(5, "GHS"));
     expect(formatCurrency(5, "GHS")).toMatch(/5\.00$/);
+  });
+});
+
+describe("figures without residue", () => {
+  it.each([
+    [3.3000000000000003, "acres", "3.3 acres"],
+    [0.1 + 0.2 - 0.3, "kg", "0 kg"],
+    [5.551115123125783e-17, "kg", "0 kg"],
+    [1234567.891234, undefined, "1,234,567.891"],
+    [-0.0001, "kg", "0 kg"],
+    [1e21, "kg", "1,000,000,000,000,000,000,000 kg"],
+  ] as const)("shows the quantity %s %s as %s", (value, unit, expected) => {
+    expect(formatQuantity(value, unit)).toBe(expected);
+  });
+
+  it("shows areas with two decimals and real currencies behind a custom code", () => {
+    expect(formatAreaTotal(12.3456, "ha")).toBe("12.35 ha");
+    expect(formatCurrency(1234.5, "CUSTOM:KES")).toBe("KES 1,234.50");
+    expect(formatCurrency(1234.5, "KES")).toBe("KES 1,234.50");
   });
 });
 

@@ -36,20 +36,82 @@ export function formatAmount(value: number | string | null | undefined): string 
 }
 
 /**
- * US-English currency text for a farm's currency setting. A user-typed code is stored as
- * "CUSTOM:XYZ" and shown as "XYZ 1,234.50"; so is any code the platform does not know.
+ * The one money format of the interface: US-English currency text for a farm's currency
+ * setting, two decimals with thousands separators. A user-typed code is stored as "CUSTOM:XYZ";
+ * when it names a currency the platform knows it is shown as that currency, otherwise as
+ * "XYZ 1,234.50" (so is any code the platform does not know). "CUSTOM:" never shows.
  */
 export function formatCurrency(
   value: number | string | null | undefined,
   currency: string | null | undefined = "GHS",
 ): string {
-  const code = (currency ?? "").trim() || "GHS";
-  if (code.startsWith(CUSTOM_PREFIX)) {
-    const custom = code.slice(CUSTOM_PREFIX.length).trim();
-    return custom ? `${custom} ${formatAmount(value)}` : formatAmount(value);
+  const code = currencyCode(currency);
+  if (!code) return formatAmount(value);
+  const format = isKnownCurrency(currency) ? currencyFormat(code.toUpperCase()) : null;
+  // A plain space after a code, as in the custom form, so a narrow card may wrap after it.
+  return format
+    ? format.format(finite(value)).replace(/\u00a0/g, " ")
+    : `${code} ${formatAmount(value)}`;
+}
+
+let platformCurrencies: Set<string> | null = null;
+
+/** A stored code the platform knows as a currency; a custom one only when it names a real one. */
+function isKnownCurrency(currency: string | null | undefined): boolean {
+  const stored = (currency ?? "").trim() || "GHS";
+  if (!stored.startsWith(CUSTOM_PREFIX)) return true;
+  if (!platformCurrencies) {
+    try {
+      platformCurrencies = new Set(Intl.supportedValuesOf("currency"));
+    } catch {
+      platformCurrencies = new Set();
+    }
   }
-  const format = currencyFormat(code);
-  return format ? format.format(finite(value)) : `${code} ${formatAmount(value)}`;
+  return platformCurrencies.has(currencyCode(stored).toUpperCase());
+}
+
+/**
+ * The money formatter with the choice of form: the symbol form of formatCurrency, or with
+ * `code: true` the code, a space and the amount ("GHS 1,234.50", "KES 1,234.50") where a screen
+ * shows codes. Two decimals and thousands separators either way.
+ */
+export function formatMoney(
+  value: number | string | null | undefined,
+  currency: string | null | undefined,
+  { code = false }: { code?: boolean } = {},
+): string {
+  if (!code) return formatCurrency(value, currency);
+  const text = currencyCode(currency);
+  return text ? `${text} ${formatAmount(value)}` : formatAmount(value);
+}
+
+/** The code of a currency setting as people read it: "CUSTOM:KES" -> "KES", "" -> "GHS". */
+export function currencyCode(currency: string | null | undefined): string {
+  const code = (currency ?? "").trim() || "GHS";
+  return code.startsWith(CUSTOM_PREFIX) ? code.slice(CUSTOM_PREFIX.length).trim() : code;
+}
+
+const quantityFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 3 });
+const areaFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
+
+/**
+ * The one quantity format: at most three decimals, thousands separators, never an exponent
+ * (3.3000000000000003 -> "3.3", 5.55e-17 -> "0"); with the unit after it when given.
+ */
+export function formatQuantity(
+  value: number | string | null | undefined,
+  unit?: string | null,
+): string {
+  const number = finite(value);
+  // "-0" would read as a loss where nothing is left.
+  const text = quantityFormat.format(number === 0 ? 0 : number).replace(/^-0$/, "0");
+  return unit ? `${text} ${unit}` : text;
+}
+
+/** An area total: at most two decimals ("12.35 ha"). */
+export function formatAreaTotal(value: number | string | null | undefined, unit: string): string {
+  const text = areaFormat.format(finite(value)).replace(/^-0$/, "0");
+  return unit ? `${text} ${unit}` : text;
 }
 
 const SYMBOLS: Record<string, string> = {
@@ -65,6 +127,20 @@ export function currencySymbol(currency: string | null | undefined): string {
   const code = currency ?? "";
   if (code.startsWith(CUSTOM_PREFIX)) return code.slice(CUSTOM_PREFIX.length);
   return SYMBOLS[code] ?? code;
+}
+
+const longDateFormat = new Intl.DateTimeFormat("en-US", {
+  weekday: "long",
+  month: "long",
+  day: "numeric",
+  year: "numeric",
+});
+
+/** "Monday, January 5, 2026": the long date of headings. */
+export function formatHeadingDate(value: string | Date | null | undefined): string {
+  if (value === null || value === undefined || value === "") return "";
+  const date = parseDisplayDate(value);
+  return date ? longDateFormat.format(date) : String(value);
 }
 
 const displayDateFormat = new Intl.DateTimeFormat("en-US", {

@@ -256,8 +256,9 @@ export const cropOperations = {
       notes,
     }),
   listCropRecords: (cycleId: string) => call<CropRecord[]>("listCropRecords", { cycleId }),
-  harvestCropCycle: (cycleId: string, harvestDate: string, actualYield: number) =>
-    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield }),
+  /** `unit` absent: the cycle's yield unit; another unit of its kind is converted into it. */
+  harvestCropCycle: (cycleId: string, harvestDate: string, actualYield: number, unit?: string) =>
+    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield, unit }),
   nextBatchNumber: (cycle: CropCycle, harvestDate: string) =>
     call<string>("nextBatchNumber", { cycle, harvestDate }),
   lookupCropTypeName: (cropTypeId: string) =>

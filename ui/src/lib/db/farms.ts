@@ -65,6 +65,8 @@ export interface FarmSettings {
   breeding_program: string | null;
   created_at: string;
   updated_at: string;
+  /** The unit farm area totals are shown in; null: hectares (metric) or acres (imperial). */
+  area_unit?: string | null;
 }
 
 export const farmOperations = {

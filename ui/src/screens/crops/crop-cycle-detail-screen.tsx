@@ -27,6 +27,7 @@ import { EditCropDialog } from "./edit-crop-dialog";
 import { EditCropTypeDialog } from "./edit-crop-type-dialog";
 import { RecordButtons } from "./record-buttons";
 import { daysSince, daysUntil, thousandsFormat } from "./record-logic";
+import { formatQuantity } from "@/lib/format";
 
 const DETAIL_STATUS_TONES: Record<string, Tone> = {
   planned: "grey",
@@ -160,7 +161,9 @@ export function CropCycleDetailScreen() {
 
       <div className="grid grid-cols-2 gap-4 @4xl:grid-cols-4">
         <Figure icon={MapPin} label="Area Planted">
-          {cycle.area_planted != null ? `${cycle.area_planted} ${cycle.area_unit}` : "Not set"}
+          {cycle.area_planted != null
+            ? formatQuantity(cycle.area_planted, cycle.area_unit)
+            : "Not set"}
         </Figure>
         <Figure
           icon={CalendarDays}
@@ -236,9 +239,7 @@ export function CropCycleDetailScreen() {
             {cycle.variety && <Info label="Variety">{cycle.variety}</Info>}
             <Info label="Status">{statusBadge}</Info>
             {cycle.area_planted != null && (
-              <Info label="Area">
-                {cycle.area_planted} {cycle.area_unit}
-              </Info>
+              <Info label="Area">{formatQuantity(cycle.area_planted, cycle.area_unit)}</Info>
             )}
             <Separator />
             <div className="grid gap-1">

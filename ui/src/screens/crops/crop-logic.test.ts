@@ -108,9 +108,14 @@ describe("cycle list", () => {
     expect(ids("", "all", "mature")).toEqual([]);
   });
 
-  it("adds areas as they stand under the first cycle's unit", () => {
-    expect(cycleStats(cycles)).toEqual({ total: 4, growing: 1, ready: 1, totalArea: "3.5 acres" });
-    expect(cycleStats([]).totalArea).toBe("0 acres");
+  it("converts every area into the farm's area unit and names unknown units apart", () => {
+    expect(cycleStats(cycles)).toEqual({ total: 4, growing: 1, ready: 1, totalArea: "2.01 ha" });
+    expect(cycleStats(cycles, "acres").totalArea).toBe("4.97 acres");
+    const odd = cycle({ id: "e", name: "Plot", area_planted: 3, area_unit: "beds" });
+    expect(cycleStats([...cycles, odd, odd], "acres").totalArea).toBe(
+      "4.97 acres + 2 plots of unknown unit",
+    );
+    expect(cycleStats([]).totalArea).toBe("0 ha");
   });
 
   it("counts days to go up to the harvest day, nothing on the day itself", () => {

@@ -1,6 +1,8 @@
 // The crops screen's arithmetic: pre-fills, filters, statistics and countdowns. No React here.
 import type { CropCycle, CropType } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
+import { formatAreaTotal } from "@/lib/format";
+import { areaUnitShort, convertUnit, settle, unitFamily, unknownPlots } from "@/lib/units";
 
 const DAY_MS = 86_400_000;
 
@@ -42,7 +44,7 @@ export interface StartCycleValues {
 }
 
 export function prefillCycle(cropType: CropType, now: Date = new Date()): StartCycleValues {
-  const plantingDate = todayUtc(now);
+  const plantingDate = todayLocal(now);
   return {
     cycle_name: `${cropType.name} - ${now.getFullYear()} ${seasonOf(now.getMonth())}`,
     planting_date: plantingDate,
@@ -107,21 +109,35 @@ export interface CycleStats {
   totalArea: string;
 }
 
-/** Areas are added as they stand, without unit conversion; the first cycle's unit is shown. */
-export function cycleStats(cycles: CropCycle[]): CycleStats {
-  const area = cycles.reduce((sum, cycle) => sum + (cycle.area_planted ?? 0), 0);
+/**
+ * Every cycle's area converted into the farm's area unit ("12.35 ha"); areas in no known area
+ * unit are never added but named apart ("+ 3 plots of unknown unit").
+ */
+export function cycleStats(cycles: CropCycle[], areaUnit = "hectares"): CycleStats {
+  let area = 0;
+  let unknown = 0;
+  for (const cycle of cycles) {
+    if (!cycle.area_planted) continue;
+    const converted =
+      unitFamily(cycle.area_unit) === "area"
+        ? convertUnit(cycle.area_planted, cycle.area_unit, areaUnit)
+        : null;
+    if (converted === null) unknown += 1;
+    else area += converted;
+  }
+  const total = formatAreaTotal(settle(area), areaUnitShort(areaUnit));
   return {
     total: cycles.length,
     growing: cycles.filter((cycle) => cycle.status === "growing").length,
     ready: cycles.filter((cycle) => cycle.status === "ready").length,
-    totalArea: `${area} ${cycles[0]?.area_unit ?? "acres"}`,
+    totalArea: unknown > 0 ? `${total} ${unknownPlots(unknown)}` : total,
   };
 }
 
-/** Whole days until a YYYY-MM-DD day (read as 00:00 UTC), rounded up. */
+/** Whole days until a YYYY-MM-DD day (from local midnight), rounded up. */
 export function daysToGo(day: string | null | undefined, now: Date = new Date()): number {
   if (!day) return 0;
-  const target = Date.parse(`${day}T00:00:00.000Z`);
+  const target = Date.parse(`${day}T00:00:00.000`);
   return Number.isNaN(target) ? 0 : Math.ceil((target - now.getTime()) / DAY_MS) || 0;
 }
 

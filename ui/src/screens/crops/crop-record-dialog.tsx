@@ -2,11 +2,10 @@ import { Loader2 } from "lucide-react";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type CropCycle, type RecordSettings } from "@/lib/db";
-import { parseCalendarDate, todayUtc } from "@/lib/dates";
+import { parseCalendarDate, todayLocal } from "@/lib/dates";
 import { failureText } from "@/lib/errors";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
-import { DatePicker } from "@/shell/components/date-picker";
 import {
   Dialog,
   DialogContent,
@@ -33,12 +32,14 @@ import {
   fieldLabel,
   fieldOptions,
   fieldStep,
+  fieldProblem,
   optionLabel,
   recordData,
   systemOf,
   type RecordValues,
 } from "./record-logic";
 import { recordTypeForm, type RecordField } from "./record-types";
+import { formatDisplayDate } from "@/lib/format";
 
 const DEFAULT_SETTINGS: RecordSettings = { measurement_unit: "metric", currency: "GHS" };
 
@@ -86,7 +87,7 @@ export function CropRecordDialog({
   const [ownOpen, setOwnOpen] = useState(false);
   const open = openProp ?? ownOpen;
   const setOpen = onOpenChange ?? setOwnOpen;
-  const [recordDate, setRecordDate] = useState(() => todayUtc());
+  const [recordDate, setRecordDate] = useState(() => todayLocal());
   const [values, setValues] = useState<RecordValues>(emptyRecordValues);
   const [notes, setNotes] = useState("");
   const [saving, setSaving] = useState(false);
@@ -115,7 +116,7 @@ export function CropRecordDialog({
       toast.success("Record saved successfully!", {
         description: `${form.title} has been recorded for ${name || "crop cycle"}.`,
       });
-      setRecordDate(todayUtc());
+      setRecordDate(todayLocal());
       setValues(emptyRecordValues());
       setNotes("");
       setOpen(false);
@@ -145,14 +146,14 @@ export function CropRecordDialog({
             <span className="font-medium">{name || "Crop Cycle"}</span>
             <Badge variant="outline">{cycle.status}</Badge>
             <span className="text-muted-foreground">
-              Planted: {planted ? planted.toLocaleDateString() : "Not set"}
+              Planted: {planted ? formatDisplayDate(planted) : "Not set"}
             </span>
           </div>
           <FormField label="Record Date *">
-            <DatePicker
-              value={recordDate}
-              onChange={setRecordDate}
-              placeholder="Select record date"
+            <Input
+              type="date"
+              value={recordDate ?? ""}
+              onChange={(event) => setRecordDate(event.target.value)}
               disabled={saving}
             />
           </FormField>
@@ -267,6 +268,8 @@ function RecordInput({
         disabled={disabled}
         onChange={(event) => {
           setText(event.target.value);
+          const typed = event.target.value === "" ? Number.NaN : Number(event.target.value);
+          event.target.setCustomValidity(fieldProblem(field, typed) ?? "");
           onChange(event.target.value);
         }}
       />

@@ -13,6 +13,7 @@ import { asListed, cycleStats, filterCycles, filtersActive } from "./crop-logic"
 import { STAGE_FILTERS, STATUS_FILTERS } from "./crop-options";
 import { CropTypeCards } from "./crop-type-cards";
 import { OptionSelect } from "./option-select";
+import { farmAreaUnit } from "@/lib/units";
 
 type CycleLoad = { state: "loading" } | { state: "loaded" } | { state: "failed"; error: string };
 
@@ -87,7 +88,17 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
     () => filterCycles(cycles, { search, status, stage }),
     [cycles, search, status, stage],
   );
-  const stats = useMemo(() => cycleStats(cycles), [cycles]);
+  const [areaUnit, setAreaUnit] = useState("hectares");
+  useEffect(() => {
+    let current = true;
+    db.getOrCreateFarmSettings(farmId)
+      .then((settings) => current && setAreaUnit(farmAreaUnit(settings)))
+      .catch((error: unknown) => console.error("Error loading farm settings:", error));
+    return () => {
+      current = false;
+    };
+  }, [farmId]);
+  const stats = useMemo(() => cycleStats(cycles, areaUnit), [cycles, areaUnit]);
 
   const replaceCycle = (cycle: CropCycle) =>
     setCycles((current) =>
@@ -202,7 +213,7 @@ function Stat({ label, value }: { label: string; value: string | number }) {
   return (
     <Card role="group" aria-label={label} className="gap-1 px-4 py-4">
       <p className="text-sm font-medium text-muted-foreground">{label}</p>
-      <p className="truncate text-2xl font-bold">{value}</p>
+      <p className="text-2xl font-bold break-words">{value}</p>
     </Card>
   );
 }

@@ -15,6 +15,7 @@ import {
   DialogTrigger,
 } from "@/shell/components/dialog";
 import { Spinner } from "@/shell/components/spinner";
+import { formatDisplayDate, formatQuantity } from "@/lib/format";
 
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
@@ -87,15 +88,13 @@ export function DeleteCropDialog({
             {cycle.area_planted ? (
               <>
                 <dt className="text-muted-foreground">Area:</dt>
-                <dd>
-                  {cycle.area_planted} {cycle.area_unit}
-                </dd>
+                <dd>{formatQuantity(cycle.area_planted, cycle.area_unit)}</dd>
               </>
             ) : null}
             {planted && (
               <>
                 <dt className="text-muted-foreground">Planted:</dt>
-                <dd>{planted.toLocaleDateString()}</dd>
+                <dd>{formatDisplayDate(planted)}</dd>
               </>
             )}
           </dl>

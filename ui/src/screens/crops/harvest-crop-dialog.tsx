@@ -3,11 +3,12 @@ import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type CropCycle, type HarvestData } from "@/lib/db";
 import { cn } from "@/lib/cn";
-import { parseCalendarDate, todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
+import { formatDisplayDate, formatQuantity } from "@/lib/format";
+import { canConvert, convertUnit } from "@/lib/units";
 import { failureText } from "@/lib/errors";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
-import { DatePicker } from "@/shell/components/date-picker";
 import {
   Dialog,
   DialogContent,
@@ -23,6 +24,16 @@ import { YIELD_UNITS, type Option } from "./crop-options";
 import { OptionSelect } from "./option-select";
 import { ProcessHarvestDialog } from "./process-harvest-dialog";
 import { compareYield, thousandsFormat } from "./record-logic";
+
+// Units a harvest may be weighed or counted in besides the cycle units.
+const EXTRA_HARVEST_UNITS: Option[] = [
+  { value: "g", label: "Grams" },
+  { value: "oz", label: "Ounces" },
+  { value: "liters", label: "Liters" },
+  { value: "gallons", label: "Gallons" },
+  { value: "pieces", label: "Pieces" },
+  { value: "dozen", label: "Dozen" },
+];
 
 const GRADES: Option[] = [
   { value: "excellent", label: "Excellent" },
@@ -40,7 +51,7 @@ interface HarvestForm {
 }
 
 const freshForm = (cycle: CropCycle): HarvestForm => ({
-  harvest_date: todayUtc(),
+  harvest_date: todayLocal(),
   quality_grade: "good",
   actual_yield: "",
   unit: cycle.yield_unit,
@@ -70,11 +81,24 @@ export function HarvestCropDialog({
 
   const actual = Number(form.actual_yield);
   const expected = cycle.yield_expected ?? 0;
+  // The harvest in the cycle's own unit: what is stored as the actual yield and compared.
+  const inCycleUnit = Number.isFinite(actual)
+    ? convertUnit(actual, form.unit, cycle.yield_unit)
+    : null;
   const comparison =
-    expected !== 0 && Number.isFinite(actual) && actual !== 0
-      ? compareYield(expected, actual, form.unit)
+    expected !== 0 && inCycleUnit !== null && actual !== 0
+      ? compareYield(expected, inCycleUnit, cycle.yield_unit)
       : null;
-  const planted = parseCalendarDate(cycle.planting_date);
+  // Only units the harvest can be compared in; the cycle's own unit first.
+  const unitOptions: Option[] = [
+    ...(YIELD_UNITS.some((option) => option.value === cycle.yield_unit)
+      ? []
+      : [{ value: cycle.yield_unit, label: cycle.yield_unit }]),
+    ...YIELD_UNITS,
+    ...EXTRA_HARVEST_UNITS.filter(
+      (option) => !YIELD_UNITS.some((known) => known.value === option.value),
+    ),
+  ].filter((option) => canConvert(option.value, cycle.yield_unit));
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -88,7 +112,7 @@ export function HarvestCropDialog({
     }
     setSaving(true);
     try {
-      const stored = await db.harvestCropCycle(cycle.id, form.harvest_date, actual);
+      const stored = await db.harvestCropCycle(cycle.id, form.harvest_date, actual, form.unit);
       toast.success("Crop harvested successfully!", {
         description: `${cycle.name ?? ""} has been marked as harvested. Now choose how to process it.`,
       });
@@ -141,9 +165,13 @@ export function HarvestCropDialog({
               </div>
               <Line label="Variety:">{cycle.variety || "Not specified"}</Line>
               <Line label="Area:">
-                {cycle.area_planted ?? "Not specified"} {cycle.area_unit}
+                {cycle.area_planted != null
+                  ? formatQuantity(cycle.area_planted, cycle.area_unit)
+                  : `Not specified ${cycle.area_unit ?? ""}`}
               </Line>
-              <Line label="Planted:">{planted ? planted.toLocaleDateString() : "Not set"}</Line>
+              <Line label="Planted:">
+                {cycle.planting_date ? formatDisplayDate(cycle.planting_date) : "Not set"}
+              </Line>
               <Line label="Expected Yield:">
                 {cycle.yield_expected != null
                   ? `${thousandsFormat.format(cycle.yield_expected)} ${cycle.yield_unit}`
@@ -152,10 +180,10 @@ export function HarvestCropDialog({
             </section>
             <div className="grid gap-4 sm:grid-cols-2">
               <FormField label="Harvest Date *">
-                <DatePicker
-                  value={form.harvest_date}
-                  onChange={(harvest_date) => set({ harvest_date })}
-                  placeholder="Select harvest date"
+                <Input
+                  type="date"
+                  value={form.harvest_date ?? ""}
+                  onChange={(event) => set({ harvest_date: event.target.value })}
                   disabled={saving}
                 />
               </FormField>
@@ -191,7 +219,7 @@ export function HarvestCropDialog({
                     className="w-32"
                     value={form.unit}
                     onChange={(unit) => set({ unit })}
-                    options={YIELD_UNITS}
+                    options={unitOptions}
                     disabled={saving}
                   />
                 </div>
@@ -208,6 +236,8 @@ export function HarvestCropDialog({
                   Expected: {thousandsFormat.format(expected)} {cycle.yield_unit}
                   <ArrowRight aria-label="→" className="size-4" />
                   Actual: {thousandsFormat.format(actual)} {form.unit}
+                  {form.unit !== cycle.yield_unit &&
+                    ` (${thousandsFormat.format(inCycleUnit ?? 0)} ${cycle.yield_unit})`}
                 </span>
                 <span
                   className={cn(

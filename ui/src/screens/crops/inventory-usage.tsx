@@ -12,7 +12,7 @@ import {
   SelectTrigger,
   SelectValue,
 } from "@/shell/components/select";
-import { humanize } from "@/lib/format";
+import { formatQuantity, humanize } from "@/lib/format";
 
 /** The stock fields the usage list shows. */
 export interface UsageItem {
@@ -77,7 +77,7 @@ export function InventoryUsage({
               <SelectItem
                 key={item.id}
                 value={item.id}
-                description={`${item.quantity} ${item.unit} available`}
+                description={`${formatQuantity(item.quantity, item.unit)} available`}
               >
                 {item.product_name}
               </SelectItem>
@@ -124,7 +124,7 @@ export function InventoryUsage({
               <div className="grid items-start gap-3 sm:grid-cols-2">
                 <FormField
                   label="Quantity to Use *"
-                  description={`Available: ${entry.item.quantity} ${entry.item.unit}`}
+                  description={`Available: ${formatQuantity(entry.item.quantity, entry.item.unit)}`}
                 >
                   {(control) => (
                     <div className="flex items-center gap-2">

@@ -4,7 +4,7 @@ import { toast } from "sonner";
 import { db, type CropCycle, type HarvestData, type RepackagingInput } from "@/lib/db";
 import { cn } from "@/lib/cn";
 import { failureText } from "@/lib/errors";
-import { currencySymbol } from "@/lib/format";
+import { currencySymbol, formatCurrency, formatQuantity } from "@/lib/format";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
 import {
@@ -20,7 +20,7 @@ import { Input } from "@/shell/components/input";
 import { Switch } from "@/shell/components/switch";
 import { Textarea } from "@/shell/components/textarea";
 import { useFarmStore } from "@/state/farm-store";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import {
   CLASSIFICATIONS,
   PACKAGE_UNITS,
@@ -74,7 +74,7 @@ export function harvestFromCycle(cycle: CropCycle): HarvestData {
     quantity: cycle.yield_actual ?? 0,
     unit: cycle.yield_unit,
     quality_grade: "good",
-    harvest_date: cycle.actual_harvest_date || todayUtc(),
+    harvest_date: cycle.actual_harvest_date || todayLocal(),
     notes: cycle.notes ?? "",
   };
 }
@@ -197,8 +197,8 @@ export function ProcessHarvestDialog({
       const item = result.inventoryItem;
       toast.success("Harvest processed successfully!", {
         description: run
-          ? `${harvest.quantity} ${harvest.unit} repackaged into ${item.quantity} ${item.unit} and added to inventory as ${chosen.title}`
-          : `${item.quantity} ${item.unit} of ${productName} added to inventory as ${chosen.title}`,
+          ? `${formatQuantity(harvest.quantity, harvest.unit)} repackaged into ${formatQuantity(item.quantity, item.unit)} and added to inventory as ${chosen.title}`
+          : `${formatQuantity(item.quantity, item.unit)} of ${productName} added to inventory as ${chosen.title}`,
       });
       onProcessed();
       onOpenChange(false);
@@ -232,9 +232,7 @@ export function ProcessHarvestDialog({
                 {cycle.name}
                 {cycle.variety ? ` (${cycle.variety})` : ""}
               </Summary>
-              <Summary label="Quantity">
-                {harvest.quantity} {harvest.unit}
-              </Summary>
+              <Summary label="Quantity">{formatQuantity(harvest.quantity, harvest.unit)}</Summary>
               <Summary label="Quality Grade">
                 {harvest.quality_grade ? (
                   <Badge variant="outline">{harvest.quality_grade}</Badge>
@@ -350,7 +348,8 @@ export function ProcessHarvestDialog({
                 <div>
                   <h4 className="text-sm font-medium">Repackaging Details</h4>
                   <p className="text-xs text-muted-foreground">
-                    Configure how you want to package your {harvest.quantity} {harvest.unit} harvest
+                    Configure how you want to package your{" "}
+                    {formatQuantity(harvest.quantity, harvest.unit)} harvest
                   </p>
                 </div>
                 <div className="grid gap-4 sm:grid-cols-2">
@@ -458,14 +457,25 @@ export function ProcessHarvestDialog({
                     className="grid gap-1 rounded-md bg-muted/50 p-3 text-sm"
                   >
                     <span className="font-medium">Repackaging Summary</span>
-                    <Row label="Total Packages:">{packages} packages</Row>
-                    <Row label="Package Size:">
-                      {size} {repack.package_unit} each
-                    </Row>
-                    <Row label="Total Packaging Cost:">
-                      {symbol}
-                      {(packages * numberOf(repack.packaging_cost_per_unit)).toFixed(2)}
-                    </Row>
+                    {packages === null ? (
+                      <span className="text-red-700 dark:text-red-400">
+                        A harvest in {harvest.unit} cannot be packed by {repack.package_unit}:
+                        choose a package unit of the same kind.
+                      </span>
+                    ) : (
+                      <>
+                        <Row label="Total Packages:">{formatQuantity(packages)} packages</Row>
+                        <Row label="Package Size:">
+                          {formatQuantity(size)} {repack.package_unit} each
+                        </Row>
+                        <Row label="Total Packaging Cost:">
+                          {formatCurrency(
+                            packages * numberOf(repack.packaging_cost_per_unit),
+                            currency,
+                          )}
+                        </Row>
+                      </>
+                    )}
                     <Row label="Unit Price:">Per package (not per {harvest.unit})</Row>
                   </div>
                 )}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { formatCurrency } from "@/lib/format";
 import {
   compareYield,
   daysSince,
@@ -6,6 +7,7 @@ import {
   emptyRecordValues,
   enterValue,
   fieldLabel,
+  fieldProblem,
   keyDataLines,
   optionLabel,
   packageCount,
@@ -58,9 +60,10 @@ describe("Key Data", () => {
     [
       "costs",
       { amount: 12.5, cost_type: "labor", ...meta, currency: "USD" },
-      ["Type: labor", "$12.5"],
+      ["Type: labor", "$12.50"],
     ],
-    ["costs", { amount: 3 }, ["₵3"]],
+    ["costs", { amount: 3 }, [formatCurrency(3, "GHS")]],
+    ["costs", { amount: 24000, currency: "CUSTOM:KES" }, ["KES 24,000.00"]],
     [
       "irrigation",
       { duration_minutes: 40, irrigation_method: "drip" },
@@ -86,6 +89,19 @@ describe("Key Data", () => {
   });
 });
 
+describe("record field limits", () => {
+  it("words range and whole-number problems as the host does", () => {
+    const humidity = recordTypeForm("weather")!.fields.find((f) => f.key === "humidity")!;
+    const leaves = recordTypeForm("growth")!.fields.find((f) => f.key === "leaf_count")!;
+    const rain = recordTypeForm("weather")!.fields.find((f) => f.key === "rainfall")!;
+    expect(fieldProblem(humidity, 101)).toBe("Humidity (%) must be between 0 and 100");
+    expect(fieldProblem(humidity, 55)).toBeNull();
+    expect(fieldProblem(leaves, 12.5)).toBe("Leaf Count must be a whole number");
+    expect(fieldProblem(rain, 12.25)).toBeNull();
+    expect(fieldProblem(leaves, Number.NaN)).toBeNull();
+  });
+});
+
 describe("harvest figures", () => {
   it.each([
     [100, 110, true, "+10 kg", "10.0"],
@@ -100,15 +116,19 @@ describe("harvest figures", () => {
     [2, "tons", 50, "kg", 40],
     [1, "tons", 5, "lbs", 440],
     [100, "kg", 3, "kg", 33],
-    [100, "kg", 5, "lbs", 20],
+    [100, "kg", 5, "lbs", 44],
     [10, "kg", 50, "kg", 0],
     [10, "kg", 0, "kg", 0],
+    [1.1, "tons", 1.1, "kg", 1000],
+    [1.9, "kg", 0.1, "kg", 19],
+    [0.3, "kg", 0.1, "kg", 3],
+    [3, "crates", 1, "kg", null],
   ])("%d %s into %d %s packages", (quantity, unit, size, packageUnit, count) => {
     expect(packageCount(quantity, unit, size, packageUnit)).toBe(count);
   });
 
-  it("counts days from and to UTC midnight", () => {
-    const now = new Date("2025-03-10T09:00:00Z");
+  it("counts days from and to local midnight", () => {
+    const now = new Date(2025, 2, 10, 9);
     expect(daysSince("2025-03-10", now)).toBe(1);
     expect(daysSince("2025-03-01", now)).toBe(10);
     expect(daysSince("2025-03-12", now)).toBe(-1);

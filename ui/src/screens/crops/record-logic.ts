@@ -7,6 +7,8 @@ import {
   type MeasurementSystem,
   type RecordField,
 } from "./record-types";
+import { formatCurrency } from "@/lib/format";
+import { settle, unitFactor, wholeCount } from "@/lib/units";
 
 const DAY_MS = 86_400_000;
 
@@ -76,6 +78,23 @@ export function fieldOptions(field: RecordField, system: MeasurementSystem): str
 export function fieldStep(field: RecordField, system: MeasurementSystem): number | undefined {
   if (field.input !== "number" || field.step === undefined) return undefined;
   return typeof field.step === "number" ? field.step : field.step[system];
+}
+
+/**
+ * What is wrong with a typed number for its field, in the words the host uses for the same
+ * check; null when it fits. Bounded fields keep their range; a field without a step takes whole
+ * numbers only.
+ */
+export function fieldProblem(field: RecordField, value: number): string | null {
+  if (field.input !== "number" || !Number.isFinite(value)) return null;
+  const { min, max } = field;
+  if (min !== undefined && max !== undefined && (value < min || value > max)) {
+    return `${field.label} must be between ${min} and ${max}`;
+  }
+  if (field.step === undefined && !Number.isInteger(value)) {
+    return `${field.label} must be a whole number`;
+  }
+  return null;
 }
 
 /** The form's values plus the order in which each key was first given a value since reset. */
@@ -159,14 +178,17 @@ const SUMMARY_LINES: Record<string, Line[]> = {
   ],
 };
 
-/** At most three "Key Data" lines, values shown raw; empty and zero values are left out. */
+/**
+ * At most three "Key Data" lines, values shown raw (money through the money formatter); empty
+ * and zero values are left out.
+ */
 export function keyDataLines(record: Pick<CropRecord, "record_type" | "data">): string[] {
   const data = record.data ?? {};
   const lines: string[] = [];
   if (record.record_type === "costs") {
     if (present(data.cost_type)) lines.push(`Type: ${data.cost_type}`);
     if (present(data.amount)) {
-      lines.push(`${recordCurrencySymbol(String(data.currency ?? "GHS"))}${data.amount}`);
+      lines.push(formatCurrency(Number(data.amount), String(data.currency ?? "GHS")));
     }
   } else if (SUMMARY_LINES[record.record_type]) {
     for (const [label, key, suffix = ""] of SUMMARY_LINES[record.record_type]) {
@@ -187,7 +209,8 @@ export function recordTypeLabel(type: string): { label: string; tone: string } {
   return { label: type.charAt(0).toUpperCase() + type.slice(1), tone: OTHER_TONE };
 }
 
-const thousands = new Intl.NumberFormat("en-US", { maximumFractionDigits: 20 });
+// Quantities show at most three decimals, as everywhere.
+const thousands = new Intl.NumberFormat("en-US", { maximumFractionDigits: 3 });
 
 export interface YieldComparison {
   above: boolean;
@@ -197,9 +220,9 @@ export interface YieldComparison {
   percentage: string;
 }
 
-/** Units are not compared or converted: the plain numbers are. */
+/** Both figures in the cycle's unit (`unit`); convert the harvest with `convertUnit` first. */
 export function compareYield(expected: number, actual: number, unit: string): YieldComparison {
-  const difference = actual - expected;
+  const difference = settle(actual - expected);
   const above = difference >= 0;
   return {
     above,
@@ -208,34 +231,31 @@ export function compareYield(expected: number, actual: number, unit: string): Yi
   };
 }
 
-export function conversionFactor(originalUnit: string, packageUnit: string): number {
-  if (originalUnit === "tons" && packageUnit === "kg") return 1000;
-  if (originalUnit === "tons" && packageUnit === "lbs") return 2204.62;
-  if (originalUnit === "kg" && packageUnit === "g") return 1000;
-  if (originalUnit === "lbs" && packageUnit === "oz") return 16;
-  return 1;
-}
-
-/** Whole packages of the package size in the harvest, after conversion. */
+/**
+ * Whole packages of the package size in the harvest, after conversion through the unit
+ * catalogue, counted as the host counts them; null when the units cannot be converted.
+ */
 export function packageCount(
   quantity: number,
   unit: string,
   packageSize: number,
   packageUnit: string,
-): number {
+): number | null {
+  const factor = unitFactor(unit, packageUnit);
+  if (factor === null) return null;
   if (!(packageSize > 0)) return 0;
-  return Math.floor((quantity * conversionFactor(unit, packageUnit)) / packageSize);
+  return wholeCount(quantity * factor, packageSize);
 }
 
-/** Whole days since a YYYY-MM-DD day began (UTC); 1 on that day itself after midnight. */
+/** Whole days since a YYYY-MM-DD day began (local time); 1 on that day itself after midnight. */
 export function daysSince(day: string, now: Date = new Date()): number {
-  return Math.ceil((now.getTime() - Date.parse(`${day}T00:00:00Z`)) / DAY_MS) || 0;
+  return Math.ceil((now.getTime() - Date.parse(`${day}T00:00:00`)) / DAY_MS) || 0;
 }
 
-/** Whole days until a YYYY-MM-DD day begins (UTC); 0 on that day itself, so it reads overdue. */
+/** Whole days until a YYYY-MM-DD day begins (local time); 0 on that day itself, so it reads overdue. */
 export function daysUntil(day: string, now: Date = new Date()): number {
   // `|| 0` keeps a negative zero out of the figures.
-  return Math.ceil((Date.parse(`${day}T00:00:00Z`) - now.getTime()) / DAY_MS) || 0;
+  return Math.ceil((Date.parse(`${day}T00:00:00`) - now.getTime()) / DAY_MS) || 0;
 }
 
 export { thousands as thousandsFormat };

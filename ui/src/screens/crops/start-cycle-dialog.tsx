@@ -5,7 +5,6 @@ import { db, type CropCycle, type CropType } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
-import { DatePicker } from "@/shell/components/date-picker";
 import {
   Dialog,
   DialogContent,
@@ -30,6 +29,7 @@ import {
 import { AREA_UNITS, YIELD_UNITS } from "./crop-options";
 import { InventoryUsage, type UsageEntry, type UsageItem } from "./inventory-usage";
 import { OptionSelect } from "./option-select";
+import { formatQuantity } from "@/lib/format";
 
 /** The first refusal of the form as the dialog checks it, or null. */
 function refusalOf(values: StartCycleValues, entries: UsageEntry[]): string | null {
@@ -39,7 +39,7 @@ function refusalOf(values: StartCycleValues, entries: UsageEntry[]): string | nu
     const quantity = numberOr0(quantityUsed);
     if (quantity <= 0) return `Please enter a valid quantity for ${item.product_name}`;
     if (quantity > item.quantity) {
-      return `Not enough ${item.product_name} in stock. Available: ${item.quantity} ${item.unit}`;
+      return `Not enough ${item.product_name} in stock. Available: ${formatQuantity(item.quantity, item.unit)}`;
     }
   }
   return null;
@@ -166,10 +166,10 @@ export function StartCycleDialog({
 
           <div className="grid items-start gap-4 sm:grid-cols-2">
             <FormField label="Planting Date *">
-              <DatePicker
-                value={values.planting_date}
-                onChange={setPlantingDate}
-                placeholder="Select planting date"
+              <Input
+                type="date"
+                value={values.planting_date ?? ""}
+                onChange={(event) => setPlantingDate(event.target.value)}
                 disabled={saving}
               />
             </FormField>
@@ -181,10 +181,10 @@ export function StartCycleDialog({
                   : undefined
               }
             >
-              <DatePicker
-                value={values.expected_harvest_date}
-                onChange={(day) => set({ expected_harvest_date: day })}
-                placeholder="Select expected harvest date"
+              <Input
+                type="date"
+                value={values.expected_harvest_date ?? ""}
+                onChange={(event) => set({ expected_harvest_date: event.target.value })}
                 disabled={saving}
               />
             </FormField>
@@ -195,7 +195,7 @@ export function StartCycleDialog({
                   <Input
                     {...control}
                     type="number"
-                    step={0.1}
+                    step="any"
                     min={0}
                     placeholder="0.0"
                     className="min-w-0 flex-1"
@@ -227,7 +227,7 @@ export function StartCycleDialog({
                   <Input
                     {...control}
                     type="number"
-                    step={0.1}
+                    step="any"
                     min={0}
                     placeholder="0.0"
                     className="min-w-0 flex-1"

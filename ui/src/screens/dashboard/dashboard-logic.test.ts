@@ -13,7 +13,7 @@ describe("dashboard presentation", () => {
     for (const other of ["low", "urgent", null]) expect(priorityClass(other)).toContain("green");
   });
 
-  it("shows the area in the most used unit and notes the others", () => {
+  it("shows the area in the farm's unit and names plots of unknown unit apart", () => {
     expect(areaTile(null)).toEqual({ value: "0", note: null });
     expect(
       areaTile({
@@ -21,10 +21,13 @@ describe("dashboard presentation", () => {
         area: 12.345,
         cycles: 3,
         others: [
-          { unit: "hectares", area: 1.5, cycles: 1 },
+          { unit: "beds", area: 1.5, cycles: 2 },
           { unit: "m²", area: 400, cycles: 1 },
         ],
       }),
-    ).toEqual({ value: "12.35 acres", note: "Also 1.5 hectares, 400 m²" });
+    ).toEqual({ value: "12.35 acres", note: "+ 3 plots of unknown unit" });
+    expect(areaTile({ unit: "hectares", area: 2.714, cycles: 3, others: [] }).value).toBe(
+      "2.71 ha",
+    );
   });
 });

@@ -1,6 +1,7 @@
 // Presentation rules of the dashboard, kept apart from the components so they can be tested.
 import type { ActiveArea, FarmSummary } from "@/lib/db";
 import { toCalendarDate } from "@/lib/dates";
+import { areaUnitShort, unknownPlots } from "@/lib/units";
 
 export const EMPTY_SUMMARY: FarmSummary = {
   workers: 0,
@@ -39,17 +40,20 @@ export function capitalizeFirst(text: string | null | undefined): string {
 
 const areaFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
 
-/** "12.5 acres". */
+/** "12.5 acres", "12.35 ha". */
 export function formatArea(area: number, unit: string): string {
-  return `${areaFormat.format(area)} ${unit}`;
+  return `${areaFormat.format(area)} ${areaUnitShort(unit)}`;
 }
 
-/** The "Total Area" tile: the most used unit's total, and a note of the other units. */
+/**
+ * The "Total Area" tile: every active cycle's area in the farm's area unit, and the plots whose
+ * unit is no known area unit named apart.
+ */
 export function areaTile(area: ActiveArea | null): { value: string; note: string | null } {
   if (!area) return { value: "0", note: null };
-  const others = area.others.map((other) => formatArea(other.area, other.unit));
+  const unknown = area.others.reduce((count, other) => count + other.cycles, 0);
   return {
     value: formatArea(area.area, area.unit),
-    note: others.length > 0 ? `Also ${others.join(", ")}` : null,
+    note: unknown > 0 ? unknownPlots(unknown) : null,
   };
 }

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type EquipmentRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -76,7 +76,7 @@ const formOf = (item: EquipmentRow | null): EquipmentForm =>
         status: "operational",
         condition: "good",
         location: "",
-        purchaseDate: todayUtc(),
+        purchaseDate: todayLocal(),
         purchasePrice: "",
         currentValue: "",
         lastMaintenance: "",

@@ -2,7 +2,7 @@ import { AlertTriangle, CheckCircle2, DollarSign, Plus, Tractor, Wrench } from "
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db, type EquipmentRow } from "@/lib/db";
-import { CUSTOM_PREFIX, formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
+import { currencyCode, formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
@@ -105,9 +105,7 @@ export function EquipmentScreen() {
 
   const open = (item: EquipmentRow | null) => setEditing({ item });
   const filtering = search !== "" || type !== "all" || status !== "all";
-  const currencyLabel = currency.startsWith(CUSTOM_PREFIX)
-    ? currency.slice(CUSTOM_PREFIX.length)
-    : currency;
+  const currencyLabel = currencyCode(currency);
   const dueCount = stats.due.length;
 
   return (

@@ -1,7 +1,7 @@
 import { useId, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type ExpenseRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { storedFlag } from "@/lib/stored-values";
 import { Button } from "@/shell/components/button";
 import {
@@ -51,7 +51,7 @@ const formOf = (expense: ExpenseRow | null): ExpenseForm =>
         description: "",
         category: "Seeds & Plants",
         amount: "",
-        date: todayUtc(),
+        date: todayLocal(),
         vendor: "",
         paymentMethod: "Credit Card",
         status: "paid",

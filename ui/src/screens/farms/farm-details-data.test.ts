@@ -77,7 +77,7 @@ describe("farm details figures", () => {
             { name: "Maize", area: 3 },
             { name: "Beans", area: 1.5 },
           ],
-          others: [{ unit: "hectares", area: 4, cycles: 1 }],
+          others: [{ unit: "beds", area: 4, cycles: 1 }],
         },
       }),
     );
@@ -87,7 +87,7 @@ describe("farm details figures", () => {
       ["Beans", 1.5],
     ]);
     expect(pie.description).toContain("in acres");
-    expect(pie.note).toBe("Not shown: 4 hectares (1 cycle)");
+    expect(pie.note).toBe("Not shown: + 1 plot of unknown unit");
   });
 
   it("words each kind of event", () => {

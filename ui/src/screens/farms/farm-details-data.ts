@@ -4,6 +4,7 @@
 import type { FarmDetailsFigures } from "@/lib/db";
 import { formatCurrency, humanize } from "@/lib/format";
 import { parseCalendarDate } from "@/lib/dates";
+import { unknownPlots } from "@/lib/units";
 
 export type ChartKind = "bar" | "line" | "pie";
 
@@ -127,6 +128,8 @@ function financesPanel(figures: FarmDetailsFigures): ChartPanel {
   };
 }
 
+const humanizeUnit = (unit: string) => unit.replaceAll("_", " ");
+
 function cropPanel(figures: FarmDetailsFigures): ChartPanel {
   const area = figures.cropArea;
   const others = area?.others ?? [];
@@ -134,7 +137,7 @@ function cropPanel(figures: FarmDetailsFigures): ChartPanel {
     id: "crop-distribution",
     title: "Crop Distribution",
     description: area
-      ? `Current allocation of farm land by crop type, in ${area.unit}`
+      ? `Current allocation of farm land by crop type, in ${humanizeUnit(area.unit)}`
       : "Current allocation of farm land by crop type",
     kind: "pie",
     data: pieRows((area?.slices ?? []).map((slice) => ({ name: slice.name, value: slice.area }))),
@@ -147,14 +150,7 @@ function cropPanel(figures: FarmDetailsFigures): ChartPanel {
         },
     note:
       others.length > 0
-        ? `Not shown: ${others
-            .map(
-              (other) =>
-                `${formatNumber(other.area)} ${other.unit} (${other.cycles} ${
-                  other.cycles === 1 ? "cycle" : "cycles"
-                })`,
-            )
-            .join(", ")}`
+        ? `Not shown: ${unknownPlots(others.reduce((count, other) => count + other.cycles, 0))}`
         : undefined,
   };
 }
@@ -225,12 +221,13 @@ function inventoryPanel(figures: FarmDetailsFigures): ChartPanel {
   return {
     id: "inventory-levels",
     title: "Inventory Levels",
-    description: "Current stock vs the maximum stock level of each item",
+    // Items are kept in different units, so each is drawn as a share of its own maximum.
+    description: "Current stock as a percentage of each item's maximum stock level",
     kind: "bar",
     data: figures.inventoryLevels.map((row) => ({
       item: row.unit ? `${row.item} (${row.unit})` : row.item,
-      current: row.current,
-      optimal: row.optimal,
+      current: row.optimal > 0 ? Math.round((row.current / row.optimal) * 1000) / 10 : 0,
+      optimal: 100,
     })),
     options: { xAxisKey: "item", bars: bars("current", "optimal") },
     empty:

@@ -53,13 +53,29 @@ describe("settingsChanges", () => {
 
 describe("formFromSettings", () => {
   it("reads custom values back into the custom option and its text", () => {
-    const form = formFromSettings({ currency: "CUSTOM:NGN", feeding_schedule: "CUSTOM:5 times" });
+    const form = formFromSettings({ currency: "CUSTOM:XYZ", feeding_schedule: "CUSTOM:5 times" });
     expect(form).toMatchObject({
       currency: "custom",
-      customCurrency: "NGN",
+      customCurrency: "XYZ",
       feedingSchedule: "custom",
       customFeedingSchedule: "5 times",
     });
+  });
+
+  it("reads a custom code that is a real currency as that currency", () => {
+    expect(formFromSettings({ currency: "CUSTOM:kes" })).toMatchObject({
+      currency: "KES",
+      customCurrency: "",
+    });
+  });
+
+  it("offers the farm's area unit, from its measurement system when unset", () => {
+    expect(formFromSettings({ measurement_unit: "imperial" }).areaUnit).toBe("acres");
+    expect(formFromSettings({ measurement_unit: "metric" }).areaUnit).toBe("hectares");
+    expect(formFromSettings({ area_unit: "sq_m", measurement_unit: "imperial" }).areaUnit).toBe(
+      "sq_m",
+    );
+    expect(settingsChanges({ ...INITIAL_FORM, areaUnit: "acres" }, "crop").area_unit).toBe("acres");
   });
 
   it("fills empty farm-type settings with their defaults and numbers as text", () => {

@@ -2,17 +2,20 @@
 // form becomes the change record sent to updateFarmSettings.
 import { CUSTOM_PREFIX } from "@/lib/format";
 import { storedFlags, storedText as text } from "@/lib/stored-values";
+import { currencyOptions, isPlatformCurrency } from "@/lib/currencies";
 import { TIMEZONE_OPTIONS } from "@/lib/timezones";
+import { AREA_UNIT_CHOICES, farmAreaUnit } from "@/lib/units";
 import type { Option, SwitchOption } from "@/shell/components/settings-controls";
 
 export const CURRENCY_OPTIONS: Option[] = [
-  { value: "GHS", label: "GHS - Ghanaian Cedi" },
-  { value: "USD", label: "USD - US Dollar" },
-  { value: "EUR", label: "EUR - Euro" },
-  { value: "GBP", label: "GBP - British Pound" },
-  { value: "CAD", label: "CAD - Canadian Dollar" },
+  ...currencyOptions(),
   { value: "custom", label: "Custom Currency" },
 ];
+
+export const AREA_UNIT_OPTIONS: Option[] = AREA_UNIT_CHOICES.map(({ value, label }) => ({
+  value,
+  label,
+}));
 
 export const MEASUREMENT_OPTIONS: Option[] = [
   { value: "metric", label: "Metric (kg, m, L)" },
@@ -108,6 +111,7 @@ export interface FarmSettingsForm {
   currency: string;
   customCurrency: string;
   measurementUnit: string;
+  areaUnit: string;
   timezone: string;
   language: string;
   fiscalYearStart: string;
@@ -136,6 +140,8 @@ export type SettingField =
       label: string;
       options: Option[];
       custom?: { key: TextKey; label: string; placeholder: string };
+      /** Long lists get a search box that narrows the choices. */
+      searchable?: boolean;
     }
   | {
       kind: "input";
@@ -152,6 +158,7 @@ export const GENERAL_FIELDS: SettingField[] = [
     key: "currency",
     label: "Default Currency",
     options: CURRENCY_OPTIONS,
+    searchable: true,
     custom: {
       key: "customCurrency",
       label: "Custom currency code",
@@ -164,7 +171,14 @@ export const GENERAL_FIELDS: SettingField[] = [
     label: "Measurement Units",
     options: MEASUREMENT_OPTIONS,
   },
-  { kind: "choice", key: "timezone", label: "Timezone", options: TIMEZONE_OPTIONS },
+  { kind: "choice", key: "areaUnit", label: "Area Unit", options: AREA_UNIT_OPTIONS },
+  {
+    kind: "choice",
+    key: "timezone",
+    label: "Timezone",
+    options: TIMEZONE_OPTIONS,
+    searchable: true,
+  },
   { kind: "choice", key: "language", label: "Language", options: LANGUAGE_OPTIONS },
   {
     kind: "choice",
@@ -247,6 +261,7 @@ export const INITIAL_FORM: FarmSettingsForm = {
   currency: "GHS",
   customCurrency: "",
   measurementUnit: "metric",
+  areaUnit: "hectares",
   timezone: "UTC",
   language: "en",
   fiscalYearStart: "january",
@@ -282,13 +297,23 @@ function splitCustom(stored: string): { choice: string; custom: string } | null 
 
 export function formFromSettings(record: SettingsRecord): FarmSettingsForm {
   const currency = text(record.currency, INITIAL_FORM.currency);
-  const customCurrency = splitCustom(currency);
+  // A custom code that names a real currency is that currency.
+  const split = splitCustom(currency);
+  const customCurrency = split && isPlatformCurrency(split.custom) ? null : split;
   const feeding = text(record.feeding_schedule, INITIAL_FORM.feedingSchedule);
   const customFeeding = splitCustom(feeding);
   return {
-    currency: customCurrency ? customCurrency.choice : currency,
+    currency: customCurrency
+      ? customCurrency.choice
+      : split
+        ? split.custom.trim().toUpperCase()
+        : currency,
     customCurrency: customCurrency ? customCurrency.custom : "",
     measurementUnit: text(record.measurement_unit, INITIAL_FORM.measurementUnit),
+    areaUnit: farmAreaUnit({
+      area_unit: typeof record.area_unit === "string" ? record.area_unit : null,
+      measurement_unit: text(record.measurement_unit, INITIAL_FORM.measurementUnit),
+    }),
     timezone: text(record.timezone, INITIAL_FORM.timezone),
     language: text(record.language, INITIAL_FORM.language),
     fiscalYearStart: text(record.fiscal_year_start, INITIAL_FORM.fiscalYearStart),
@@ -321,6 +346,7 @@ export function settingsChanges(form: FarmSettingsForm, farmType: string): Setti
   const changes: SettingsRecord = {
     currency: form.currency === "custom" ? CUSTOM_PREFIX + form.customCurrency : form.currency,
     measurement_unit: form.measurementUnit,
+    area_unit: form.areaUnit,
     timezone: form.timezone,
     language: form.language,
     fiscal_year_start: form.fiscalYearStart,

@@ -35,6 +35,7 @@ import {
 import { FarmNotice, useRouteFarm } from "./farm-route";
 import { FarmTypeBadge } from "./farm-info";
 import { canManage } from "./farm-text";
+import { timezoneOptionsWith } from "@/lib/timezones";
 
 export function FarmSettingsScreen() {
   const { farm, missing } = useRouteFarm();
@@ -244,8 +245,9 @@ function SettingFields({
             key={field.key}
             label={field.label}
             value={form[field.key]}
-            options={field.options}
+            options={field.key === "timezone" ? timezoneOptionsWith(form.timezone) : field.options}
             onChange={set(field.key)}
+            searchable={field.searchable}
           >
             {custom && (
               <Input

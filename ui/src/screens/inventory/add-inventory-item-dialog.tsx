@@ -30,6 +30,7 @@ import {
 } from "./item-form";
 import { readNumber } from "./stock-rules";
 import { currencyOf, useFarmSettings } from "./use-farm-settings";
+import { formatQuantity } from "@/lib/format";
 
 const optionalText = (text: string) => text.trim() || undefined;
 
@@ -103,7 +104,7 @@ export function AddInventoryItemDialog({ trigger, onItemAdded }: AddInventoryIte
     try {
       const stored = await db.createInventoryItem(farm.id, itemFrom(values, quantity));
       toast.success("Inventory item added successfully!", {
-        description: `${quantity} ${values.unit} of ${values.productName} added to inventory`,
+        description: `${formatQuantity(quantity, values.unit)} of ${values.productName} added to inventory`,
       });
       setValues(emptyItemForm(defaultUnit));
       setOpen(false);

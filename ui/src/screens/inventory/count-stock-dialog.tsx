@@ -16,6 +16,7 @@ import { Spinner } from "@/shell/components/spinner";
 import { unitLabel } from "./inventory-options";
 import { NumberInput } from "./item-form";
 import { readNumber } from "./stock-rules";
+import { formatQuantity } from "@/lib/format";
 
 export interface CountStockDialogProps {
   item: InventoryRow;
@@ -84,7 +85,7 @@ export function CountStockDialog({ item, open, onOpenChange, onCounted }: CountS
             <DialogTitle>Count Stock</DialogTitle>
             <DialogDescription>
               Enter the quantity of {item.product_name} you counted. The record shows{" "}
-              {item.quantity} {item.unit}; any difference is saved as an adjustment.
+              {formatQuantity(item.quantity, item.unit)}; any difference is saved as an adjustment.
             </DialogDescription>
           </DialogHeader>
           <FormField label="Counted Quantity *" error={error}>

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { toast } from "sonner";
 import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
-import { formatCurrency } from "@/lib/format";
+import { formatCurrency, formatQuantity } from "@/lib/format";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -68,9 +68,7 @@ export function DeleteItemDialog({
           <ul className="mt-1">
             <li>• Item details and information</li>
             <li>• All inventory movement history</li>
-            <li>
-              • Current stock quantity ({item.quantity} {item.unit})
-            </li>
+            <li>• Current stock quantity ({formatQuantity(item.quantity, item.unit)})</li>
             <li>• Total value ({formatCurrency(item.total_value ?? 0, currency)})</li>
           </ul>
         </div>

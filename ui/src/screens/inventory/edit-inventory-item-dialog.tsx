@@ -1,7 +1,7 @@
 import { useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type Changes, type InventoryRow } from "@/lib/db";
-import { nowIso, todayUtc } from "@/lib/dates";
+import { nowIso, todayLocal } from "@/lib/dates";
 import { failureText } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
@@ -50,7 +50,7 @@ function valuesOf(item: InventoryRow): ItemFormValues {
     packagingType: item.packaging_type || "bulk",
     batchLotNumber: item.batch_lot_number ?? "",
     supplier: item.supplier ?? "",
-    purchaseDate: item.purchase_date || todayUtc(),
+    purchaseDate: item.purchase_date || todayLocal(),
     expiryDate: item.expiry_date ?? "",
     notes: item.notes ?? "",
   };

@@ -2,7 +2,7 @@ import { Eye, MoreVertical, Pencil, RotateCcw, Trash2, TriangleAlert } from "luc
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import type { InventoryRow } from "@/lib/db";
-import { formatCurrency, formatDisplayDate } from "@/lib/format";
+import { formatCurrency, formatDisplayDate, formatQuantity } from "@/lib/format";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/shell/components/card";
 import {
@@ -80,7 +80,8 @@ export function InventoryItemCard({
           <div className="flex justify-between gap-2">
             <span className="text-muted-foreground">Stock Level</span>
             <span className="font-medium">
-              {item.quantity} / {item.max_stock_level ?? 0} {item.unit}
+              {formatQuantity(item.quantity)} /{" "}
+              {formatQuantity(item.max_stock_level ?? 0, item.unit)}
             </span>
           </div>
           <StockLevelBar item={item} />

@@ -12,7 +12,13 @@ import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type React
 import { Link, useNavigate, useParams } from "react-router";
 import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
-import { formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
+import {
+  currencyCode,
+  formatCurrency,
+  formatDisplayDate,
+  formatQuantity,
+  humanize,
+} from "@/lib/format";
 import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
@@ -263,13 +269,11 @@ export function InventoryItemScreen() {
 
       <section aria-label="Item summary" className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
         <SummaryCard title="Status">{humanize(item.status)}</SummaryCard>
-        <SummaryCard title="Current Stock">
-          {item.quantity} {item.unit}
-        </SummaryCard>
-        <SummaryCard title={`Unit Cost (${currency})`}>
+        <SummaryCard title="Current Stock">{formatQuantity(item.quantity, item.unit)}</SummaryCard>
+        <SummaryCard title={`Unit Cost (${currencyCode(currency)})`}>
           {plainNumber.format(item.unit_cost ?? 0)}
         </SummaryCard>
-        <SummaryCard title={`Total Value (${currency})`}>
+        <SummaryCard title={`Total Value (${currencyCode(currency)})`}>
           {plainNumber.format(item.total_value ?? 0)}
         </SummaryCard>
       </section>
@@ -284,9 +288,7 @@ export function InventoryItemScreen() {
             <span>
               Minimum: {minimum} {item.unit}
             </span>
-            <span className="font-medium">
-              Current: {item.quantity} {item.unit}
-            </span>
+            <span className="font-medium">Current: {formatQuantity(item.quantity, item.unit)}</span>
             <span>
               Maximum: {item.max_stock_level ?? 0} {item.unit}
             </span>

@@ -8,9 +8,10 @@ import {
 } from "lucide-react";
 import { useMemo } from "react";
 import type { InventoryRow } from "@/lib/db";
-import { formatAmount, humanize } from "@/lib/format";
+import { currencyCode, formatAmount, formatQuantity, humanize } from "@/lib/format";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { isLowOrOut, type InventoryStats } from "./stock-rules";
+import { cn } from "@/lib/cn";
 
 function StatCard({
   title,
@@ -26,7 +27,14 @@ function StatCard({
       <CardContent className="flex items-center justify-between gap-3 px-4">
         <div className="min-w-0">
           <p className="truncate text-sm text-muted-foreground">{title}</p>
-          <p className="truncate text-2xl font-bold" title={value}>
+          {/* Never cut: a long amount wraps after its code rather than losing digits. */}
+          <p
+            className={cn(
+              "font-bold leading-tight tabular-nums break-words",
+              value.length > 11 ? "text-xl" : "text-2xl",
+            )}
+            title={value}
+          >
             {value}
           </p>
         </div>
@@ -47,7 +55,7 @@ export function InventoryStatCards({
     <section aria-label="Inventory figures" className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
       <StatCard title="Total Items" value={String(stats.totalItems)} icon={Package} />
       <StatCard
-        title={`Total Value (${currency})`}
+        title={`Total Value (${currencyCode(currency)})`}
         value={formatAmount(stats.totalValue)}
         icon={DollarSign}
       />
@@ -82,7 +90,7 @@ export function StockAlerts({ items }: { items: InventoryRow[] }) {
             <li key={item.id} className="flex flex-wrap items-center justify-between gap-x-3">
               <span className="min-w-0 truncate font-medium">{item.product_name}</span>
               <span className="text-muted-foreground">
-                {humanize(item.status)} · {item.quantity} {item.unit} remaining
+                {humanize(item.status)} · {formatQuantity(item.quantity, item.unit)} remaining
               </span>
             </li>
           ))}

@@ -1,7 +1,7 @@
 // The fields the add and edit dialogs share, with the form's values kept as typed text.
 import type { ReactNode } from "react";
-import { todayUtc } from "@/lib/dates";
-import { currencySymbol, formatCurrency } from "@/lib/format";
+import { todayLocal } from "@/lib/dates";
+import { currencyCode, formatCurrency, formatQuantity } from "@/lib/format";
 import { DatePicker } from "@/shell/components/date-picker";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
@@ -63,7 +63,7 @@ export function emptyItemForm(unit: string): ItemFormValues {
     packagingType: "bulk",
     batchLotNumber: "",
     supplier: "",
-    purchaseDate: todayUtc(),
+    purchaseDate: todayLocal(),
     expiryDate: "",
     notes: "",
   };
@@ -278,7 +278,7 @@ export function QuantityAndPricing({
             </WithUnit>
           )}
         </FormField>
-        <FormField label={`Unit Cost (${currency})`}>
+        <FormField label={`Unit Cost (${currencyCode(currency)})`}>
           <NumberInput
             value={values.unitCost}
             step="0.01"
@@ -311,8 +311,7 @@ export function QuantityAndPricing({
             <span className="font-semibold">{formatCurrency(quantity * cost, currency)}</span>
           </div>
           <p className="text-xs text-muted-foreground">
-            {quantity} {values.unit} × {currencySymbol(currency)}
-            {cost}
+            {formatQuantity(quantity, values.unit)} × {formatCurrency(cost, currency)}
           </p>
         </div>
       )}

@@ -17,6 +17,7 @@ import { Spinner } from "@/shell/components/spinner";
 import { unitLabel } from "./inventory-options";
 import { NumberInput } from "./item-form";
 import { readNumber } from "./stock-rules";
+import { currencyCode, formatQuantity } from "@/lib/format";
 
 interface ReceiveForm {
   quantity: string;
@@ -87,7 +88,7 @@ export function ReceiveStockDialog({
         form.reason.trim() || "Restock",
       );
       toast.success("Stock received successfully!", {
-        description: `${quantity} ${item.unit} of ${item.product_name} added to inventory`,
+        description: `${formatQuantity(quantity, item.unit)} of ${item.product_name} added to inventory`,
       });
       setSaving(false);
       onOpenChange(false);
@@ -106,8 +107,8 @@ export function ReceiveStockDialog({
           <DialogHeader>
             <DialogTitle>Receive Stock</DialogTitle>
             <DialogDescription>
-              Add a delivery of {item.product_name} to stock. Current stock: {item.quantity}{" "}
-              {item.unit}.
+              Add a delivery of {item.product_name} to stock. Current stock:{" "}
+              {formatQuantity(item.quantity, item.unit)}.
             </DialogDescription>
           </DialogHeader>
           <FormField label="Quantity Received *" error={error}>
@@ -127,7 +128,7 @@ export function ReceiveStockDialog({
               </div>
             )}
           </FormField>
-          <FormField label={`Unit Cost (${currency})`}>
+          <FormField label={`Unit Cost (${currencyCode(currency)})`}>
             <NumberInput
               value={form.unitCost}
               step="0.01"

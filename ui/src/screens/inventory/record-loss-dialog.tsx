@@ -2,9 +2,9 @@ import { TriangleAlert } from "lucide-react";
 import { useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type InventoryRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { failureText } from "@/lib/errors";
-import { currencySymbol, formatCurrency } from "@/lib/format";
+import { currencySymbol, formatCurrency, formatQuantity } from "@/lib/format";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -35,7 +35,7 @@ interface LossForm {
 
 const freshForm = (item: InventoryRow): LossForm => ({
   lossType: "damage",
-  dateOccurred: todayUtc(),
+  dateOccurred: todayLocal(),
   quantityLost: "",
   estimatedValue: "",
   location: item.location ?? "",
@@ -97,7 +97,7 @@ export function RecordLossDialog({
     }
     if (lost > item.quantity) {
       toast.error(
-        `Cannot record loss of ${lost} ${item.unit}. Only ${item.quantity} ${item.unit} available.`,
+        `Cannot record loss of ${formatQuantity(lost, item.unit)}. Only ${formatQuantity(item.quantity, item.unit)} available.`,
       );
       return;
     }
@@ -149,9 +149,7 @@ export function RecordLossDialog({
           <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 rounded-md border bg-muted/40 p-3 text-sm">
             <dt className="col-span-2 font-semibold break-words">{item.product_name}</dt>
             <dt className="text-muted-foreground">Current Stock:</dt>
-            <dd>
-              {item.quantity} {item.unit}
-            </dd>
+            <dd>{formatQuantity(item.quantity, item.unit)}</dd>
             <dt className="text-muted-foreground">Unit Cost:</dt>
             <dd>{formatCurrency(cost, currency)}</dd>
             <dt className="text-muted-foreground">Location:</dt>
@@ -172,14 +170,14 @@ export function RecordLossDialog({
               <Input
                 type="date"
                 value={form.dateOccurred}
-                max={todayUtc()}
+                max={todayLocal()}
                 disabled={recording}
                 onChange={(event) => set("dateOccurred", event.target.value)}
               />
             </FormField>
             <FormField
               label="Quantity Lost *"
-              description={`Available: ${item.quantity} ${item.unit}`}
+              description={`Available: ${formatQuantity(item.quantity, item.unit)}`}
             >
               {(control) => (
                 <div className="flex gap-2">
@@ -202,7 +200,7 @@ export function RecordLossDialog({
               label="Estimated Value Lost"
               description={
                 lost !== 0
-                  ? `Auto-calculated: ${lost} × ${symbol}${cost.toFixed(2)} = ${symbol}${(lost * cost).toFixed(2)}`
+                  ? `Auto-calculated: ${formatQuantity(lost)} × ${formatCurrency(cost, currency)} = ${formatCurrency(lost * cost, currency)}`
                   : undefined
               }
             >
@@ -256,13 +254,9 @@ export function RecordLossDialog({
               <h4 className="mb-2 font-semibold text-red-800 dark:text-red-300">Impact Summary</h4>
               <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1">
                 <dt className="text-muted-foreground">Quantity Lost:</dt>
-                <dd>
-                  {lost} {item.unit}
-                </dd>
+                <dd>{formatQuantity(lost, item.unit)}</dd>
                 <dt className="text-muted-foreground">Remaining Stock:</dt>
-                <dd>
-                  {remaining.toFixed(1)} {item.unit}
-                </dd>
+                <dd>{formatQuantity(remaining, item.unit)}</dd>
                 <dt className="text-muted-foreground">Value Lost:</dt>
                 <dd>{formatCurrency(lost * cost, currency)}</dd>
                 <dt className="text-muted-foreground">New Status:</dt>

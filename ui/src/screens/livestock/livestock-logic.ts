@@ -2,17 +2,17 @@
 // date, and the form's text turned into a stored record and back. The host filters the list and
 // counts the statistic cards.
 import type { LivestockRecord, LivestockRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { NO_PRODUCTION, NOT_BREEDING } from "./livestock-options";
 
 const DAY_MS = 86_400_000;
 export const CHECKUP_WINDOW_DAYS = 7;
 export const ALL = "all";
 
-/** Whole days from now to the start (00:00 UTC) of a YYYY-MM-DD day, rounded up; null if unreadable. */
+/** Whole days from now to the start (local midnight) of a YYYY-MM-DD day, rounded up; null if unreadable. */
 export function daysUntil(day: string | null | undefined, now: number = Date.now()): number | null {
   if (!day) return null;
-  const start = Date.parse(`${day.slice(0, 10)}T00:00:00Z`);
+  const start = Date.parse(`${day.slice(0, 10)}T00:00:00`);
   // `|| 0` turns the -0 of today's date into 0, which reads well on a card.
   return Number.isNaN(start) ? null : Math.ceil((start - now) / DAY_MS) || 0;
 }
@@ -25,7 +25,7 @@ export function ageText(
   const match = /^(\d{4})-(\d{2})/.exec(birthDate ?? "");
   if (!match) return null;
   const months =
-    (now.getUTCFullYear() - Number(match[1])) * 12 + (now.getUTCMonth() + 1 - Number(match[2]));
+    (now.getFullYear() - Number(match[1])) * 12 + (now.getMonth() + 1 - Number(match[2]));
   if (months < 1) return "Less than a month";
   if (months < 12) return `${months} months`;
   const years = Math.floor(months / 12);
@@ -90,7 +90,7 @@ export function freshForm(now: Date = new Date()): AnimalForm {
     breed: "",
     gender: "female",
     birth_date: "",
-    acquisition_date: todayUtc(now),
+    acquisition_date: todayLocal(now),
     acquisition_type: "purchased",
     weight: "",
     weight_unit: "kg",

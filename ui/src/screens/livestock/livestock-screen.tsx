@@ -12,7 +12,7 @@ import {
 import { useCallback, useMemo, useState } from "react";
 import { toast } from "sonner";
 import { db, type LivestockRow, type LivestockSummary } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
@@ -91,7 +91,7 @@ function LivestockRegister({ farm }: { farm: Farm }) {
   // counts from the day the cards count their days from, taken when each page is read.
   const fetchPage = useCallback(
     async (offset: number, limit: number) => {
-      const query = { search, type: typeFilter, health: healthFilter, today: todayUtc() };
+      const query = { search, type: typeFilter, health: healthFilter, today: todayLocal() };
       try {
         return await db.listLivestockPage(farm.id, query, offset, limit);
       } catch (error) {

@@ -1,6 +1,6 @@
 import type { SaleRow } from "@/lib/db";
 import { parseCalendarDate } from "@/lib/dates";
-import { humanize } from "@/lib/format";
+import { formatDisplayDate, formatQuantity, humanize } from "@/lib/format";
 import { invoiceNumber, money, saleAmount } from "./sale-rules";
 
 export interface InvoiceFarm {
@@ -10,7 +10,7 @@ export interface InvoiceFarm {
 
 /** The stored calendar day in the reader's date format. */
 export function saleDate(day: string): string {
-  return parseCalendarDate(day)?.toLocaleDateString() ?? day;
+  return parseCalendarDate(day) ? formatDisplayDate(day) : day;
 }
 
 /** One sale as a customer invoice; the same markup is shown in the dialog and printed. */
@@ -77,7 +77,7 @@ export function InvoiceView({
                 </p>
               </td>
               <td className="py-2 pr-3 text-right whitespace-nowrap">
-                {sale.quantity} {sale.unit}
+                {formatQuantity(sale.quantity, sale.unit)}
               </td>
               <td className="py-2 pr-3 text-right whitespace-nowrap">{amount(sale.unit_price)}</td>
               <td className="py-2 text-right whitespace-nowrap">{amount(sale.total_value)}</td>

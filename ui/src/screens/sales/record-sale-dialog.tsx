@@ -1,7 +1,7 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type InventoryRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -18,6 +18,7 @@ import { Spinner } from "@/shell/components/spinner";
 import { Textarea } from "@/shell/components/textarea";
 import { useFarmStore } from "@/state/farm-store";
 import { PAYMENT_METHODS, PAYMENT_TERMS, currencyCode, estimatedTotal, money } from "./sale-rules";
+import { formatQuantity } from "@/lib/format";
 
 interface SaleForm {
   productId: string;
@@ -36,7 +37,7 @@ interface SaleForm {
 
 const freshForm = (): SaleForm => ({
   productId: "",
-  saleDate: todayUtc(),
+  saleDate: todayLocal(),
   quantity: "",
   unitPrice: "",
   customerName: "",
@@ -114,7 +115,9 @@ export function RecordSaleDialog({ open, onOpenChange, onSaleRecorded }: RecordS
       return;
     }
     if (quantity > product.quantity) {
-      toast.error(`Insufficient stock. Only ${product.quantity} ${product.unit} available.`);
+      toast.error(
+        `Insufficient stock. Only ${formatQuantity(product.quantity, product.unit)} available.`,
+      );
       return;
     }
     const unitPrice = parseFloat(form.unitPrice);
@@ -190,7 +193,7 @@ export function RecordSaleDialog({ open, onOpenChange, onSaleRecorded }: RecordS
               disabled={recording}
               options={items.map((item) => ({
                 value: item.id,
-                label: `${item.product_name} (${item.quantity} ${item.unit} available)`,
+                label: `${item.product_name} (${formatQuantity(item.quantity, item.unit)} available)`,
               }))}
               onChange={chooseProduct}
             />

@@ -38,6 +38,7 @@ describe("sale rules", () => {
     expect(estimatedTotal("10", "25", "10", "15")).toBe(258.75);
     expect(estimatedTotal("10", "25", "x", "")).toBe(250);
     expect(money(1234.5, "GHS")).toBe("GHS 1,234.50");
-    expect(money(0.1235, "CUSTOM:XYZ", 3)).toBe("XYZ 0.124");
+    expect(money(0.1235, "CUSTOM:XYZ")).toBe("XYZ 0.12");
+    expect(money(1234567.891, "CUSTOM:KES")).toBe("KES 1,234,567.89");
   });
 });

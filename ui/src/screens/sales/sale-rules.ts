@@ -1,7 +1,7 @@
 // What the sales screens compute from stored sales: invoice numbers, the amount shown and money
 // as these screens print it. The list's search, filters and figures are the host's (listSalesPage).
 import type { SaleRow } from "@/lib/db";
-import { CUSTOM_PREFIX } from "@/lib/format";
+import { currencyCode, formatMoney } from "@/lib/format";
 
 export interface Option {
   value: string;
@@ -90,21 +90,11 @@ export function estimatedTotal(
   return subtotal - discount + tax;
 }
 
-/** A currency setting as a code: "CUSTOM:XYZ" -> "XYZ", nothing -> "GHS". */
-export function currencyCode(currency: string | null | undefined): string {
-  const code = (currency ?? "").trim();
-  if (code.startsWith(CUSTOM_PREFIX)) return code.slice(CUSTOM_PREFIX.length).trim();
-  return code || "GHS";
-}
+export { currencyCode };
 
-/** "GHS 1,234.50": the code, a space and the amount in the reader's locale. */
-export function money(amount: number, currency: string | null | undefined, maxDigits = 2): string {
-  const number = Number.isFinite(amount) ? amount : 0;
-  const text = number.toLocaleString(undefined, {
-    minimumFractionDigits: 2,
-    maximumFractionDigits: maxDigits,
-  });
-  return `${currencyCode(currency)} ${text}`;
+/** "GHS 1,234.50": the sales screens show money in the code form of the one money formatter. */
+export function money(amount: number, currency: string | null | undefined): string {
+  return formatMoney(amount, currency, { code: true });
 }
 
 export function labelOf(options: Option[], value: string | null | undefined): string {

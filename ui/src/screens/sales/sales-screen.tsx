@@ -35,6 +35,7 @@ import {
   type SalesFilter,
 } from "./sale-rules";
 import { SalesTable } from "./sales-table";
+import { cn } from "@/lib/cn";
 
 /** Sales read at a time: a few screenfuls of table rows. */
 const SALES_PAGE = 100;
@@ -55,7 +56,14 @@ function StatCard({
       <CardContent className="flex items-start justify-between gap-3 px-4">
         <div className="min-w-0">
           <p className="truncate text-sm text-muted-foreground">{title}</p>
-          <p className="truncate text-xl font-bold" title={value}>
+          {/* Never cut: a long amount wraps after its code rather than losing digits. */}
+          <p
+            className={cn(
+              "font-bold leading-tight tabular-nums break-words",
+              value.length > 14 ? "text-lg" : "text-xl",
+            )}
+            title={value}
+          >
             {value}
           </p>
           <p className="text-xs text-muted-foreground">{caption}</p>
@@ -224,19 +232,19 @@ function FarmSales({
       >
         <StatCard
           title="Total Sales Value"
-          value={money(stats.total, currency, 3)}
+          value={money(stats.total, currency)}
           caption="Gross sales recorded"
           icon={CircleDollarSign}
         />
         <StatCard
           title="Collected Payments"
-          value={money(stats.collected, currency, 3)}
+          value={money(stats.collected, currency)}
           caption="Payments verified as paid"
           icon={Wallet}
         />
         <StatCard
           title="Unpaid Receivables"
-          value={money(stats.unpaid, currency, 3)}
+          value={money(stats.unpaid, currency)}
           caption="Pending and partial invoices"
           icon={Receipt}
         />

@@ -1,7 +1,7 @@
 import { FileText } from "lucide-react";
 import { memo, useEffect, type ReactNode } from "react";
 import type { SaleRow } from "@/lib/db";
-import { humanize } from "@/lib/format";
+import { formatQuantity, humanize } from "@/lib/format";
 import { Badge, toneClasses, type Tone } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
 import { useWindowedRows } from "@/shell/components/windowed-rows";
@@ -125,9 +125,7 @@ const SaleTableRow = memo(function SaleTableRow({
           Grade: {humanize(sale.quality_grade)} | {humanize(sale.packaging_type)}
         </p>
       </td>
-      <td className="px-2 py-2.5 whitespace-nowrap">
-        {sale.quantity} {sale.unit}
-      </td>
+      <td className="px-2 py-2.5 whitespace-nowrap">{formatQuantity(sale.quantity, sale.unit)}</td>
       <td className="px-2 py-2.5 font-semibold whitespace-nowrap">
         {money(saleAmount(sale), currency)}
       </td>

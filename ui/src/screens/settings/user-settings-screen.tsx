@@ -32,7 +32,7 @@ import { TabsContent } from "@/shell/components/tabs";
 import { useAuthStore } from "@/state/auth-store";
 import { useFarmStore } from "@/state/farm-store";
 import { DeleteAccountDialog } from "./delete-account-dialog";
-import { TIMEZONE_OPTIONS } from "@/lib/timezones";
+import { timezoneOptionsWith } from "@/lib/timezones";
 import {
   DENSITY_OPTIONS,
   FONT_SIZE_OPTIONS,
@@ -182,8 +182,9 @@ export function UserSettingsScreen() {
               <ChoiceField
                 label="Timezone"
                 value={form.timezone}
-                options={TIMEZONE_OPTIONS}
+                options={timezoneOptionsWith(form.timezone)}
                 onChange={set("timezone")}
+                searchable
               />
             </div>
           </SettingsPanel>

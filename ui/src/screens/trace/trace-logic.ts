@@ -1,7 +1,7 @@
 // What the lot trace shows from a traced batch: quantities, the totals and their sum, the sales of
 // every stock item in one list, and the field records in one line.
 import type { BatchTrace, TraceSale, TraceTotals } from "@/lib/db";
-import { formatDisplayDate, humanize } from "@/lib/format";
+import { formatDisplayDate, formatMoney, humanize } from "@/lib/format";
 
 const quantityFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 3 });
 
@@ -70,15 +70,9 @@ export function recordsText(records: BatchTrace["records"]): string {
   return `${count}: ${kinds}${span}`;
 }
 
-const moneyFormat = new Intl.NumberFormat("en-US", {
-  minimumFractionDigits: 2,
-  maximumFractionDigits: 2,
-});
-
 /** "GHS 1,234.50", as the sales screens and invoices show a sale's amount. */
 export function saleMoney(amount: number, currency: string | null | undefined): string {
-  const code = (currency ?? "").trim() || "GHS";
-  return `${code} ${moneyFormat.format(Number.isFinite(amount) ? amount : 0)}`;
+  return formatMoney(amount, currency, { code: true });
 }
 
 /** "in_transit" -> "In Transit". */

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type TaskRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -38,7 +38,7 @@ const formOf = (task: TaskRow | null): TaskForm =>
         status: task.status,
         priority: task.priority,
         assignedTo: task.assigned_to || UNASSIGNED,
-        dueDate: task.due_date || todayUtc(),
+        dueDate: task.due_date || todayLocal(),
         estimatedHours: task.estimated_hours ? String(task.estimated_hours) : "0",
         category: task.category || "Maintenance",
       }
@@ -48,7 +48,7 @@ const formOf = (task: TaskRow | null): TaskForm =>
         status: "pending",
         priority: "medium",
         assignedTo: UNASSIGNED,
-        dueDate: todayUtc(),
+        dueDate: todayLocal(),
         estimatedHours: "2",
         category: "Maintenance",
       };

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type WorkerRow } from "@/lib/db";
-import { todayUtc } from "@/lib/dates";
+import { todayLocal } from "@/lib/dates";
 import { Button } from "@/shell/components/button";
 import { DatePicker } from "@/shell/components/date-picker";
 import {
@@ -47,7 +47,7 @@ const formOf = (worker: WorkerRow | null): WorkerForm =>
         phone: "",
         role: "Field Worker",
         status: "active",
-        joinDate: todayUtc(),
+        joinDate: todayLocal(),
         location: "",
       };
 

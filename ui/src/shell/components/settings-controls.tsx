@@ -1,8 +1,9 @@
 // The parts of a tabbed settings page: tabs down the side on wide pages, one card per tab, a
 // labelled choice from an option list and a switch row.
-import { useId, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "./card";
 import { FormField } from "./form-field";
+import { Input } from "./input";
 import { Label } from "./label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "./select";
 import { Switch } from "./switch";
@@ -89,6 +90,7 @@ export function ChoiceField({
   onChange,
   description,
   children,
+  searchable = false,
 }: {
   label: string;
   value: string;
@@ -97,7 +99,20 @@ export function ChoiceField({
   description?: ReactNode;
   /** Shown under the choice, e.g. the free-text field of a custom option. */
   children?: ReactNode;
+  /** A search box above the choice narrows long lists; the chosen option always stays. */
+  searchable?: boolean;
 }) {
+  const [search, setSearch] = useState("");
+  const needle = search.trim().toLowerCase().replaceAll(" ", "_");
+  const shown =
+    searchable && needle
+      ? options.filter(
+          (option) =>
+            option.value === value ||
+            option.value.toLowerCase().includes(needle) ||
+            option.label.toLowerCase().replaceAll(" ", "_").includes(needle),
+        )
+      : options;
   return (
     <div className="grid gap-2">
       <FormField label={label} description={description}>
@@ -107,7 +122,7 @@ export function ChoiceField({
               <SelectValue />
             </SelectTrigger>
             <SelectContent>
-              {options.map((option) => (
+              {shown.map((option) => (
                 <SelectItem key={option.value} value={option.value}>
                   {option.label}
                 </SelectItem>
@@ -116,6 +131,15 @@ export function ChoiceField({
           </Select>
         )}
       </FormField>
+      {searchable && (
+        <Input
+          type="search"
+          aria-label={`Search ${label.toLowerCase()}`}
+          placeholder={`Search ${label.toLowerCase()}…`}
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+        />
+      )}
       {children}
     </div>
   );

@@ -20,16 +20,17 @@ export function StatCard({
   iconClassName?: string;
 }) {
   return (
-    <Card role="group" aria-label={title} className={cn("gap-2 py-4", className)}>
-      <CardContent className="flex flex-col gap-1 px-4">
+    <Card role="group" aria-label={title} className={cn("min-w-0 gap-2 py-4", className)}>
+      <CardContent className="flex min-w-0 flex-col gap-1 px-4">
         <div className="flex items-center justify-between gap-2">
           <span className="text-sm font-medium text-muted-foreground">{title}</span>
           <Icon aria-hidden="true" className={cn("size-4 text-muted-foreground", iconClassName)} />
         </div>
         <div
           className={cn(
-            "leading-tight font-bold tabular-nums",
-            // Money with its code runs long; a smaller size keeps it on one line in narrow cards.
+            "leading-tight font-bold tabular-nums break-words",
+            // Money with its code runs long; a smaller size keeps it on one line in narrow cards,
+            // and a value that still does not fit wraps after its code instead of being cut.
             typeof value === "string" && value.length > 11 ? "text-xl" : "text-2xl",
           )}
           data-slot="stat-value"
