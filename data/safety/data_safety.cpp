@@ -93,6 +93,7 @@ DataSafety::~DataSafety() {
 void DataSafety::check_at_start() {
   startup_.check(data_dir_, database_file_);
   remove_leftovers();
+  if (whole_file_check_.joinable()) whole_file_check_.join();
   if (startup_.whole_file_check_pending()) {
     // Off the way to the first byte: the page loads meanwhile and its first call waits for it.
     whole_file_check_ = std::thread([this] { startup_.run_whole_file_check(); });

@@ -68,9 +68,15 @@ FileVerdict inspect_database_file(const fs::path& file) {
     const std::uint32_t page = (std::uint32_t{header[16]} << 8 | header[17]) == 1
                                    ? 65536
                                    : (std::uint32_t{header[16]} << 8 | header[17]);
-    // The page count is only valid when written by the same change as the counter beside it.
+    // The page count is only valid when written by the same change as the counter beside it,
+    // and a checkpoint cut short may have written the header before the pages its log still
+    // holds (a log shorter than its own 32-byte header holds none).
+    fs::path wal = file;
+    wal += "-wal";
+    const std::uintmax_t wal_size = fs::file_size(wal, error);
+    const bool log_holds_pages = !error && wal_size >= 32;
     if (in.gcount() < 100 ||
-        (number(92) == number(24) && std::uint64_t{number(28)} * page > size)) {
+        (!log_holds_pages && number(92) == number(24) && std::uint64_t{number(28)} * page > size)) {
       return {FileCondition::kDamaged, "the file is shorter than the database it holds"};
     }
   }
