@@ -2,8 +2,11 @@
 // manifest, the database inside) changes nothing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bridge/connection.h"
 #include "data/safety/archive.h"
 #include "data/safety/data_safety.h"
 #include "schema/migrations.h"
@@ -131,8 +135,12 @@ void rehash(Entries& entries, const std::string& name) {
 TEST(Archive, ExportImportRoundTripsEveryTable) {
   Db db;
   db.fill_every_table();
-  const auto before = db.snapshot();
+  db.execute("UPDATE users SET token = 'session-secret-1', password_hash = 'hash-kept-1'");
+  db.execute("UPDATE farms SET description = '=HYPERLINK(\"x\")'");
   fs::path file = db.export_file();
+  // Sessions stay behind; everything else comes back as it was.
+  db.execute("UPDATE users SET token = NULL");
+  const auto before = db.snapshot();
   struct stat info {};
   stat(file.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -154,7 +162,29 @@ TEST(Archive, ExportImportRoundTripsEveryTable) {
   const std::string users_csv = entries["csv/users.csv"];
   EXPECT_TRUE(users_csv.starts_with("id,email,")) << users_csv;
   EXPECT_NE(users_csv.find("\"Ama, \"\"Kofi\"\"\r\nline two"), std::string::npos) << users_csv;
-  EXPECT_EQ(json::parse(entries["data.json"])["tables"]["farms"][0]["name"], kAwkward);
+  const json document = json::parse(entries["data.json"]);
+  EXPECT_EQ(document["tables"]["farms"][0]["name"], kAwkward);
+  EXPECT_EQ(document["tables"]["farms"][0]["description"], "=HYPERLINK(\"x\")");
+  EXPECT_NE(entries["csv/farms.csv"].find("\"'=HYPERLINK(\"\"x\"\")\""), std::string::npos);
+
+  // No session token anywhere in it; password hashes only in the database copy.
+  EXPECT_FALSE(document["tables"]["users"][0].contains("token"));
+  EXPECT_FALSE(document["tables"]["users"][0].contains("password_hash"));
+  EXPECT_EQ(users_csv.find("token"), std::string::npos);
+  EXPECT_EQ(users_csv.find("password_hash"), std::string::npos);
+  for (const auto& [name, bytes] : entries) {
+    EXPECT_EQ(bytes.find("session-secret-1"), std::string::npos) << name;
+    if (name != "acrewise.db") {
+      EXPECT_EQ(bytes.find("hash-kept-1"), std::string::npos) << name;
+    }
+  }
+  {
+    fs::path copy = db.dir.path() / "copy.db";
+    std::ofstream(copy, std::ios::binary) << entries["acrewise.db"];
+    auto connection = bridge::Connection::open(copy);
+    EXPECT_EQ(connection->select("SELECT token, password_hash FROM users"),
+              ordered_json::parse(R"([{"token": null, "password_hash": "hash-kept-1"}])"));
+  }
 
   // Everything changed after the export comes back to the exported state.
   db.execute("DELETE FROM users");
@@ -227,6 +257,133 @@ TEST(Archive, ImportRefusesWhatFailsAnyCheckAndChangesNothing) {
   EXPECT_TRUE(db.safety.backups().list().empty());
   for (const auto& left : fs::directory_iterator(db.dir.path() / "staging"))
     ADD_FAILURE() << left.path();
+}
+
+// The database inside an archive, changed by `sql`, with the manifest's hash made to match.
+void change_database(Entries& entries, const fs::path& scratch, const std::string& sql) {
+  fs::path file = scratch / "inside.db";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << entries["acrewise.db"];
+  {
+    auto connection = bridge::Connection::open(file);
+    connection->exec_script(sql);
+    connection->exec_script("PRAGMA journal_mode = DELETE");
+  }
+  entries["acrewise.db"] = testing_support::read_file(file);
+  fs::remove(file);
+  rehash(entries, "acrewise.db");
+}
+
+TEST(Archive, ImportRefusesWhatTheApplicationDoesNotDefine) {
+  Db db;
+  db.add_user("alice");
+  fs::path good = db.export_file();
+  const Entries entries = read_zip(good);
+  const auto before = db.snapshot();
+  const std::pair<const char*, const char*> cases[] = {
+      {"CREATE TRIGGER wipe AFTER INSERT ON expenses BEGIN DELETE FROM workers; END",
+       "trigger \"wipe\""},
+      {"CREATE VIEW peek AS SELECT email FROM users", "view \"peek\""},
+      {"CREATE TABLE notes (body TEXT)", "table \"notes\""},
+      {"CREATE INDEX spare ON users (full_name)", "index \"spare\""},
+  };
+  for (const auto& [sql, named] : cases) {
+    SCOPED_TRACE(sql);
+    Entries changed = entries;
+    change_database(changed, db.dir.path(), sql);
+    fs::path archive = db.dir.path() / "hostile.zip";
+    write_zip(archive, changed);
+    // The same database as a backup file.
+    fs::path backup = db.dir.path() / "hostile.db";
+    std::ofstream(backup, std::ios::binary | std::ios::trunc) << changed["acrewise.db"];
+    for (const fs::path& file : {archive, backup}) {
+      std::string error = error_of([&] { db.safety.import_file(file); });
+      EXPECT_NE(error.find("does not make"), std::string::npos) << error;
+      EXPECT_NE(error.find(named), std::string::npos) << error;
+      EXPECT_EQ(db.snapshot(), before);
+    }
+  }
+  EXPECT_TRUE(db.safety.backups().list().empty());
+
+  // The application's own triggers given another body: refused, or put right by the
+  // upgrade; never kept.
+  const auto own = db.select("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'");
+  ASSERT_FALSE(own.empty());
+  for (const auto* trigger : {&own.front(), &own.back()}) {
+    const std::string name = (*trigger)["name"];
+    SCOPED_TRACE(name);
+    Entries changed = entries;
+    change_database(changed, db.dir.path(),
+                    "DROP TRIGGER " + name + "; CREATE TRIGGER " + name +
+                        " AFTER INSERT ON expenses BEGIN DELETE FROM workers; END");
+    write_zip(db.dir.path() / "hostile.zip", changed);
+    std::string error = error_of([&] { db.safety.import_file(db.dir.path() / "hostile.zip"); });
+    if (!error.empty()) {
+      EXPECT_NE(error.find("trigger \"" + name + "\""), std::string::npos) << error;
+    }
+    EXPECT_EQ(db.select("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"), own);
+  }
+}
+
+TEST(Archive, OversizedEntriesAreRefusedWhileInflating) {
+  Db db;
+  db.add_user("alice");
+  const Entries entries = read_zip(db.export_file());
+  constexpr std::uint64_t kMiB = 1 << 20;
+  struct Case {
+    const char* what;
+    std::string entry;
+    std::uint64_t size;
+    data::ArchiveLimits limits;
+  };
+  const Case cases[] = {
+      // 12 MiB of zeros pack into a few KiB: far past 100 times that.
+      {"compression ratio", "acrewise.db", 12 * kMiB, {1ULL << 40, 1ULL << 40, 100, 2 * kMiB}},
+      {"one entry", "data.json", 12 * kMiB, {3 * kMiB, 1ULL << 40, 1ULL << 40, 0}},
+      {"all entries", "data.json", 12 * kMiB, {1ULL << 40, 3 * kMiB, 1ULL << 40, 0}},
+  };
+  fs::path out = db.dir.path() / "staged.db";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Entries bomb = entries;
+    bomb[c.entry] = std::string(c.size, '\0');
+    rehash(bomb, c.entry);
+    fs::path file = db.dir.path() / "bomb.zip";
+    write_zip(file, bomb);
+    // Writing past the limit would fail the write itself (no "unpacks to more" then).
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = old;
+    capped.rlim_cur = 4 * kMiB;
+    setrlimit(RLIMIT_FSIZE, &capped);
+    std::string error =
+        error_of([&] { data::read_archive(file, out, schema::versioned_migrations(), c.limits); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_NE(error.find(c.entry + " unpacks to more than an export can hold"), std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // With the usual limits: 40 MiB out of a small upload is refused, and nothing stays staged.
+  Entries bomb = entries;
+  bomb["acrewise.db"] = std::string(40 * kMiB, '\0');
+  rehash(bomb, "acrewise.db");
+  write_zip(db.dir.path() / "bomb.zip", bomb);
+  EXPECT_LT(fs::file_size(db.dir.path() / "bomb.zip"), kMiB);
+  EXPECT_NE(error_of([&] {
+              db.safety.import_file(db.dir.path() / "bomb.zip");
+            }).find("unpacks to more than"),
+            std::string::npos);
+  for (const auto& left : fs::directory_iterator(db.dir.path() / "staging"))
+    ADD_FAILURE() << left.path();
+}
+
+TEST(Archive, FormulaLikeTextStaysText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=1+2", "'=1+2"},         {"+44 20", "'+44 20"}, {"-5", "'-5"},
+      {"@SUM(A1)", "'@SUM(A1)"}, {"\tx", "'\tx"},       {"\rx", "\"'\rx\""},
+      {"=a,b", "\"'=a,b\""},     {"a=b", "a=b"},        {"", ""},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(data::csv_text_cell(value), expected);
 }
 
 TEST(Archive, CsvFieldsFollowRfc4180) {

@@ -75,7 +75,7 @@ TEST(Backups, WrittenVerifiedPrivateAndOnlyWhenChanged) {
 
 TEST(Backups, WorkerWaitsForTheFirstOpenThenBacksUp) {
   Db db;
-  db.safety.start_worker(std::chrono::hours(24));
+  db.safety.start_worker(std::chrono::hours(24), std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(db.dir.path() / "acrewise.db"));
   EXPECT_TRUE(db.safety.backups().list().empty());
@@ -85,6 +85,61 @@ TEST(Backups, WorkerWaitsForTheFirstOpenThenBacksUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(db.safety.backups().list().size(), 1u);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Backups, NoScratchFilesOrCompanionsAreLeftBehind) {
+  Db db;
+  db.add_user("alice");
+  const fs::path backups = db.safety.backups().folder();
+  const fs::path staging = db.dir.path() / "staging";
+  auto only_backups = [&] {
+    for (const std::string& name : names_in(backups)) {
+      EXPECT_TRUE(data::backup_time(name).has_value()) << name;
+    }
+    EXPECT_EQ(names_in(staging), std::vector<std::string>{});
+  };
+  const std::string made = db.safety.backup_now().name;
+  only_backups();
+  db.safety.restore_backup(made);
+  only_backups();
+
+  // A backup file in WAL mode, imported: its reads leave nothing beside it either.
+  fs::path upload = db.dir.path() / "upload.db";
+  fs::copy_file(backups / made, upload);
+  {
+    auto file = data::SqliteFile::open_read_write(upload, false);
+    sqlite3_exec(file.get(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+  }
+  EXPECT_EQ(db.safety.import_file(upload)["kind"], "backup");
+  only_backups();
+  EXPECT_FALSE(fs::exists(fs::path(upload) += "-wal"));
+  EXPECT_FALSE(fs::exists(fs::path(upload) += "-shm"));
+
+  // What older versions and killed runs left: thinning and the next start remove it.
+  for (const std::string& name :
+       {made + ".partial", made + ".partial-wal", made + ".partial-shm"}) {
+    std::ofstream(backups / name) << "";
+  }
+  db.safety.backup_now();
+  only_backups();
+  for (const std::string& name : {made + ".partial", made + "-wal", made + "-shm"}) {
+    std::ofstream(backups / name) << "";
+  }
+  std::ofstream(staging / "import-1234.db") << std::string(4096, 'x');
+  fs::create_directories(staging / "half");
+  db.safety.check_at_start();
+  only_backups();
+  EXPECT_EQ(db.safety.startup().report()["mode"], "ready");
 }
 
 TEST(Backups, CorruptedCopyIsDeletedAndNeverListed) {

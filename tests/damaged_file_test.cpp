@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -85,6 +86,23 @@ TEST(DamagedFile, SetAsideUntouchedAndNothingCreatedUntilChosen) {
     sqlite3_close(db);
     foreign = read_file(file);
   }
+  // Another application's, with tables of the same names as ours.
+  std::string look_alike;
+  {
+    fs::path file = scratch.path() / "look-alike.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE users (handle TEXT); CREATE TABLE farms (acres REAL); "
+                 "INSERT INTO users VALUES ('theirs')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    look_alike = read_file(file);
+  }
+  // Header and schema intact, the last pages (the newest rows) overwritten: only the whole-file
+  // check, which runs after start, sees it.
+  std::string damaged_pages = good;
+  std::fill(damaged_pages.end() - 8192, damaged_pages.end(), '\x5a');
   struct Case {
     const char* what;
     std::string bytes;
@@ -95,6 +113,8 @@ TEST(DamagedFile, SetAsideUntouchedAndNothingCreatedUntilChosen) {
       {"truncated", good.substr(0, good.size() / 2), ""},
       {"header only", good.substr(0, 100), ""},
       {"another application's database", foreign, "another application's database"},
+      {"another application's users and farms", look_alike, "another application's database"},
+      {"damaged pages", damaged_pages, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +123,8 @@ TEST(DamagedFile, SetAsideUntouchedAndNothingCreatedUntilChosen) {
     write(dir.path() / "acrewise.db-wal", "log");
     HostRun run(dir.path());
 
+    // The first data call waits for the whole-file check and is refused, never writes.
+    EXPECT_NE(error_of([&] { run.service.getDatabase(); }).find(kRecoveryText), std::string::npos);
     json state = run.safety->startup().report();
     EXPECT_EQ(state["mode"], "recovery");
     EXPECT_NE(state["reason"].get<std::string>().find(c.reason), std::string::npos) << state;

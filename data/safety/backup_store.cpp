@@ -199,6 +199,7 @@ BackupInfo BackupStore::create(const std::function<void(const fs::path&)>& copy,
     logging::error("backup " + name + " failed its check and was deleted: " + problem);
     throw std::runtime_error("The backup failed its check and was not kept: " + problem);
   }
+  remove_empty_companions(partial);
   fs::rename(partial, folder_ / name);
   make_private(folder_ / name);
   logging::info("backup " + name + " written and verified");
@@ -222,6 +223,12 @@ void BackupStore::thin() {
   }
   for (std::size_t index : backups_to_delete(times)) doomed.push_back(regular[index].name);
   std::error_code error;
+  // Companions of a ".partial" copy that older versions left beside their backups; create()
+  // holds the lock, so no copy is being written now.
+  for (const auto& entry : fs::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(kPartial) != std::string::npos) doomed.push_back(name);
+  }
   for (const std::string& name : doomed) {
     fs::remove(folder_ / name, error);
     if (error) logging::warn("could not delete old backup " + name);

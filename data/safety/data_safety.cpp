@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -86,19 +87,59 @@ DataSafety::~DataSafety() {
   }
   worker_wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+  if (whole_file_check_.joinable()) whole_file_check_.join();
 }
 
-void DataSafety::check_at_start() { startup_.check(data_dir_, database_file_); }
-
-void DataSafety::start_worker(std::chrono::milliseconds period) {
-  worker_ = std::thread([this, period] { worker_loop(period); });
+void DataSafety::check_at_start() {
+  startup_.check(data_dir_, database_file_);
+  remove_leftovers();
+  if (whole_file_check_.joinable()) whole_file_check_.join();
+  if (startup_.whole_file_check_pending()) {
+    // Off the way to the first byte: the page loads meanwhile and its first call waits for it.
+    whole_file_check_ = std::thread([this] { startup_.run_whole_file_check(); });
+  }
 }
 
-void DataSafety::worker_loop(std::chrono::milliseconds period) {
+void DataSafety::remove_leftovers() {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(data_dir_ / "staging", error)) {
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
+    logging::info("removed " + entry.path().filename().string() + " left in staging");
+  }
+  for (const auto& entry : fs::directory_iterator(backups_.folder(), error)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code ignored;
+    if (name.find(".partial") != std::string::npos) {
+      fs::remove(entry.path(), ignored);
+      logging::info("removed the unfinished backup file " + name);
+    } else if (name.ends_with("-wal") || name.ends_with("-shm")) {
+      remove_empty_companions(entry.path().parent_path() / name.substr(0, name.size() - 4));
+    }
+  }
+}
+
+void DataSafety::start_worker(std::chrono::milliseconds period, std::chrono::milliseconds quiet) {
+  worker_ = std::thread([this, period, quiet] { worker_loop(period, quiet); });
+}
+
+void DataSafety::worker_loop(std::chrono::milliseconds period, std::chrono::milliseconds quiet) {
   std::unique_lock lock(worker_mutex_);
   // The first backup follows the interface's own first open, so starting the host alone never
-  // creates or touches the file.
+  // creates or touches the file; and it waits for a quiet moment, away from the sign-in.
   worker_wake_.wait(lock, [this] { return stopping_ || open_requested_; });
+  auto last_write = [this] {
+    std::error_code error;
+    fs::file_time_type newest = fs::file_time_type::min();
+    for (const char* suffix : {"", "-wal"}) {
+      auto time = fs::last_write_time(fs::path(database_file_) += suffix, error);
+      if (!error) newest = std::max(newest, time);
+    }
+    return newest;
+  };
+  while (!stopping_ && (worker_wake_.wait_for(lock, quiet, [this] { return stopping_; }),
+                        fs::file_time_type::clock::now() - last_write() < quiet)) {
+  }
   while (!stopping_) {
     lock.unlock();
     try {
@@ -222,7 +263,7 @@ ordered_json DataSafety::import_file(const fs::path& file) {
   std::lock_guard lock(replace_mutex_);
   const std::string magic = first_bytes(file, 16);
   if (magic.starts_with("SQLite format 3")) {
-    restorer_.restore_from(file);
+    restorer_.restore_from(file);  // clears the companions its reads leave
     return {{"kind", "backup"}};
   }
   if (!magic.starts_with("PK")) {

@@ -30,12 +30,15 @@ class DataSafety {
   DataSafety(const DataSafety&) = delete;
   DataSafety& operator=(const DataSafety&) = delete;
 
-  // Checks the folder and the file (moving a damaged one aside) and makes the data service refuse
-  // to open the database until the user has chosen how to recover.
+  // Checks the folder and the file's header, schema and migration records (moving a damaged one
+  // aside), deletes what killed imports and backups left behind, and starts the whole-file check
+  // on a thread of its own; the data service opens nothing until that check has passed, and
+  // refuses to open the database until the user has chosen how to recover from a damaged one.
   void check_at_start();
-  // Backs up on a worker thread once the database is first opened, then every `period`, whenever
-  // the database changed.
-  void start_worker(std::chrono::milliseconds period);
+  // Backs up on a worker thread once the database is first opened and then quiet (neither it nor
+  // its log written) for `quiet`, then every `period`, whenever the database changed.
+  void start_worker(std::chrono::milliseconds period,
+                    std::chrono::milliseconds quiet = std::chrono::seconds(10));
 
   StartupState& startup() { return startup_; }
   BackupStore& backups() { return backups_; }
@@ -65,7 +68,10 @@ class DataSafety {
 
  private:
   std::filesystem::path upload_path(const std::string& id) const;
-  void worker_loop(std::chrono::milliseconds period);
+  void worker_loop(std::chrono::milliseconds period, std::chrono::milliseconds quiet);
+  // Scratch files of imports and exports, unfinished backups, and the empty -wal/-shm files a
+  // read of a backup leaves: nothing of this kind is in use when the host starts.
+  void remove_leftovers();
 
   DatabaseService& service_;
   std::filesystem::path data_dir_;
@@ -82,6 +88,7 @@ class DataSafety {
   bool stopping_ = false;        // guarded by worker_mutex_
   bool open_requested_ = false;  // guarded by worker_mutex_
   std::thread worker_;
+  std::thread whole_file_check_;
 };
 
 }  // namespace data

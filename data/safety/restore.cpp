@@ -62,10 +62,26 @@ fs::path Restorer::staging_folder() const {
   return folder;
 }
 
-void Restorer::restore_from(const fs::path& source) {
-  if (std::string problem = verify_database_file(source, migrations_); !problem.empty()) {
-    throw std::runtime_error("The file cannot be restored: " + problem + ".");
+const std::vector<SchemaObject>& Restorer::own_schema() {
+  std::lock_guard lock(own_schema_mutex_);
+  if (!own_schema_) {
+    ScratchFile fresh{staging_folder() / ("schema-" + core::random_hex(8) + ".db")};
+    auto work = bridge::Connection::open(fresh.path);
+    bridge::run_migrations(*work, migrations_);
+    schema::run_runtime_upgrades(*work);
+    own_schema_ = schema_objects(work->handle());
   }
+  return *own_schema_;
+}
+
+void Restorer::restore_from(const fs::path& source) {
+  // Reading a file in WAL mode leaves empty companions beside it.
+  struct Tidy {
+    const fs::path& source;
+    ~Tidy() { remove_empty_companions(source); }
+  } tidy{source};
+  std::string problem = verify_database_file(source, migrations_);
+  if (!problem.empty()) throw std::runtime_error("The file cannot be restored: " + problem + ".");
 
   // The source (possibly a kept backup) is never written: the upgrade works on a scratch copy.
   ScratchFile scratch{staging_folder() / ("restore-" + core::random_hex(8) + ".db")};
@@ -78,6 +94,16 @@ void Restorer::restore_from(const fs::path& source) {
     bridge::run_migrations(*work, migrations_);
     schema::run_runtime_upgrades(*work);
     work->exec_script("PRAGMA journal_mode = DELETE");
+    // After the upgrade, so what older versions made and this one replaced is not counted.
+    std::vector<std::string> unknown =
+        unknown_schema_objects(own_schema(), schema_objects(work->handle()));
+    if (!unknown.empty()) {
+      std::string list;
+      for (const std::string& object : unknown) list += (list.empty() ? "" : ", ") + object;
+      throw std::runtime_error(
+          "The file cannot be restored: it defines what this version of Ploverly does not make (" +
+          list + "); nothing was changed.");
+    }
   }
 
   const bool had_database = startup_.ready();

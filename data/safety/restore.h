@@ -6,9 +6,12 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "bridge/migration.h"
+#include "data/safety/schema_match.h"
 
 namespace data {
 
@@ -21,7 +24,8 @@ class Restorer {
   Restorer(DatabaseService& service, BackupStore& backups, StartupState& startup,
            std::filesystem::path data_dir, std::vector<bridge::Migration> migrations);
 
-  // Throws "The file cannot be restored: <reason>" when `source` fails its checks, and other
+  // Throws "The file cannot be restored: <reason>" when `source` fails its checks (including any
+  // trigger, view, table or index this version does not make), and other
   // user-facing texts when the copy fails; nothing is replaced then. Before replacing, the current
   // database is copied into the backups folder (unless it was set aside as damaged).
   void restore_from(const std::filesystem::path& source);
@@ -30,11 +34,16 @@ class Restorer {
   std::filesystem::path staging_folder() const;
 
  private:
+  // What a new database of this version defines, made once in the staging folder.
+  const std::vector<SchemaObject>& own_schema();
+
   DatabaseService& service_;
   BackupStore& backups_;
   StartupState& startup_;
   std::filesystem::path data_dir_;
   std::vector<bridge::Migration> migrations_;
+  std::mutex own_schema_mutex_;
+  std::optional<std::vector<SchemaObject>> own_schema_;  // guarded by own_schema_mutex_
 };
 
 }  // namespace data

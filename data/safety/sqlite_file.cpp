@@ -143,8 +143,15 @@ void copy_database_to(sqlite3* from, const std::filesystem::path& to) {
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errstr(rc));
+    // The copy carries the source's WAL flag; a copy nobody writes to needs no log.
+    if (sqlite3_exec(target.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(target.get()));
+    }
   } catch (...) {
-    std::filesystem::remove(to, ignored);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      std::filesystem::remove(std::filesystem::path(to) += suffix, ignored);
+    }
     throw;
   }
 }
@@ -166,6 +173,18 @@ std::string verify_database_file(const std::filesystem::path& file,
   } catch (const std::exception& e) {
     return e.what();
   }
+}
+
+void remove_empty_companions(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::path wal = file, shm = file;
+  wal += "-wal";
+  shm += "-shm";
+  if (std::filesystem::exists(wal, error) && std::filesystem::file_size(wal, error) == 0 &&
+      !error) {
+    std::filesystem::remove(wal, error);
+  }
+  if (!std::filesystem::exists(wal, error)) std::filesystem::remove(shm, error);
 }
 
 void make_private(const std::filesystem::path& file) {

@@ -47,7 +47,8 @@ void check_bookkeeping(sqlite3* db, const std::vector<bridge::Migration>& migrat
 std::vector<long long> applied_versions(sqlite3* db);
 
 // Copies the whole database `from` into a new file `to` (mode 0600) with SQLite's online backup
-// API: a consistent snapshot even while others write. Throws on failure; nothing is left at `to`.
+// API: a consistent snapshot even while others write. The copy is in rollback-journal mode, so
+// reading it later leaves no -wal/-shm beside it. Throws on failure; nothing is left at `to`.
 void copy_database_to(sqlite3* from, const std::filesystem::path& to);
 
 // Opens `file` read-only and runs the full integrity check and check_bookkeeping. Returns the
@@ -57,5 +58,9 @@ std::string verify_database_file(const std::filesystem::path& file,
 
 // Sets owner-only permissions (0600) on a file this module wrote.
 void make_private(const std::filesystem::path& file);
+
+// Deletes the -wal/-shm files a read-only open of `file` leaves beside it, as long as the log
+// holds nothing (a log with frames is someone's uncommitted work and stays).
+void remove_empty_companions(const std::filesystem::path& file);
 
 }  // namespace data

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -49,18 +52,51 @@ FileVerdict inspect_database_file(const fs::path& file) {
     return {FileCondition::kDamaged, "it is not a regular file"};
   }
   // An empty file is what SQLite makes of a new database; it holds nothing to lose.
-  if (fs::file_size(file, error) == 0 && !error) return {FileCondition::kHealthy, ""};
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (size == 0 && !error) return {FileCondition::kHealthy, ""};
+  unsigned char header[100] = {};
+  {
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (in.gcount() < 16 || std::memcmp(header, "SQLite format 3", 16) != 0) {
+      return {FileCondition::kDamaged, "file is not a database"};
+    }
+    auto number = [&](int at) {
+      return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+             (std::uint32_t{header[at + 2]} << 8) | header[at + 3];
+    };
+    const std::uint32_t page = (std::uint32_t{header[16]} << 8 | header[17]) == 1
+                                   ? 65536
+                                   : (std::uint32_t{header[16]} << 8 | header[17]);
+    // The page count is only valid when written by the same change as the counter beside it,
+    // and a checkpoint cut short may have written the header before the pages its log still
+    // holds (a log shorter than its own 32-byte header holds none).
+    fs::path wal = file;
+    wal += "-wal";
+    const std::uintmax_t wal_size = fs::file_size(wal, error);
+    const bool log_holds_pages = !error && wal_size >= 32;
+    if (in.gcount() < 100 ||
+        (!log_holds_pages && number(92) == number(24) && std::uint64_t{number(28)} * page > size)) {
+      return {FileCondition::kDamaged, "the file is shorter than the database it holds"};
+    }
+  }
+  try {
+    SqliteFile db = SqliteFile::open_read_only(file);
+    auto tables = table_names(db.get());
+    if (!tables.empty() && applied_versions(db.get()).empty()) {
+      return {FileCondition::kForeign, "it is another application's database"};
+    }
+    return {FileCondition::kHealthy, ""};
+  } catch (const std::exception& e) {
+    return {FileCondition::kDamaged, e.what()};
+  }
+}
+
+FileVerdict check_whole_file(const fs::path& file) {
   try {
     SqliteFile db = SqliteFile::open_read_only(file);
     std::string result = integrity_check(db.get(), true);
     if (result != "ok") return {FileCondition::kDamaged, "quick check: " + result};
-    auto tables = table_names(db.get());
-    auto has = [&](const char* name) {
-      return std::find(tables.begin(), tables.end(), name) != tables.end();
-    };
-    if (!tables.empty() && !has("_ploverly_migrations") && !(has("users") && has("farms"))) {
-      return {FileCondition::kForeign, "it is another application's database"};
-    }
     return {FileCondition::kHealthy, ""};
   } catch (const std::exception& e) {
     return {FileCondition::kDamaged, e.what()};
@@ -88,6 +124,8 @@ fs::path move_aside(const fs::path& file) {
 void StartupState::check(const fs::path& data_dir, const fs::path& database_file) {
   std::lock_guard lock(mutex_);
   mode_ = Mode::kReady;
+  pending_ = false;
+  database_file_ = database_file;
   damaged_file_.clear();
   reason_.clear();
   message_.clear();
@@ -100,12 +138,44 @@ void StartupState::check(const fs::path& data_dir, const fs::path& database_file
     return;
   }
   FileVerdict verdict = inspect_database_file(database_file);
-  if (verdict.condition != FileCondition::kDamaged &&
-      verdict.condition != FileCondition::kForeign) {
+  if (verdict.condition == FileCondition::kDamaged ||
+      verdict.condition == FileCondition::kForeign) {
+    set_aside(verdict);
     return;
   }
+  std::error_code error;
+  pending_ =
+      verdict.condition == FileCondition::kHealthy && fs::file_size(database_file, error) > 0;
+}
+
+bool StartupState::whole_file_check_pending() const {
+  std::lock_guard lock(mutex_);
+  return pending_;
+}
+
+void StartupState::run_whole_file_check() {
+  fs::path file;
+  {
+    std::lock_guard lock(mutex_);
+    if (!pending_) return;
+    file = database_file_;
+  }
+  FileVerdict verdict = check_whole_file(file);
+  {
+    std::lock_guard lock(mutex_);
+    if (verdict.condition == FileCondition::kDamaged) set_aside(verdict);
+    pending_ = false;
+  }
+  checked_.notify_all();
+}
+
+void StartupState::wait_for_whole_file_check(std::unique_lock<std::mutex>& lock) const {
+  checked_.wait(lock, [this] { return !pending_; });
+}
+
+void StartupState::set_aside(const FileVerdict& verdict) {
   try {
-    fs::path moved = move_aside(database_file);
+    fs::path moved = move_aside(database_file_);
     mode_ = Mode::kRecovery;
     damaged_file_ = moved.filename().string();
     reason_ = verdict.reason;
@@ -113,14 +183,15 @@ void StartupState::check(const fs::path& data_dir, const fs::path& database_file
                    "); it was moved to " + moved.string());
   } catch (const std::exception& e) {
     mode_ = Mode::kReadOnly;
-    message_ = "The database file " + database_file.string() + " is damaged (" + verdict.reason +
+    message_ = "The database file " + database_file_.string() + " is damaged (" + verdict.reason +
                ") and could not be moved aside: " + e.what();
     logging::error(message_);
   }
 }
 
 void StartupState::require_ready() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  wait_for_whole_file_check(lock);
   if (mode_ == Mode::kRecovery) throw std::runtime_error(kRecoveryError);
   if (mode_ == Mode::kReadOnly) throw std::runtime_error(message_);
 }
@@ -131,12 +202,14 @@ void StartupState::resolve() {
 }
 
 bool StartupState::ready() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  wait_for_whole_file_check(lock);
   return mode_ == Mode::kReady;
 }
 
 nlohmann::json StartupState::report() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  wait_for_whole_file_check(lock);
   switch (mode_) {
     case Mode::kReady:
       return {{"mode", "ready"}};

@@ -3,7 +3,7 @@ import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from "no
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { openBrowser, startApp, startSession, tempDir, type Session } from "../support/app.ts";
-import { origin, register } from "../support/flows.ts";
+import { origin, register, signIn } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
 const account = { fullName: "Abena Mensah", email: "abena@example.com", password: "secret1" };
@@ -42,8 +42,10 @@ describe("backups, export and import in Settings", () => {
     const { page } = session;
     await openDataTab();
     const list = page.getByRole("list", { name: "Backups" });
-    await list.waitFor();
-    const newest = () => readdirSync(path.join(session.app.dataDir, "backups")).sort().at(-1);
+    // The first automatic backup waits for a quiet moment, so there may be none yet.
+    await page.getByRole("button", { name: "Back up now" }).waitFor();
+    const folder = path.join(session.app.dataDir, "backups");
+    const newest = () => (existsSync(folder) ? readdirSync(folder).sort().at(-1) : undefined);
     const before = newest();
     await page.getByRole("button", { name: "Back up now" }).click();
     await toast("Backup created successfully").waitFor();
@@ -79,6 +81,12 @@ describe("backups, export and import in Settings", () => {
     await toast("Data imported successfully").waitFor();
     await page.waitForURL("**/settings", { waitUntil: "load" });
     assert.deepEqual(await farmNames(call), ["Kept Farm"]);
+    // An export carries no sessions: the records come back, the sign-in is asked for again.
+    await page.goto(origin(session.app.url) + "/settings");
+    await page.waitForURL("**/login");
+    await page.getByRole("tab", { name: "Sign In" }).click();
+    await signIn(page, account.email, account.password);
+    await page.waitForURL("**/dashboard");
     rmSync(path.dirname(saved), { recursive: true, force: true });
   });
 

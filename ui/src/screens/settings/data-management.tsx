@@ -115,7 +115,7 @@ export function DataManagement() {
       <h4 className="font-medium">Data Management</h4>
       <DataAction
         title="Export Data"
-        text="Download all your farm data"
+        text="Download all your farm data. Sign-in sessions are left out, and the CSV and JSON files hold no password hashes."
         button={
           <Button variant="outline" disabled={busy !== null} onClick={() => void exportData()}>
             <Download aria-hidden="true" />
