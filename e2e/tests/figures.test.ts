@@ -232,7 +232,7 @@ describe("figures", () => {
   it("lists Africa/Nairobi and KES in the farm settings", async () => {
     const { page } = session;
     await go(`/farms/${farmId}/settings`);
-    await main().getByLabel("Search timezone").fill("nairobi");
+    await main().getByLabel("Find a time zone").fill("nairobi");
     await main().getByLabel("Timezone", { exact: true }).click();
     await page.getByRole("option", { name: "Africa/Nairobi" }).waitFor();
     await page.keyboard.press("Escape");

@@ -110,7 +110,7 @@ describe("inventory screens", () => {
     await dialog.getByLabel("Minimum Stock Level").fill("5");
     await dialog.getByLabel("Maximum Stock Level").fill("100");
     await dialog.getByText("Total Value:").waitFor();
-    await dialog.getByText("20 kg × ₵2.5").waitFor();
+    await dialog.getByText(/^20 kg × GHS\s2\.50$/).waitFor();
     await submit.click();
     await toast("Inventory item added successfully!").waitFor();
     await toast("20 kg of Maize Seed added to inventory").waitFor();

@@ -45,8 +45,8 @@ describe("figures without residue", () => {
 
   it("shows areas with two decimals and real currencies behind a custom code", () => {
     expect(formatAreaTotal(12.3456, "ha")).toBe("12.35 ha");
-    expect(formatCurrency(1234.5, "CUSTOM:KES")).toBe("KES 1,234.50");
-    expect(formatCurrency(1234.5, "KES")).toBe("KES 1,234.50");
+    expect(formatCurrency(1234.5, "CUSTOM:KES")).toMatch(/^KES\s1,234\.50$/);
+    expect(formatCurrency(1234.5, "CUSTOM:KES")).toBe(formatCurrency(1234.5, "KES"));
   });
 });
 

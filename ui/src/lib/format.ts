@@ -48,10 +48,7 @@ export function formatCurrency(
   const code = currencyCode(currency);
   if (!code) return formatAmount(value);
   const format = isKnownCurrency(currency) ? currencyFormat(code.toUpperCase()) : null;
-  // A plain space after a code, as in the custom form, so a narrow card may wrap after it.
-  return format
-    ? format.format(finite(value)).replace(/\u00a0/g, " ")
-    : `${code} ${formatAmount(value)}`;
+  return format ? format.format(finite(value)) : `${code} ${formatAmount(value)}`;
 }
 
 let platformCurrencies: Set<string> | null = null;

@@ -63,7 +63,7 @@ describe("Key Data", () => {
       ["Type: labor", "$12.50"],
     ],
     ["costs", { amount: 3 }, [formatCurrency(3, "GHS")]],
-    ["costs", { amount: 24000, currency: "CUSTOM:KES" }, ["KES 24,000.00"]],
+    ["costs", { amount: 24000, currency: "CUSTOM:KES" }, [formatCurrency(24000, "KES")]],
     [
       "irrigation",
       { duration_minutes: 40, irrigation_method: "drip" },

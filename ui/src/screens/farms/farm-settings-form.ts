@@ -140,8 +140,8 @@ export type SettingField =
       label: string;
       options: Option[];
       custom?: { key: TextKey; label: string; placeholder: string };
-      /** Long lists get a search box that narrows the choices. */
-      searchable?: boolean;
+      /** Long lists get a search box of this name that narrows the choices. */
+      searchable?: string;
     }
   | {
       kind: "input";
@@ -158,7 +158,7 @@ export const GENERAL_FIELDS: SettingField[] = [
     key: "currency",
     label: "Default Currency",
     options: CURRENCY_OPTIONS,
-    searchable: true,
+    searchable: "Find a currency",
     custom: {
       key: "customCurrency",
       label: "Custom currency code",
@@ -177,7 +177,7 @@ export const GENERAL_FIELDS: SettingField[] = [
     key: "timezone",
     label: "Timezone",
     options: TIMEZONE_OPTIONS,
-    searchable: true,
+    searchable: "Find a time zone",
   },
   { kind: "choice", key: "language", label: "Language", options: LANGUAGE_OPTIONS },
   {

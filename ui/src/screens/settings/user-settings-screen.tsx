@@ -184,7 +184,7 @@ export function UserSettingsScreen() {
                 value={form.timezone}
                 options={timezoneOptionsWith(form.timezone)}
                 onChange={set("timezone")}
-                searchable
+                searchable="Find a time zone"
               />
             </div>
           </SettingsPanel>

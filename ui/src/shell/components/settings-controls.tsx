@@ -90,7 +90,7 @@ export function ChoiceField({
   onChange,
   description,
   children,
-  searchable = false,
+  searchable,
 }: {
   label: string;
   value: string;
@@ -99,8 +99,8 @@ export function ChoiceField({
   description?: ReactNode;
   /** Shown under the choice, e.g. the free-text field of a custom option. */
   children?: ReactNode;
-  /** A search box above the choice narrows long lists; the chosen option always stays. */
-  searchable?: boolean;
+  /** The name of a search box that narrows a long list; the chosen option always stays. */
+  searchable?: string;
 }) {
   const [search, setSearch] = useState("");
   const needle = search.trim().toLowerCase().replaceAll(" ", "_");
@@ -134,8 +134,8 @@ export function ChoiceField({
       {searchable && (
         <Input
           type="search"
-          aria-label={`Search ${label.toLowerCase()}`}
-          placeholder={`Search ${label.toLowerCase()}…`}
+          aria-label={searchable}
+          placeholder={`${searchable}…`}
           value={search}
           onChange={(event) => setSearch(event.target.value)}
         />
