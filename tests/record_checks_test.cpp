@@ -286,9 +286,13 @@ TEST(RecordChecks, UpdatesRefuseWhatCreatesRefuse) {
 TEST(RecordChecks, SalesRefuseNonsenseAmounts) {
   Farms db;
   const std::string item = db.item(db.farm);
-  const json sale = {{"inventory_id", item},      {"quantity", 2},
-                     {"unit_price", 5},           {"customer_name", "Kojo"},
-                     {"sale_date", "2026-03-01"}, {"payment_terms", "immediate"}};
+  const json sale = {{"unit", "kg"},
+                     {"inventory_id", item},
+                     {"quantity", 2},
+                     {"unit_price", 5},
+                     {"customer_name", "Kojo"},
+                     {"sale_date", "2026-03-01"},
+                     {"payment_terms", "immediate"}};
   const std::pair<json, const char*> cases[] = {
       {{{"discount_percentage", 150}},
        "invalid value for discount_percentage: expected a percentage from 0 to 100"},
@@ -340,7 +344,8 @@ TEST(RecordChecks, ReferencesStayInsideTheFarm) {
   const ordered_json our_cycle = db.cycle(db.farm);
   const std::string our_item = db.item(db.farm);
 
-  const json sale = {{"inventory_id", their_item},
+  const json sale = {{"unit", "kg"},
+                     {"inventory_id", their_item},
                      {"quantity", 1},
                      {"unit_price", 5},
                      {"customer_name", "Kojo"},
@@ -413,6 +418,7 @@ TEST(RecordChecks, DeletingACropCycleKeepsSalesAndStock) {
                                                    {{"inventory_id", stock},
                                                     {"crop_cycle_id", cycle["id"]},
                                                     {"quantity", 5},
+                                                    {"unit", "kg"},
                                                     {"unit_price", 3},
                                                     {"customer_name", "Kojo"},
                                                     {"sale_date", "2026-05-03"},

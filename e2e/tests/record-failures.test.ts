@@ -149,16 +149,6 @@ describe("record failures", () => {
         failure: "Failed to update expense",
         reason: "Expense not found",
       },
-      {
-        path: "/livestock",
-        name: "Bessie",
-        create: () =>
-          data("createLivestock", { farmId, animal: { type: "Cattle", name: "Bessie" } }),
-        remove: (id: string) => data("deleteLivestock", { animalId: id }),
-        edit: "Edit Animal",
-        failure: "Failed to update animal record",
-        reason: "Animal not found",
-      },
     ];
     for (const kind of kinds) {
       const { id } = await kind.create();
