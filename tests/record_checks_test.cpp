@@ -291,6 +291,8 @@ TEST(RecordChecks, SalesRefuseNonsenseAmounts) {
                      {"quantity", 2},
                      {"unit_price", 5},
                      {"customer_name", "Kojo"},
+                     {"quality_grade", "standard"},
+                     {"packaging_type", "bulk"},
                      {"sale_date", "2026-03-01"},
                      {"payment_terms", "immediate"}};
   const std::pair<json, const char*> cases[] = {
@@ -349,6 +351,8 @@ TEST(RecordChecks, ReferencesStayInsideTheFarm) {
                      {"quantity", 1},
                      {"unit_price", 5},
                      {"customer_name", "Kojo"},
+                     {"quality_grade", "standard"},
+                     {"packaging_type", "bulk"},
                      {"sale_date", "2026-03-01"},
                      {"payment_terms", "immediate"}};
   EXPECT_EQ(db.refusal("recordSale", {{"farmId", db.farm}, {"sale", sale}}),
@@ -421,6 +425,8 @@ TEST(RecordChecks, DeletingACropCycleKeepsSalesAndStock) {
                                                     {"unit", "kg"},
                                                     {"unit_price", 3},
                                                     {"customer_name", "Kojo"},
+                                                    {"quality_grade", "standard"},
+                                                    {"packaging_type", "bulk"},
                                                     {"sale_date", "2026-05-03"},
                                                     {"payment_terms", "immediate"}}}})["id"];
 

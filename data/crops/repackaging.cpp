@@ -293,7 +293,6 @@ void update_repackaging_record(DatabaseService& service, const std::string& repa
                                const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  bridge::Transaction transaction(*lease);
   const std::string farm_id =
       farm_of_record(*lease, "repackaging", repackaging_id, "Repackaging record not found");
   if (auto batch = changes.find("harvest_batch_id"); batch != changes.end() && batch->is_string()) {
@@ -302,7 +301,6 @@ void update_repackaging_record(DatabaseService& service, const std::string& repa
   update_record(*lease,
                 {"repackaging", repackaging_columns(), kRules, "Repackaging record not found"},
                 repackaging_id, changes, DatabaseService::now_iso());
-  transaction.commit();
 }
 
 ordered_json insert_harvest_stock(bridge::Connection& db, const std::string& farm_id,

@@ -365,7 +365,6 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
                            const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  bridge::Transaction transaction(*lease);
   const std::string farm_id = farm_of_record(*lease, "inventory", item_id, kItemNotFound);
   for (const Link& link : kLinks) {
     auto found = changes.find(link.column);
@@ -380,7 +379,6 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
   }
   update_record(*lease, {"inventory", inventory_columns(), kRules, kItemNotFound}, item_id, changes,
                 DatabaseService::now_iso());
-  transaction.commit();
 }
 
 void delete_inventory_item(DatabaseService& service, const std::string& item_id) {
