@@ -324,7 +324,7 @@ TEST(CropCycles, UpdateStoresTheEditAndHandsBackTheRecord) {
             "invalid argument cycle: expected a record");
 }
 
-TEST(CropCycles, DeleteTakesItsRecordsBatchesAndSalesAndKeepsStock) {
+TEST(CropCycles, DeleteTakesItsRecordsAndBatchesAndKeepsSalesAndStock) {
   Db db;
   const std::string kept = db.start({{"cycle_name", "Kept"}, {"planting_date", utc_day(0)}})["id"];
   const std::string gone = db.start({{"cycle_name", "Gone"}, {"planting_date", utc_day(0)}})["id"];
@@ -354,16 +354,20 @@ TEST(CropCycles, DeleteTakesItsRecordsBatchesAndSalesAndKeepsStock) {
   data::delete_crop_cycle(db.service, gone);
 
   EXPECT_EQ(data::get_crop_cycle(db.service, gone), nullptr);
-  for (const char* table : {"crop_records", "harvest_batches", "processing", "sales"}) {
+  for (const char* table : {"crop_records", "harvest_batches", "processing"}) {
     EXPECT_EQ(db.select(std::string("SELECT crop_cycle_id FROM ") + table),
               json::array({{{"crop_cycle_id", kept}}}))
         << table;
   }
+  // Sales hold money: they stay, with the link emptied.
+  EXPECT_EQ(json(db.select("SELECT id, crop_cycle_id FROM sales ORDER BY crop_cycle_id")),
+            (json::array({{{"id", "s-" + gone}, {"crop_cycle_id", nullptr}},
+                          {{"id", "s-" + kept}, {"crop_cycle_id", kept}}})));
   EXPECT_EQ(json(db.select("SELECT id, crop_cycle_id FROM inventory ORDER BY crop_cycle_id")),
             (json::array({{{"id", "i-" + gone}, {"crop_cycle_id", nullptr}},
                           {{"id", "i-" + kept}, {"crop_cycle_id", kept}}})));
-  // Deleting what is already gone changes nothing.
-  data::delete_crop_cycle(db.service, gone);
+  // Deleting what is already gone is refused and changes nothing.
+  EXPECT_EQ(error_of([&] { data::delete_crop_cycle(db.service, gone); }), "Crop cycle not found");
   EXPECT_EQ(db.count("crop_cycles"), 1u);
 }
 

@@ -329,8 +329,9 @@ TEST(Inventory, ReceivingIsOneTransaction) {
   EXPECT_EQ(db.snapshot(), before);
 }
 
-int count_statements(unsigned, void* count, void*, void*) {
-  ++*static_cast<int*>(count);
+// Counts the statements that write; reads (the check that the item exists) are left out.
+int count_statements(unsigned, void* count, void* statement, void*) {
+  if (!sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement))) ++*static_cast<int*>(count);
   return 0;
 }
 
@@ -359,7 +360,7 @@ TEST(Inventory, PartialUpdateStoresValuesAsGiven) {
                std::invalid_argument);
   EXPECT_EQ(db.snapshot(), before);
 
-  // With only id and created_at there is nothing to write: not a single statement runs.
+  // With only id and created_at there is nothing to write: no statement writes.
   int statements = 0;
   {
     auto lease = db.service.getDatabase();
@@ -389,7 +390,8 @@ TEST(Inventory, DeleteTakesMovementsAndEmptiesSaleLinks) {
       json::array({gone}));
 
   data::delete_inventory_item(db.service, gone);
-  data::delete_inventory_item(db.service, "no-such-item");
+  EXPECT_EQ(error_of([&] { data::delete_inventory_item(db.service, "no-such-item"); }),
+            "Inventory item not found");
   EXPECT_TRUE(data::get_inventory_item(db.service, gone).is_null());
   EXPECT_EQ(db.movements(gone), ordered_json::array());
   EXPECT_EQ(db.movements(kept).size(), 1u);

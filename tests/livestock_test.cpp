@@ -200,7 +200,8 @@ TEST(Livestock, ListsNewestFirstPerFarmAndDeletes) {
   };
   EXPECT_EQ(tags(), (std::vector<std::string>{"C", "B", "A"}));
   data::delete_livestock(db.service, ids[1]);
-  data::delete_livestock(db.service, "no-such-animal");
+  EXPECT_EQ(error_of([&] { data::delete_livestock(db.service, "no-such-animal"); }),
+            "Animal not found");
   EXPECT_EQ(tags(), (std::vector<std::string>{"C", "A"}));
 }
 

@@ -106,7 +106,7 @@ TEST(Processing, CreateRefusalsStoreNothing) {
   };
   const Case cases[] = {
       {"no location", {{"processing_location", nullptr}}, "NOT NULL constraint failed"},
-      {"unknown crop cycle", {{"crop_cycle_id", "missing"}}, "FOREIGN KEY constraint failed"},
+      {"unknown crop cycle", {{"crop_cycle_id", "missing"}}, "Crop cycle not found"},
       {"quantity as text", {{"quantity", "100"}}, "invalid value for quantity"},
       {"no quantity", {{"quantity", nullptr}}, "invalid value for quantity"},
       {"a field that is not part of a run", {{"status", "completed"}}, "unknown field \"status\""},
@@ -154,7 +154,8 @@ TEST(Processing, StatusChangesStampCompletionOnlyWhenCompleted) {
   const ipc::Reply refused =
       db.call("updateProcessingStatus", {{"processingId", id}, {"status", "done"}});
   EXPECT_FALSE(refused.ok);
-  EXPECT_NE(refused.error.find("CHECK constraint failed"), std::string::npos) << refused.error;
+  EXPECT_EQ(refused.error,
+            "invalid value for status: expected one of in_progress, completed, failed, cancelled");
   EXPECT_EQ(db.run(id)["status"], "completed");
 }
 

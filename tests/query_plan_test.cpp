@@ -239,6 +239,8 @@ struct Farm : testing_support::DataDb {
     call("nextBatchNumber", {{"cycle", cycle}, {"harvestDate", "2025-06-10"}});
     call("lookupCropTypeName", {{"cropTypeId", crop_type["id"]}});
     call("countLinkedStock", by_cycle);
+    call("countCropCycleLinks", by_cycle);
+    call("countInventoryItemLinks", {{"itemId", item}});
     call("getRepackagingByHarvestBatch", {{"harvestBatchId", batch}});
     call("getRepackagingByFarm", by_farm);
     call("getUnprocessedHarvestCycles", by_farm);

@@ -118,11 +118,11 @@ TEST(Sales, CreateStoresPendingStatusesAndDefaults) {
   EXPECT_EQ(row["fractional_allowed"], 1);
   EXPECT_EQ(row["created_at"], row["updated_at"]);
 
-  // Database errors pass through unchanged.
-  EXPECT_NE(error_of([&] {
+  // A crop cycle that is not the farm's is refused before anything is written.
+  EXPECT_EQ(error_of([&] {
               db.create({{"crop_cycle_id", "no-such-cycle"}});
-            }).find("FOREIGN KEY constraint failed"),
-            std::string::npos);
+            }),
+            "Crop cycle not found");
   EXPECT_NE(error_of([&] {
               db.create({{"customer_name", nullptr}});
             }).find("NOT NULL"),
@@ -189,12 +189,12 @@ TEST(Sales, RefusedRecordSaleWritesNothing) {
   for (const Case& c : cases) {
     EXPECT_EQ(error_of([&] { db.record(c.fields); }), c.error) << c.fields.dump();
   }
-  // A failure after the sale row is written (here an unknown crop cycle) rolls it back too.
-  EXPECT_NE(error_of([&] {
+  // An unknown crop cycle is refused before anything is written.
+  EXPECT_EQ(error_of([&] {
               db.record({{"inventory_id", item}, {"quantity", 1}, {"crop_cycle_id", "nope"}});
-            }).find("FOREIGN KEY"),
-            std::string::npos);
-  // So does one in the stock movement, written after the sale and the new quantity.
+            }),
+            "Crop cycle not found");
+  // A failure in the stock movement, written after the sale and the new quantity, rolls both back.
   db.execute(
       "CREATE TRIGGER refuse_movement BEFORE INSERT ON inventory_movements "
       "BEGIN SELECT RAISE(ABORT, 'movement refused'); END");
@@ -220,10 +220,8 @@ TEST(Sales, StatusesChangeIndependentlyAndListNewestFirstWithProductNames) {
   data::update_sale_payment_status(db.service, first, "paid");
   data::update_sale_delivery_status(db.service, second, "in_transit");
   data::update_sale_status(db.service, third, "completed");
-  EXPECT_NE(error_of([&] {
-              data::update_sale_payment_status(db.service, first, "settled");
-            }).find("CHECK constraint failed"),
-            std::string::npos);
+  EXPECT_EQ(error_of([&] { data::update_sale_payment_status(db.service, first, "settled"); }),
+            "invalid value for payment_status: expected one of pending, partial, paid, overdue");
 
   const ordered_json sales = data::get_sales_by_farm(db.service, "f");
   ASSERT_EQ(sales.size(), 3u);

@@ -77,8 +77,7 @@ TEST(Tasks, CreateFillsFallbacksAndStoresEmptiesAsNull) {
                                        : json(created_at.substr(0, 10)));
   }
 
-  EXPECT_EQ(error_of([&] { data::create_task(db.service, farm_id, {}); }),
-            "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title");
+  EXPECT_EQ(error_of([&] { data::create_task(db.service, farm_id, {}); }), "Title is required");
   EXPECT_THROW(data::new_task_from_json({{"title", 7}}), std::invalid_argument);
   EXPECT_THROW(data::new_task_from_json({{"title", "x"}, {"estimated_hours", true}}),
                std::invalid_argument);
@@ -200,7 +199,7 @@ TEST(Tasks, DeleteRemovesOnlyThatTask) {
   auto keep = data::create_task(db.service, farm_id, data::new_task_from_json({{"title", "Keep"}}));
   auto drop = data::create_task(db.service, farm_id, data::new_task_from_json({{"title", "Drop"}}));
   data::delete_task(db.service, drop["id"]);
-  data::delete_task(db.service, "no-such-task");
+  EXPECT_EQ(error_of([&] { data::delete_task(db.service, "no-such-task"); }), "Task not found");
   ordered_json rows = data::get_tasks_by_farm(db.service, farm_id);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["id"], keep["id"]);

@@ -145,7 +145,8 @@ TEST(Workers, RenameAndDeleteLeaveTaskAssigneesAlone) {
       data::new_task_from_json({{"title", "Weed"}, {"assigned_to", "Kofi"}}))["id"];
   data::update_worker(db.service, kofi, {{"name", "Kofi Boateng"}});
   data::delete_worker(db.service, kofi);
-  data::delete_worker(db.service, "no-such-worker");
+  EXPECT_EQ(error_of([&] { data::delete_worker(db.service, "no-such-worker"); }),
+            "Worker not found");
 
   const ordered_json rows = data::get_workers_by_farm(db.service, db.farm_id);
   ASSERT_EQ(rows.size(), 1u);

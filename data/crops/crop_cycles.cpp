@@ -59,6 +59,25 @@ constexpr char kUpdateCropCycleSql[] =
 
 constexpr char kDeleteCropCycleSql[] = "DELETE FROM crop_cycles WHERE id = $1";
 
+// Sales and stock hold money and movement trails, so a deleted cycle only loses its link to them.
+constexpr char kUnlinkSalesSql[] =
+    "UPDATE sales SET crop_cycle_id = NULL, updated_at = $2 WHERE crop_cycle_id = $1";
+constexpr char kUnlinkStockSql[] =
+    "UPDATE inventory SET crop_cycle_id = NULL, harvest_batch_id = NULL, updated_at = $2 "
+    "WHERE crop_cycle_id = $1 OR harvest_batch_id IN "
+    "(SELECT id FROM harvest_batches WHERE crop_cycle_id = $1)";
+
+constexpr char kCountCycleLinksSql[] =
+    "SELECT (SELECT COUNT(*) FROM crop_records WHERE crop_cycle_id = $1) AS records, "
+    "(SELECT COUNT(*) FROM harvest_batches WHERE crop_cycle_id = $1) AS batches, "
+    "(SELECT COUNT(*) FROM repackaging WHERE harvest_batch_id IN "
+    "(SELECT id FROM harvest_batches WHERE crop_cycle_id = $1)) AS repackaging, "
+    "(SELECT COUNT(*) FROM processing WHERE crop_cycle_id = $1) AS processing, "
+    "(SELECT COUNT(*) FROM sales WHERE crop_cycle_id = $1) AS sales, "
+    "(SELECT COUNT(*) FROM inventory WHERE crop_cycle_id = $1 OR harvest_batch_id IN "
+    "(SELECT id FROM harvest_batches WHERE crop_cycle_id = $1)) AS stock, "
+    "EXISTS (SELECT 1 FROM crop_cycles WHERE id = $1) AS found";
+
 constexpr char kSelectInventoryItemSql[] =
     "SELECT id, farm_id, product_name, quantity, unit FROM inventory WHERE id = $1";
 
@@ -77,6 +96,16 @@ std::optional<std::string> calendar_day(const json& form, std::string_view key,
     throw std::invalid_argument("Invalid " + std::string(label) + ": " + *day);
   }
   return day;
+}
+
+// Areas and yields are amounts: a negative one is refused, as the create and the edit both read it.
+std::optional<double> amount(const json& form, std::string_view key) {
+  auto value = crop_form::nonzero_number(form, key);
+  if (value && *value < 0) {
+    throw std::invalid_argument("invalid value for " + std::string(key) +
+                                ": expected a number of 0 or more");
+  }
+  return value;
 }
 
 std::string display_name(const ordered_json& row) {
@@ -196,9 +225,9 @@ ordered_json start_crop_cycle(DatabaseService& service, const json& crop_type,
       kInsertCropCycleSql,
       json::array({id, farm_id, *crop_type_id, stored_type["name"], stored_type["variety"],
                    cycle_name, *planting_date, api::nullable(expected_harvest_date),
-                   api::nullable(crop_form::nonzero_number(form, "area_planted")),
+                   api::nullable(amount(form, "area_planted")),
                    crop_form::trimmed(form, "area_unit").value_or(stored_type["area_unit"]), status,
-                   api::nullable(crop_form::nonzero_number(form, "yield_expected")),
+                   api::nullable(amount(form, "yield_expected")),
                    crop_form::trimmed(form, "yield_unit").value_or(stored_type["yield_unit"]),
                    api::nullable(crop_form::trimmed(form, "notes")), now, now}));
   for (const Usage& usage : entries) deduct_usage(db, farm_id, usage, cycle_name, now);
@@ -219,9 +248,9 @@ ordered_json update_crop_cycle(DatabaseService& service, const json& cycle, cons
   if (status && !is_status(*status)) throw std::invalid_argument("Invalid status: " + *status);
   auto planting_date = calendar_day(form, "planting_date", "planting date");
   auto expected_harvest_date = calendar_day(form, "expected_harvest_date", "expected harvest date");
-  auto area_planted = crop_form::nonzero_number(form, "area_planted");
+  auto area_planted = amount(form, "area_planted");
   auto area_unit = crop_form::trimmed(form, "area_unit");
-  auto yield_expected = crop_form::nonzero_number(form, "yield_expected");
+  auto yield_expected = amount(form, "yield_expected");
   auto yield_unit = crop_form::trimmed(form, "yield_unit");
   auto notes = crop_form::trimmed(form, "notes");
 
@@ -253,8 +282,22 @@ ordered_json update_crop_cycle(DatabaseService& service, const json& cycle, cons
 void delete_crop_cycle(DatabaseService& service, const std::string& cycle_id) {
   auto lease = service.getDatabase();
   bridge::Transaction transaction(*lease);
-  lease->execute(kDeleteCropCycleSql, json::array({cycle_id}));
+  const std::string now = DatabaseService::now_iso();
+  lease->execute(kUnlinkSalesSql, json::array({cycle_id, now}));
+  lease->execute(kUnlinkStockSql, json::array({cycle_id, now}));
+  if (lease->execute(kDeleteCropCycleSql, json::array({cycle_id})).rows_affected == 0) {
+    throw std::runtime_error("Crop cycle not found");
+  }
   transaction.commit();
+}
+
+ordered_json count_crop_cycle_links(DatabaseService& service, const std::string& cycle_id) {
+  auto lease = service.getDatabase();
+  ordered_json row =
+      api::first_or_null(lease->select(kCountCycleLinksSql, json::array({cycle_id})));
+  if (row.is_null() || row["found"] != 1) throw std::runtime_error("Crop cycle not found");
+  row.erase("found");
+  return row;
 }
 
 }  // namespace data

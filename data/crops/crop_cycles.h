@@ -39,8 +39,13 @@ nlohmann::ordered_json start_crop_cycle(DatabaseService& service, const nlohmann
 nlohmann::ordered_json update_crop_cycle(DatabaseService& service, const nlohmann::json& cycle,
                                          const nlohmann::json& form);
 
-// Deletes the cycle; its records, batches, processing runs and sales go with it and stock made
-// from it stays with the link emptied (the schema's foreign keys).
+// Deletes the cycle with its records, harvest batches, repackaging and processing runs; its sales
+// and stock stay, with their links to the cycle and its batches emptied. One transaction.
 void delete_crop_cycle(DatabaseService& service, const std::string& cycle_id);
+
+// What a delete of the cycle takes and what it keeps: {records, batches, repackaging, processing,
+// sales, stock}. "Crop cycle not found" for an unknown id.
+nlohmann::ordered_json count_crop_cycle_links(DatabaseService& service,
+                                              const std::string& cycle_id);
 
 }  // namespace data

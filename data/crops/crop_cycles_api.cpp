@@ -50,6 +50,11 @@ void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& serv
              delete_crop_cycle(service, api::string_arg(args, "cycleId"));
              return nullptr;
            });
+
+  api::add(dispatcher, "countCropCycleLinks", {api::required_arg("cycleId")},
+           [&service](const json& args) -> ordered_json {
+             return count_crop_cycle_links(service, api::string_arg(args, "cycleId"));
+           });
 }
 
 }  // namespace data

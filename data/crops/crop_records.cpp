@@ -14,6 +14,7 @@
 #include "data/api_support.h"
 #include "data/crops/crop_form.h"
 #include "data/database_service.h"
+#include "data/stored_json.h"
 
 namespace data {
 namespace {
@@ -178,8 +179,9 @@ ordered_json settings_of(bridge::Connection& db, const std::string& farm_id) {
 ordered_json form_values(const RecordForm& form, const ordered_json& data) {
   ordered_json values;
   if (data.is_string()) {
-    values = ordered_json::parse(data.get<std::string>(), nullptr, false);
-    if (values.is_discarded()) throw std::invalid_argument("invalid data: not JSON");
+    auto parsed = parse_stored_json(data.get<std::string>());
+    if (!parsed) throw std::invalid_argument("invalid data: not JSON");
+    values = std::move(*parsed);
   } else {
     values = data;
   }
@@ -207,12 +209,12 @@ ordered_json form_values(const RecordForm& form, const ordered_json& data) {
 ordered_json parsed_record(ordered_json row) {
   ordered_json& data = row["data"];
   const std::string text = data.is_string() ? data.get<std::string>() : std::string();
-  ordered_json parsed =
-      text.empty() ? ordered_json::object() : ordered_json::parse(text, nullptr, false);
-  if (!parsed.is_object()) {
+  std::optional<ordered_json> parsed =
+      text.empty() ? ordered_json::object() : parse_stored_json(text);
+  if (!parsed || !parsed->is_object()) {
     throw std::runtime_error("Crop record " + text_or(row, "id", "") + " has unreadable data");
   }
-  data = std::move(parsed);
+  data = std::move(*parsed);
   return row;
 }
 

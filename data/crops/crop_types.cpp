@@ -35,6 +35,12 @@ json template_values(const json& form) {
                          "typical_yield_per_unit", "yield_unit", "area_unit", "notes"});
   auto name = crop_form::trimmed(form, "name");
   if (!name) throw std::runtime_error("Crop type name is required");
+  for (std::string_view key : {"typical_growing_days", "typical_yield_per_unit"}) {
+    if (crop_form::nonzero_number(form, key).value_or(0) < 0) {
+      throw std::invalid_argument("invalid value for " + std::string(key) +
+                                  ": expected a number of 0 or more");
+    }
+  }
   return json::array({*name, api::nullable(crop_form::trimmed(form, "variety")),
                       api::nullable(crop_form::trimmed(form, "category")),
                       api::nullable(crop_form::nonzero_integer(form, "typical_growing_days")),

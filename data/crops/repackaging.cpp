@@ -12,8 +12,10 @@
 #include "bridge/transaction.h"
 #include "core/random.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/crops/crop_form.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 #include "data/units/units.h"
 
 namespace data {
@@ -63,6 +65,34 @@ constexpr char kInsertFirstMovementSql[] =
     "$17)";
 
 constexpr char kSelectItemSql[] = "SELECT * FROM inventory WHERE id = $1";
+
+constexpr char kSelectBatchFarmSql[] =
+    "SELECT cc.farm_id FROM harvest_batches hb JOIN crop_cycles cc ON cc.id = hb.crop_cycle_id "
+    "WHERE hb.id = $1";
+
+constexpr checks::Rule kRules[] = {
+    {"original_quantity", checks::Kind::kNonNegative},
+    {"package_size", checks::Kind::kNonNegative},
+    {"total_packages", checks::Kind::kNonNegative},
+    {"packages_per_original_unit", checks::Kind::kNonNegative},
+    {"packaging_cost_per_unit", checks::Kind::kNonNegative},
+    {"total_packaging_cost", checks::Kind::kNonNegative},
+    {"labor_hours", checks::Kind::kNonNegative},
+    {"labor_cost", checks::Kind::kNonNegative},
+    {"waste_quantity", checks::Kind::kNonNegative},
+    {"waste_percentage", checks::Kind::kPercentage},
+    {"repackaging_date", checks::Kind::kDate},
+    {"harvest_batch_id", checks::Kind::kText},
+};
+
+// A batch of another farm is "not found" from this one.
+void require_batch_of_farm(bridge::Connection& db, const std::string& batch_id,
+                           const std::string& farm_id) {
+  const auto row = api::first_or_null(db.select(kSelectBatchFarmSql, json::array({batch_id})));
+  if (row.is_null() || row["farm_id"] != farm_id) {
+    throw std::runtime_error("Harvest batch not found");
+  }
+}
 
 constexpr std::array<std::string_view, 4> kClassifications{"raw_harvest", "processing_queue",
                                                            "finished_goods", "direct_sale_items"};
@@ -195,7 +225,9 @@ ordered_json insert_repackaging(bridge::Connection& db, const std::string& farm_
                          "package_unit", "packaging_type", "repackaging_date", "packaging_material",
                          "packaging_cost_per_unit", "labor_hours", "labor_cost",
                          "repackaging_location", "quality_control_notes", "waste_quantity"});
+  checks::check_record(repackaging, kRules);
   const std::string batch_id = required_text(repackaging, "harvest_batch_id");
+  require_batch_of_farm(db, batch_id, farm_id);
   const double original_quantity = required_number(repackaging, "original_quantity");
   const std::string original_unit = required_text(repackaging, "original_unit");
   const double package_size = required_number(repackaging, "package_size");
@@ -264,8 +296,14 @@ void update_repackaging_record(DatabaseService& service, const std::string& repa
                                const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "repackaging", repackaging_columns(), repackaging_id,
-                                  changes, DatabaseService::now_iso());
+  const std::string farm_id =
+      farm_of_record(*lease, "repackaging", repackaging_id, "Repackaging record not found");
+  if (auto batch = changes.find("harvest_batch_id"); batch != changes.end() && batch->is_string()) {
+    require_batch_of_farm(*lease, batch->get<std::string>(), farm_id);
+  }
+  update_record(*lease,
+                {"repackaging", repackaging_columns(), kRules, "Repackaging record not found"},
+                repackaging_id, changes, DatabaseService::now_iso());
 }
 
 ordered_json insert_harvest_stock(bridge::Connection& db, const std::string& farm_id,
@@ -369,6 +407,7 @@ ordered_json create_inventory_item_with_repackaging(DatabaseService& service,
   const ordered_json batch =
       api::first_or_null(lease->select(kSelectBatchSql, json::array({harvest_batch_id})));
   if (batch.is_null()) throw std::runtime_error("Harvest batch not found");
+  require_batch_of_farm(*lease, harvest_batch_id, farm_id);
   ordered_json result =
       insert_harvest_stock(*lease, farm_id, batch, stock, DatabaseService::now_iso());
   transaction.commit();

@@ -7,7 +7,9 @@
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 
 namespace data {
 namespace {
@@ -46,6 +48,23 @@ constexpr std::string_view kOptionalTexts[] = {
     "operator"};
 constexpr std::string_view kAmounts[] = {"purchase_price", "current_value", "hours_used"};
 
+constexpr std::string_view kStatuses[] = {"operational", "maintenance", "out_of_service"};
+constexpr std::string_view kConditions[] = {"excellent", "good", "fair", "poor"};
+constexpr checks::Rule kRules[] = {
+    {"name", checks::Kind::kRequiredText, {}, "Name is required"},
+    {"type", checks::Kind::kText},
+    {"status", checks::Kind::kText, kStatuses},
+    {"condition", checks::Kind::kText, kConditions},
+    {"purchase_date", checks::Kind::kDate},
+    {"last_maintenance", checks::Kind::kDate},
+    {"next_maintenance", checks::Kind::kDate},
+    {"purchase_price", checks::Kind::kNonNegative},
+    {"current_value", checks::Kind::kNonNegative},
+    {"hours_used", checks::Kind::kNonNegative},
+};
+
+constexpr char kNotFound[] = "Equipment not found";
+
 constexpr char kSelectEquipmentByFarmSql[] =
     "SELECT * FROM equipment WHERE farm_id = $1 ORDER BY created_at DESC";
 
@@ -57,8 +76,6 @@ constexpr char kInsertEquipmentSql[] =
     "$20)";
 
 constexpr char kSelectEquipmentSql[] = "SELECT * FROM equipment WHERE id = $1";
-
-constexpr char kDeleteEquipmentSql[] = "DELETE FROM equipment WHERE id = $1";
 
 bool is_blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
@@ -87,6 +104,7 @@ ordered_json create_equipment(DatabaseService& service, const std::string& farm_
   check_fields(equipment);
   const auto name = api::text_field(equipment, "name");
   if (!name || is_blank(*name)) throw std::invalid_argument("Name is required");
+  checks::check_record(equipment, kRules);
 
   json texts = json::object();
   for (std::string_view field : kOptionalTexts) {
@@ -128,13 +146,13 @@ void update_equipment(DatabaseService& service, const std::string& equipment_id,
                       const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "equipment", equipment_columns(), equipment_id, changes,
-                                  DatabaseService::now_iso());
+  update_record(*lease, {"equipment", equipment_columns(), kRules, kNotFound}, equipment_id,
+                changes, DatabaseService::now_iso());
 }
 
 void delete_equipment(DatabaseService& service, const std::string& equipment_id) {
   auto lease = service.getDatabase();
-  lease->execute(kDeleteEquipmentSql, json::array({equipment_id}));
+  delete_record(*lease, "equipment", equipment_id, kNotFound);
 }
 
 }  // namespace data

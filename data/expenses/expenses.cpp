@@ -7,7 +7,9 @@
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 
 namespace data {
 namespace {
@@ -23,6 +25,20 @@ const std::vector<std::string_view>& expense_columns() {
   return columns;
 }
 
+constexpr std::string_view kStatuses[] = {"paid", "pending", "overdue"};
+constexpr checks::Rule kRules[] = {
+    {"description", checks::Kind::kText},
+    {"category", checks::Kind::kText},
+    {"amount", checks::Kind::kNonNegative},
+    {"date", checks::Kind::kDate},
+    {"vendor", checks::Kind::kText},
+    {"payment_method", checks::Kind::kText},
+    {"status", checks::Kind::kText, kStatuses},
+    {"tags", checks::Kind::kText},
+};
+
+constexpr char kNotFound[] = "Expense not found";
+
 constexpr char kSelectExpensesByFarmSql[] =
     "SELECT * FROM expenses WHERE farm_id = $1 ORDER BY date DESC";
 
@@ -32,8 +48,6 @@ constexpr char kInsertExpenseSql[] =
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
 
 constexpr char kSelectExpenseSql[] = "SELECT * FROM expenses WHERE id = $1";
-
-constexpr char kDeleteExpenseSql[] = "DELETE FROM expenses WHERE id = $1";
 
 void check_fields(const json& record) {
   const auto& columns = expense_columns();
@@ -65,6 +79,7 @@ ordered_json create_expense(DatabaseService& service, const std::string& farm_id
                             const json& expense) {
   if (!expense.is_object()) throw std::invalid_argument("invalid expense: expected an object");
   check_fields(expense);
+  checks::check_record(expense, kRules);
   const json receipt = expense.contains("receipt") ? expense["receipt"] : json(nullptr);
   json values = json::array({api::nullable(api::text_field(expense, "description")),
                              api::nullable(api::text_field(expense, "category")),
@@ -92,13 +107,13 @@ void update_expense(DatabaseService& service, const std::string& expense_id, con
     *receipt = receipt_flag(*receipt);
   }
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "expenses", expense_columns(), expense_id, written,
-                                  DatabaseService::now_iso());
+  update_record(*lease, {"expenses", expense_columns(), kRules, kNotFound}, expense_id, written,
+                DatabaseService::now_iso());
 }
 
 void delete_expense(DatabaseService& service, const std::string& expense_id) {
   auto lease = service.getDatabase();
-  lease->execute(kDeleteExpenseSql, json::array({expense_id}));
+  delete_record(*lease, "expenses", expense_id, kNotFound);
 }
 
 }  // namespace data

@@ -1,5 +1,6 @@
 #include "data/farms/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
 #include "data/farms/farms.h"
 #include "data/units/units.h"
@@ -57,6 +59,27 @@ constexpr char kSaveSettingsSql[] =
     "payment_terms, planting_schedule, irrigation_mode, feeding_schedule, breeding_program, "
     "created_at, updated_at, area_unit) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
     "$12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26, $27)";
+
+constexpr checks::Rule kRules[] = {
+    {"break_duration", checks::Kind::kNonNegative}, {"overtime_rate", checks::Kind::kNonNegative},
+    {"tax_rate", checks::Kind::kPercentage},        {"payment_terms", checks::Kind::kNonNegative},
+    {"fiscal_year_start", checks::Kind::kText},
+};
+
+// As the settings form checks them; empty text clears a setting, so it passes.
+void check_changes(const json& changes, const std::string& farm_id) {
+  for (const auto& [field, value] : changes.items()) {
+    const bool known = std::any_of(kColumns.begin(), kColumns.end(),
+                                   [&](const api::Field& column) { return column.name == field; });
+    if (!known) throw std::invalid_argument("unknown field \"" + field + "\" for farm_settings");
+    if (field == "farm_id" && value != farm_id) {
+      throw std::invalid_argument("A record cannot move to another farm");
+    }
+    if (value.is_string() && value.get_ref<const std::string&>().empty()) continue;
+    if (const checks::Rule* rule = checks::find_rule(kRules, field))
+      checks::check_value(*rule, value);
+  }
+}
 
 constexpr char kSelectSettingsSql[] = "SELECT * FROM farm_settings WHERE farm_id = $1";
 
@@ -153,6 +176,7 @@ ordered_json get_or_create_farm_settings(DatabaseService& service, const std::st
 void update_farm_settings(DatabaseService& service, const std::string& user_id,
                           const std::string& farm_id, const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
+  check_changes(changes, farm_id);
   auto lease = service.getDatabase();
   bridge::Connection& db = *lease;
   if (!can_edit_farm(db, user_id, farm_id)) throw std::runtime_error(kNoFarmSettingsPermission);

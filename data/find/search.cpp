@@ -11,6 +11,7 @@
 #include "bridge/connection.h"
 #include "data/database_service.h"
 #include "data/find/search_query.h"
+#include "data/stored_json.h"
 #include "schema/search_index.h"
 
 namespace data {
@@ -125,12 +126,12 @@ std::string number_text(double value) {
   return error == std::errc() ? std::string(buffer.data(), end) : std::to_string(value);
 }
 
-std::string part_text(const json& part) {
+std::string part_text(const nlohmann::ordered_json& part) {
   if (part.is_string()) return part.get<std::string>();
   if (part.is_number()) return number_text(part.get<double>());
   if (part.is_array()) {
     std::string words;
-    for (const json& each : part) {
+    for (const auto& each : part) {
       std::string text = part_text(each);
       if (text.empty()) continue;
       words += (words.empty() ? "" : " ") + text;
@@ -141,11 +142,12 @@ std::string part_text(const json& part) {
 }
 
 std::string detail_text(const json& detail) {
-  const json parts =
-      detail.is_string() ? json::parse(detail.get<std::string>(), nullptr, false) : json();
+  const nlohmann::ordered_json parts =
+      detail.is_string() ? parse_stored_json(detail.get<std::string>()).value_or(nullptr)
+                         : nlohmann::ordered_json();
   if (!parts.is_array()) return "";
   std::string text;
-  for (const json& part : parts) {
+  for (const auto& part : parts) {
     std::string piece = part_text(part);
     if (piece.empty()) continue;
     text += (text.empty() ? "" : " \xC2\xB7 ") + piece;

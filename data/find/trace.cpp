@@ -47,7 +47,8 @@ constexpr char kSaleSql[] =
     "SELECT sales.*, inventory.product_name FROM sales LEFT JOIN inventory ON sales.inventory_id "
     "= inventory.id WHERE sales.id = $1";
 constexpr char kSaleItemSql[] =
-    "SELECT id, product_name, unit, harvest_batch_id FROM inventory WHERE id = $1";
+    "SELECT id, product_name, unit, harvest_batch_id, original_harvest_unit FROM inventory "
+    "WHERE id = $1";
 constexpr char kCycleBatchesSql[] =
     "SELECT hb.id, hb.crop_cycle_id, hb.batch_number, hb.harvest_date, hb.quantity, hb.unit, "
     "hb.quality_grade, hb.notes, hb.created_at, (SELECT COUNT(*) FROM inventory WHERE "
@@ -330,10 +331,16 @@ ordered_json trace_sale(DatabaseService& service, const std::string& sale_id) {
     if (batch.is_object()) trace = trace_on(*lease, batch);
   }
   ordered_json cycle = trace.is_null() ? cycle_summary(*lease, sale["crop_cycle_id"]) : nullptr;
+  // Harvest stock keeps its origin figures when its cycle is deleted and its batch link emptied.
+  const bool cycle_deleted = trace.is_null() && cycle.is_null() && item.is_object() &&
+                             item["harvest_batch_id"].is_null() &&
+                             !item["original_harvest_unit"].is_null();
+  if (item.is_object()) item.erase("original_harvest_unit");
   return {{"sale", std::move(summary)},
           {"item", std::move(item)},
           {"trace", std::move(trace)},
-          {"cycle", std::move(cycle)}};
+          {"cycle", std::move(cycle)},
+          {"cycleDeleted", cycle_deleted}};
 }
 
 ordered_json list_cycle_batches(DatabaseService& service, const std::string& cycle_id) {

@@ -9,7 +9,9 @@
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 
 namespace data {
 namespace {
@@ -57,6 +59,25 @@ const std::vector<std::string_view>& livestock_columns() {
   return columns;
 }
 
+constexpr std::string_view kHealthStatuses[] = {"healthy", "sick", "injured", "quarantine"};
+constexpr std::string_view kVaccinationStatuses[] = {"up_to_date", "overdue", "none"};
+constexpr std::string_view kBreedingStatuses[] = {"not breeding", "breeding", "pregnant",
+                                                  "neutered"};
+constexpr checks::Rule kRules[] = {
+    {"type", checks::Kind::kText},
+    {"birth_date", checks::Kind::kDate},
+    {"acquisition_date", checks::Kind::kDate},
+    {"last_checkup_date", checks::Kind::kDate},
+    {"next_checkup_date", checks::Kind::kDate},
+    {"breeding_due_date", checks::Kind::kDate},
+    {"weight", checks::Kind::kNonNegative},
+    {"production_daily_average", checks::Kind::kNonNegative},
+    {"production_weekly_total", checks::Kind::kNonNegative},
+    {"health_status", checks::Kind::kText, kHealthStatuses},
+    {"vaccination_status", checks::Kind::kText, kVaccinationStatuses},
+    {"breeding_status", checks::Kind::kText, kBreedingStatuses},
+};
+
 constexpr char kSelectLivestockByFarmSql[] =
     "SELECT * FROM livestocks WHERE farm_id = $1 ORDER BY created_at DESC";
 
@@ -71,7 +92,20 @@ constexpr char kInsertLivestockSql[] =
 
 constexpr char kSelectLivestockSql[] = "SELECT * FROM livestocks WHERE id = $1";
 
-constexpr char kDeleteLivestockSql[] = "DELETE FROM livestocks WHERE id = $1";
+constexpr char kNotFound[] = "Animal not found";
+
+// Empty text in a number field reads as absent, in a create and an update alike.
+json with_empty_numbers_as_null(const json& record) {
+  json result = record;
+  for (const Field& field : kRecordFields) {
+    auto found = result.find(field.name);
+    if (field.kind == FieldKind::kNumber && found != result.end() && found->is_string() &&
+        found->get_ref<const std::string&>().empty()) {
+      *found = nullptr;
+    }
+  }
+  return result;
+}
 
 std::size_t field_index(std::string_view name) {
   const auto found = std::find_if(kRecordFields.begin(), kRecordFields.end(),
@@ -91,6 +125,7 @@ ordered_json create_livestock(DatabaseService& service, const std::string& farm_
   if (!animal.is_object()) throw std::invalid_argument("invalid animal: expected an object");
   api::refuse_unknown_fields(animal, livestock_columns(), "livestocks");
   json fields = api::bound_fields(animal, kRecordFields, api::EmptyText::kAbsent);
+  checks::check_record(with_empty_numbers_as_null(animal), kRules);
 
   const std::string now = DatabaseService::now_iso();
   const std::string today = now.substr(0, now.find('T'));
@@ -122,13 +157,13 @@ ordered_json create_livestock(DatabaseService& service, const std::string& farm_
 void update_livestock(DatabaseService& service, const std::string& animal_id, const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "livestocks", livestock_columns(), animal_id, changes,
-                                  DatabaseService::now_iso());
+  update_record(*lease, {"livestocks", livestock_columns(), kRules, kNotFound}, animal_id,
+                with_empty_numbers_as_null(changes), DatabaseService::now_iso());
 }
 
 void delete_livestock(DatabaseService& service, const std::string& animal_id) {
   auto lease = service.getDatabase();
-  lease->execute(kDeleteLivestockSql, json::array({animal_id}));
+  delete_record(*lease, "livestocks", animal_id, kNotFound);
 }
 
 }  // namespace data

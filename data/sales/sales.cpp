@@ -9,6 +9,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
 #include "data/stock/inventory.h"
 
@@ -51,9 +52,26 @@ constexpr char kInsertSaleSql[] =
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, "
     "'pending', 'pending', 'pending', $19, $20, $21, $22, $23, $24, $25, $26, $27, $28, $28)";
 
+constexpr checks::Rule kQuantity{"quantity", checks::Kind::kNonNegative};
+constexpr checks::Rule kUnitPrice{"unit_price", checks::Kind::kNonNegative};
+// Quantity and price are checked by each operation: recording a sale words them as its dialog.
+constexpr checks::Rule kRules[] = {
+    {"sale_date", checks::Kind::kDate},
+    {"delivery_date", checks::Kind::kDate},
+    {"discount_percentage", checks::Kind::kPercentage},
+    {"tax_percentage", checks::Kind::kPercentage},
+    {"commission_percentage", checks::Kind::kPercentage},
+};
+
+constexpr std::string_view kSaleStatuses[] = {"pending", "confirmed", "completed", "cancelled"};
+constexpr std::string_view kPaymentStatuses[] = {"pending", "partial", "paid", "overdue"};
+constexpr std::string_view kDeliveryStatuses[] = {"pending", "in_transit", "delivered",
+                                                  "cancelled"};
+
 constexpr char kSelectSaleSql[] = "SELECT * FROM sales WHERE id = $1";
 
-constexpr char kSelectItemSql[] = "SELECT quantity, unit FROM inventory WHERE id = $1";
+constexpr char kSelectItemSql[] = "SELECT quantity, unit, farm_id FROM inventory WHERE id = $1";
+constexpr char kSelectCycleFarmSql[] = "SELECT farm_id FROM crop_cycles WHERE id = $1";
 
 constexpr char kUpdateStatusSql[] = "UPDATE sales SET status = $1, updated_at = $2 WHERE id = $3";
 constexpr char kUpdatePaymentStatusSql[] =
@@ -128,10 +146,32 @@ ordered_json insert_sale(bridge::Connection& connection, const std::string& id,
   return api::first_or_null(connection.select(kSelectSaleSql, json::array({id})));
 }
 
-void update_one_status(DatabaseService& service, const char* sql, const std::string& sale_id,
-                       const std::string& value) {
+void update_one_status(DatabaseService& service, const char* sql, const checks::Rule& rule,
+                       const std::string& sale_id, const std::string& value) {
+  checks::check_value(rule, value);
   auto lease = service.getDatabase();
-  lease->execute(sql, json::array({value, DatabaseService::now_iso(), sale_id}));
+  const auto result =
+      lease->execute(sql, json::array({value, DatabaseService::now_iso(), sale_id}));
+  if (result.rows_affected == 0) throw std::runtime_error("Sale not found");
+}
+
+// The sale's stock item and crop cycle must be of the selling farm: another farm's stock is
+// "not found" from here.
+void check_links(bridge::Connection& connection, const std::string& farm_id, const NewSale& sale) {
+  if (sale.inventory_id) {
+    const ordered_json item =
+        api::first_or_null(connection.select(kSelectItemSql, json::array({*sale.inventory_id})));
+    if (item.is_null() || item["farm_id"] != farm_id) {
+      throw std::runtime_error("Inventory item not found");
+    }
+  }
+  if (sale.crop_cycle_id) {
+    const ordered_json cycle = api::first_or_null(
+        connection.select(kSelectCycleFarmSql, json::array({*sale.crop_cycle_id})));
+    if (cycle.is_null() || cycle["farm_id"] != farm_id) {
+      throw std::runtime_error("Crop cycle not found");
+    }
+  }
 }
 
 }  // namespace
@@ -143,6 +183,10 @@ NewSale new_sale_from_json(const json& record) {
   if (!quantity) throw std::invalid_argument("invalid value for quantity: expected a number");
   const auto unit_price = api::number_field(record, "unit_price");
   if (!unit_price) throw std::invalid_argument("invalid value for unit_price: expected a number");
+  checks::check_record(record, kRules);
+  // The invoice and the period totals need the day of the sale.
+  const auto sale_date = api::text_field(record, "sale_date");
+  if (!sale_date || sale_date->empty()) throw std::invalid_argument("Sale date is required");
   return NewSale{crop_cycle_of(record),
                  api::nonempty_text_field(record, "inventory_id"),
                  *quantity,
@@ -178,7 +222,10 @@ SaleAmounts sale_amounts(double quantity, double unit_price, double discount_per
 
 ordered_json create_sale_record(DatabaseService& service, const std::string& farm_id,
                                 const NewSale& sale) {
+  checks::check_value(kQuantity, sale.quantity);
+  checks::check_value(kUnitPrice, sale.unit_price);
   auto lease = service.getDatabase();
+  check_links(*lease, farm_id, sale);
   return insert_sale(*lease, service.generate_id(), farm_id, sale,
                      api::nullable(sale.customer_name), DatabaseService::now_iso());
 }
@@ -193,9 +240,9 @@ ordered_json record_sale(DatabaseService& service, const std::string& farm_id,
 
   auto lease = service.getDatabase();
   bridge::Transaction transaction(*lease);
+  check_links(*lease, farm_id, sale);
   const ordered_json item =
       api::first_or_null(lease->select(kSelectItemSql, json::array({*sale.inventory_id})));
-  if (item.is_null()) throw std::runtime_error("Inventory item not found");
   const double available = item["quantity"].is_number() ? item["quantity"].get<double>() : 0.0;
   if (sale.quantity > available) {
     const std::string unit = item["unit"].is_string() ? item["unit"].get<std::string>() : "";
@@ -217,17 +264,22 @@ ordered_json record_sale(DatabaseService& service, const std::string& farm_id,
 
 void update_sale_status(DatabaseService& service, const std::string& sale_id,
                         const std::string& status) {
-  update_one_status(service, kUpdateStatusSql, sale_id, status);
+  update_one_status(service, kUpdateStatusSql, {"status", checks::Kind::kText, kSaleStatuses},
+                    sale_id, status);
 }
 
 void update_sale_payment_status(DatabaseService& service, const std::string& sale_id,
                                 const std::string& payment_status) {
-  update_one_status(service, kUpdatePaymentStatusSql, sale_id, payment_status);
+  update_one_status(service, kUpdatePaymentStatusSql,
+                    {"payment_status", checks::Kind::kText, kPaymentStatuses}, sale_id,
+                    payment_status);
 }
 
 void update_sale_delivery_status(DatabaseService& service, const std::string& sale_id,
                                  const std::string& delivery_status) {
-  update_one_status(service, kUpdateDeliveryStatusSql, sale_id, delivery_status);
+  update_one_status(service, kUpdateDeliveryStatusSql,
+                    {"delivery_status", checks::Kind::kText, kDeliveryStatuses}, sale_id,
+                    delivery_status);
 }
 
 ordered_json get_sales_by_farm(DatabaseService& service, const std::string& farm_id) {

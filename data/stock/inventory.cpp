@@ -11,7 +11,9 @@
 #include "bridge/transaction.h"
 #include "core/random.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 #include "data/units/units.h"
 
 namespace data {
@@ -67,6 +69,48 @@ const std::vector<std::string_view>& inventory_columns() {
                                                      "repackaging_notes"};
   return columns;
 }
+
+constexpr std::string_view kStatuses[] = {"in_stock", "low_stock", "out_of_stock",
+                                          "expired",  "damaged",   "reserved"};
+constexpr checks::Rule kRules[] = {
+    {"product_name", checks::Kind::kRequiredText, {}, "Product name is required"},
+    {"product_type", checks::Kind::kText},
+    {"category", checks::Kind::kText},
+    {"unit", checks::Kind::kText},
+    {"status", checks::Kind::kText, kStatuses},
+    {"quantity", checks::Kind::kNonNegative},
+    {"unit_cost", checks::Kind::kNonNegative},
+    {"total_value", checks::Kind::kNonNegative},
+    {"min_stock_level", checks::Kind::kNonNegative},
+    {"max_stock_level", checks::Kind::kNonNegative},
+    {"reorder_point", checks::Kind::kNonNegative},
+    {"reorder_quantity", checks::Kind::kNonNegative},
+    {"aging_days", checks::Kind::kNonNegative},
+    {"shelf_life_days", checks::Kind::kNonNegative},
+    {"original_harvest_quantity", checks::Kind::kNonNegative},
+    {"package_size", checks::Kind::kNonNegative},
+    {"packages_per_original_unit", checks::Kind::kNonNegative},
+    {"purchase_date", checks::Kind::kDate},
+    {"expiry_date", checks::Kind::kDate},
+    {"repackaging_date", checks::Kind::kDate},
+    {"auto_reorder", checks::Kind::kSwitch},
+    {"is_repackaged", checks::Kind::kSwitch},
+};
+
+// Links an item may hold, each to a row of the item's own farm.
+struct Link {
+  std::string_view column;
+  const char* farm_sql;  // the linked row's farm
+  std::string_view not_found;
+};
+constexpr Link kLinks[] = {
+    {"crop_cycle_id", "SELECT farm_id FROM crop_cycles WHERE id = $1", "Crop cycle not found"},
+    {"harvest_batch_id",
+     "SELECT cc.farm_id FROM harvest_batches hb JOIN crop_cycles cc ON cc.id = hb.crop_cycle_id "
+     "WHERE hb.id = $1",
+     "Harvest batch not found"},
+    {"sale_id", "SELECT farm_id FROM sales WHERE id = $1", "Sale not found"},
+};
 
 // The fields the add dialog may send.
 constexpr std::array<std::string_view, 19> kNewItemFields{"product_name",
@@ -143,8 +187,6 @@ constexpr char kSelectByCategorySql[] =
 constexpr char kSelectByTypeSql[] =
     "SELECT * FROM inventory WHERE farm_id = $1 AND product_type = $2 ORDER BY product_name";
 
-constexpr char kDeleteItemSql[] = "DELETE FROM inventory WHERE id = $1";
-
 constexpr char kUpdateCostSql[] =
     "UPDATE inventory SET unit_cost = $1, updated_at = $2 WHERE id = $3";
 
@@ -189,6 +231,7 @@ NewInventoryItem new_inventory_item_from_json(const json& record) {
   api::refuse_unknown_fields(record, kNewItemFields, "inventory item");
   const auto quantity = api::number_field(record, "quantity");
   if (!quantity) throw std::invalid_argument("invalid value for quantity: expected a number");
+  checks::check_record(record, kRules);
   return NewInventoryItem{api::text_field(record, "product_name"),
                           api::text_field(record, "product_type"),
                           *quantity,
@@ -324,13 +367,34 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
                            const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "inventory", inventory_columns(), item_id, changes,
-                                  DatabaseService::now_iso());
+  const std::string farm_id = farm_of_record(*lease, "inventory", item_id, kItemNotFound);
+  for (const Link& link : kLinks) {
+    auto found = changes.find(link.column);
+    if (found == changes.end() || !found->is_string()) continue;
+    if (found->get_ref<const std::string&>().empty()) continue;
+    // A link to another farm's record would show that farm's history under this one.
+    const auto linked =
+        api::first_or_null(lease->select(link.farm_sql, json::array({found->get<std::string>()})));
+    if (linked.is_null() || linked["farm_id"] != farm_id) {
+      throw std::runtime_error(std::string(link.not_found));
+    }
+  }
+  update_record(*lease, {"inventory", inventory_columns(), kRules, kItemNotFound}, item_id, changes,
+                DatabaseService::now_iso());
 }
 
 void delete_inventory_item(DatabaseService& service, const std::string& item_id) {
   auto lease = service.getDatabase();
-  lease->execute(kDeleteItemSql, json::array({item_id}));
+  delete_record(*lease, "inventory", item_id, kItemNotFound);
+}
+
+ordered_json count_inventory_item_links(DatabaseService& service, const std::string& item_id) {
+  auto lease = service.getDatabase();
+  farm_of_record(*lease, "inventory", item_id, kItemNotFound);
+  return api::first_or_null(lease->select(
+      "SELECT (SELECT COUNT(*) FROM inventory_movements WHERE inventory_id = $1) AS movements, "
+      "(SELECT COUNT(*) FROM sales WHERE inventory_id = $1) AS sales",
+      json::array({item_id})));
 }
 
 void receive_inventory_stock(DatabaseService& service, const std::string& item_id, double quantity,

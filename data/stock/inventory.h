@@ -105,6 +105,10 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
 // Movements go with the item; sales keep their rows with the link emptied.
 void delete_inventory_item(DatabaseService& service, const std::string& item_id);
 
+// What deleting the item takes and keeps: {movements, sales}. "Inventory item not found".
+nlohmann::ordered_json count_inventory_item_links(DatabaseService& service,
+                                                  const std::string& item_id);
+
 // A delivery: stores the unit cost and supplier when given, then adds `quantity` as an "in"
 // movement with the reason "Received: <reason>" — in one transaction, so the value is computed
 // at the new cost. Refuses a quantity that is not above 0 or a negative cost.

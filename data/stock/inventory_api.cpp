@@ -85,6 +85,11 @@ void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
              return nullptr;
            });
 
+  api::add(dispatcher, "countInventoryItemLinks", {api::required_arg("itemId")},
+           [&service](const json& args) -> ordered_json {
+             return count_inventory_item_links(service, api::string_arg(args, "itemId"));
+           });
+
   api::add(dispatcher, "receiveInventoryStock",
            {api::required_arg("itemId"), api::required_arg("quantity", ArgKind::kNumber),
             api::optional_arg("unitCost", ArgKind::kNumber), api::optional_arg("supplier"),

@@ -6,6 +6,7 @@
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
 
 namespace data {
@@ -37,6 +38,17 @@ constexpr char kInsertRunSql[] =
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, 'in_progress', 0, "
     "$16, $17, $18)";
 
+constexpr std::string_view kStatuses[] = {"in_progress", "completed", "failed", "cancelled"};
+constexpr checks::Rule kRules[] = {
+    {"quantity", checks::Kind::kNonNegative},
+    {"expected_output_quantity", checks::Kind::kNonNegative},
+    {"processing_cost", checks::Kind::kNonNegative},
+    {"processing_start_date", checks::Kind::kDate},
+    {"estimated_completion_date", checks::Kind::kDate},
+};
+
+constexpr char kSelectCycleFarmSql[] = "SELECT farm_id FROM crop_cycles WHERE id = $1";
+
 constexpr char kSelectRunSql[] = "SELECT * FROM processing WHERE id = $1";
 
 constexpr char kSelectRunsByFarmSql[] =
@@ -67,6 +79,11 @@ ordered_json create_processing_record(DatabaseService& service, const std::strin
                    api::nullable(api::nonempty_text_field(run, "notes"))});
 
   auto lease = service.getDatabase();
+  if (const auto cycle = api::nonempty_text_field(run, "crop_cycle_id")) {
+    const auto row = api::first_or_null(lease->select(kSelectCycleFarmSql, json::array({*cycle})));
+    if (row.is_null() || row["farm_id"] != farm_id)
+      throw std::runtime_error("Crop cycle not found");
+  }
   const std::string id = service.generate_id();
   const std::string now = DatabaseService::now_iso();
   values.insert(values.begin(), json(id));
@@ -79,6 +96,11 @@ ordered_json create_processing_record(DatabaseService& service, const std::strin
 void update_processing_status(DatabaseService& service, const std::string& processing_id,
                               const std::string& status,
                               std::optional<double> actual_output_quantity) {
+  checks::check_value({"status", checks::Kind::kText, kStatuses}, status);
+  if (actual_output_quantity) {
+    checks::check_value({"actual_output_quantity", checks::Kind::kNonNegative},
+                        *actual_output_quantity);
+  }
   const std::string now = DatabaseService::now_iso();
   std::string sql = "UPDATE processing SET status = $1, updated_at = $2";
   json values = json::array({status, now});
@@ -93,7 +115,9 @@ void update_processing_status(DatabaseService& service, const std::string& proce
   values.push_back(processing_id);
   sql += " WHERE id = $" + std::to_string(values.size());
   auto lease = service.getDatabase();
-  lease->execute(sql, values);
+  if (lease->execute(sql, values).rows_affected == 0) {
+    throw std::runtime_error("Processing record not found");
+  }
 }
 
 ordered_json get_processing_by_farm(DatabaseService& service, const std::string& farm_id) {

@@ -9,7 +9,9 @@
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 
 namespace data {
 namespace {
@@ -25,6 +27,22 @@ const std::vector<std::string_view>& task_columns() {
   return columns;
 }
 
+constexpr std::string_view kStatuses[] = {"pending", "in_progress", "completed"};
+constexpr std::string_view kPriorities[] = {"low", "medium", "high"};
+constexpr checks::Rule kRules[] = {
+    {"title", checks::Kind::kRequiredText, {}, "Title is required"},
+    {"description", checks::Kind::kText},
+    {"status", checks::Kind::kText, kStatuses},
+    {"priority", checks::Kind::kText, kPriorities},
+    {"assigned_to", checks::Kind::kText},
+    {"due_date", checks::Kind::kDate},
+    {"created_date", checks::Kind::kDate},
+    {"estimated_hours", checks::Kind::kNonNegative},
+    {"category", checks::Kind::kText},
+};
+
+constexpr char kNotFound[] = "Task not found";
+
 constexpr char kSelectTasksByFarmSql[] =
     "SELECT * FROM tasks WHERE farm_id = $1 ORDER BY due_date ASC";
 
@@ -34,8 +52,6 @@ constexpr char kInsertTaskSql[] =
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
 
 constexpr char kSelectTaskSql[] = "SELECT * FROM tasks WHERE id = $1";
-
-constexpr char kDeleteTaskSql[] = "DELETE FROM tasks WHERE id = $1";
 
 std::optional<std::string> nonempty(const std::optional<std::string>& text) {
   return text && !text->empty() ? text : std::nullopt;
@@ -80,6 +96,14 @@ ordered_json get_tasks_by_farm(DatabaseService& service, const std::string& farm
 
 ordered_json create_task(DatabaseService& service, const std::string& farm_id,
                          const NewTask& task) {
+  checks::check_value(kRules[0], api::nullable(task.title));
+  checks::check_record(json{{"description", api::nullable(task.description)},
+                            {"status", api::nullable(task.status)},
+                            {"priority", api::nullable(task.priority)},
+                            {"due_date", api::nullable(task.due_date)},
+                            {"created_date", api::nullable(task.created_date)},
+                            {"estimated_hours", api::nullable(task.estimated_hours)}},
+                       kRules);
   auto lease = service.getDatabase();
   const std::string id = service.generate_id();
   const std::string now = DatabaseService::now_iso();
@@ -98,13 +122,18 @@ ordered_json create_task(DatabaseService& service, const std::string& farm_id,
 void update_task(DatabaseService& service, const std::string& task_id, const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "tasks", task_columns(), task_id, changes,
-                                  DatabaseService::now_iso());
+  json written = changes;
+  // Hours typed as text read as the create reads them.
+  if (written.contains("estimated_hours") && written["estimated_hours"].is_string()) {
+    written["estimated_hours"] = api::nullable(hours_field(written));
+  }
+  update_record(*lease, {"tasks", task_columns(), kRules, kNotFound}, task_id, written,
+                DatabaseService::now_iso());
 }
 
 void delete_task(DatabaseService& service, const std::string& task_id) {
   auto lease = service.getDatabase();
-  lease->execute(kDeleteTaskSql, json::array({task_id}));
+  delete_record(*lease, "tasks", task_id, kNotFound);
 }
 
 }  // namespace data

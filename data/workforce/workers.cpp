@@ -6,7 +6,9 @@
 
 #include "bridge/connection.h"
 #include "data/api_support.h"
+#include "data/checks.h"
 #include "data/database_service.h"
+#include "data/record_update.h"
 
 namespace data {
 namespace {
@@ -21,6 +23,19 @@ const std::vector<std::string_view>& worker_columns() {
   return columns;
 }
 
+constexpr std::string_view kStatuses[] = {"active", "inactive"};
+constexpr checks::Rule kRules[] = {
+    {"name", checks::Kind::kRequiredText, {}, "Name is required"},
+    {"email", checks::Kind::kText},
+    {"phone", checks::Kind::kText},
+    {"role", checks::Kind::kText},
+    {"status", checks::Kind::kText, kStatuses},
+    {"join_date", checks::Kind::kDate},
+    {"location", checks::Kind::kText},
+};
+
+constexpr char kNotFound[] = "Worker not found";
+
 constexpr char kSelectWorkersByFarmSql[] =
     "SELECT * FROM workers WHERE farm_id = $1 ORDER BY created_at DESC";
 
@@ -29,8 +44,6 @@ constexpr char kInsertWorkerSql[] =
     "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
 
 constexpr char kSelectWorkerSql[] = "SELECT * FROM workers WHERE id = $1";
-
-constexpr char kDeleteWorkerSql[] = "DELETE FROM workers WHERE id = $1";
 
 std::string trimmed(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";
@@ -56,6 +69,8 @@ ordered_json create_worker(DatabaseService& service, const std::string& farm_id,
                            const NewWorker& worker) {
   const std::string name = trimmed(worker.name);
   if (name.empty()) throw std::invalid_argument("Name is required");
+  checks::check_value(kRules[4], worker.status);
+  checks::check_value(kRules[5], worker.join_date);
   auto lease = service.getDatabase();
   const std::string id = service.generate_id();
   const std::string now = DatabaseService::now_iso();
@@ -69,13 +84,13 @@ ordered_json create_worker(DatabaseService& service, const std::string& farm_id,
 void update_worker(DatabaseService& service, const std::string& worker_id, const json& changes) {
   if (!changes.is_object()) throw std::invalid_argument("invalid changes: expected an object");
   auto lease = service.getDatabase();
-  DatabaseService::update_partial(*lease, "workers", worker_columns(), worker_id, changes,
-                                  DatabaseService::now_iso());
+  update_record(*lease, {"workers", worker_columns(), kRules, kNotFound}, worker_id, changes,
+                DatabaseService::now_iso());
 }
 
 void delete_worker(DatabaseService& service, const std::string& worker_id) {
   auto lease = service.getDatabase();
-  lease->execute(kDeleteWorkerSql, json::array({worker_id}));
+  delete_record(*lease, "workers", worker_id, kNotFound);
 }
 
 }  // namespace data

@@ -223,6 +223,16 @@ export interface CropRecordsSummary {
   records: number;
 }
 
+/** What deleting a crop cycle takes (records, batches and their runs) and keeps (sales, stock). */
+export interface CropCycleLinks {
+  records: number;
+  batches: number;
+  repackaging: number;
+  processing: number;
+  sales: number;
+  stock: number;
+}
+
 export const cropOperations = {
   listCropTypes: (farmId: string) => call<CropType[]>("listCropTypes", { farmId }),
   getCropType: (cropTypeId: string) => call<CropType | null>("getCropType", { cropTypeId }),
@@ -266,6 +276,8 @@ export const cropOperations = {
   createHarvestBatch: (cycleId: string, batchNumber: string, harvest: HarvestData) =>
     call<string>("createHarvestBatch", { cycleId, batchNumber, harvest }),
   countLinkedStock: (cycleId: string) => call<number>("countLinkedStock", { cycleId }),
+  countCropCycleLinks: (cycleId: string) =>
+    call<CropCycleLinks>("countCropCycleLinks", { cycleId }),
   createRepackagingRecord: (farmId: string, repackaging: RepackagingInput) =>
     call<RepackagingRow>("createRepackagingRecord", { farmId, repackaging }),
   getRepackagingByHarvestBatch: (harvestBatchId: string) =>

@@ -140,6 +140,8 @@ export interface SaleTrace {
   trace: BatchTrace | null;
   /** The sale's crop cycle when there is no batch to trace. */
   cycle: TraceCycle | null;
+  /** The stock came from a harvest whose crop cycle was deleted since. */
+  cycleDeleted: boolean;
 }
 
 export interface CycleBatch extends Omit<HarvestBatch, "updated_at"> {

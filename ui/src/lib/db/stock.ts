@@ -149,6 +149,8 @@ export const stockOperations = {
   updateInventoryItem: (itemId: string, changes: Changes<InventoryRow>) =>
     call<null>("updateInventoryItem", { itemId, changes }),
   deleteInventoryItem: (itemId: string) => call<null>("deleteInventoryItem", { itemId }),
+  countInventoryItemLinks: (itemId: string) =>
+    call<{ movements: number; sales: number }>("countInventoryItemLinks", { itemId }),
   receiveInventoryStock: (
     itemId: string,
     quantity: number,

@@ -1,7 +1,7 @@
 import { TriangleAlert } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { toast } from "sonner";
-import { db, type CropCycle } from "@/lib/db";
+import { db, type CropCycle, type CropCycleLinks } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { parseCalendarDate } from "@/lib/dates";
 import { Button } from "@/shell/components/button";
@@ -18,6 +18,9 @@ import { Spinner } from "@/shell/components/spinner";
 import { formatDisplayDate, formatQuantity } from "@/lib/format";
 
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
+
+const counted = (count: number, one: string, many: string) =>
+  `${count.toLocaleString()} ${count === 1 ? one : many}`;
 
 export function DeleteCropDialog({
   cycle,
@@ -36,6 +39,23 @@ export function DeleteCropDialog({
   const open = openProp ?? ownOpen;
   const setOpen = onOpenChange ?? setOwnOpen;
   const [deleting, setDeleting] = useState(false);
+  const [links, setLinks] = useState<CropCycleLinks | null>(null);
+  const [linksError, setLinksError] = useState<string | null>(null);
+
+  // The confirmation names what goes and what stays, counted on the host when it opens.
+  useEffect(() => {
+    if (!open) return;
+    let current = true;
+    setLinks(null);
+    setLinksError(null);
+    db.countCropCycleLinks(cycle.id).then(
+      (counts) => current && setLinks(counts),
+      (error: unknown) => current && setLinksError(failureText(error)),
+    );
+    return () => {
+      current = false;
+    };
+  }, [open, cycle.id]);
 
   const confirm = async () => {
     setDeleting(true);
@@ -102,13 +122,48 @@ export function DeleteCropDialog({
         <div className="grid gap-1 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900/60 dark:bg-red-950/40 dark:text-red-300">
           <p className="font-medium">Warning</p>
           <p>This will permanently delete the crop and all associated data including:</p>
-          <ul className="list-disc pl-5">
+          <ul className="list-disc pl-5" aria-label="Deleted with the crop">
             <li>Crop planting and harvest information</li>
             <li>Yield data and expectations</li>
-            <li>All harvest records</li>
+            {links ? (
+              <>
+                <li>{counted(links.records, "crop record", "crop records")}</li>
+                <li>
+                  {counted(links.batches, "harvest batch", "harvest batches")}
+                  {links.repackaging > 0 &&
+                    ` with ${counted(links.repackaging, "repackaging run", "repackaging runs")}`}
+                </li>
+                {links.processing > 0 && (
+                  <li>{counted(links.processing, "processing run", "processing runs")}</li>
+                )}
+              </>
+            ) : (
+              <li>All harvest records</li>
+            )}
             <li>Notes and observations</li>
           </ul>
         </div>
+        {links && (links.sales > 0 || links.stock > 0) && (
+          <div
+            role="note"
+            aria-label="Kept after the delete"
+            className="grid gap-1 rounded-lg border bg-muted/40 p-3 text-sm"
+          >
+            <p className="font-medium">Kept</p>
+            <ul className="list-disc pl-5">
+              {links.sales > 0 && <li>{counted(links.sales, "sale", "sales")}</li>}
+              {links.stock > 0 && <li>{counted(links.stock, "stock item", "stock items")}</li>}
+            </ul>
+            <p className="text-muted-foreground">
+              They stay with their movements and amounts; only their link to this crop is removed.
+            </p>
+          </div>
+        )}
+        {linksError && (
+          <p role="alert" className="text-sm text-destructive">
+            Could not count what the delete affects: {linksError}
+          </p>
+        )}
         <DialogFooter>
           <Button variant="outline" onClick={() => setOpen(false)} disabled={deleting}>
             Cancel

@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type EquipmentRow } from "@/lib/db";
@@ -186,7 +187,9 @@ export function EquipmentDialog({
       onSaved();
     } catch (error) {
       console.error(editing ? "Failed to update equipment:" : "Failed to add equipment:", error);
-      toast.error(editing ? "Failed to update equipment" : "Failed to add equipment");
+      toast.error(editing ? "Failed to update equipment" : "Failed to add equipment", {
+        description: failureText(error),
+      });
     } finally {
       setSaving(false);
     }

@@ -8,6 +8,7 @@ import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { FilterSelect } from "@/shell/components/filter-select";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -36,6 +37,7 @@ export function EquipmentScreen() {
   const [workerNames, setWorkerNames] = useState<string[]>([]);
   const [currency, setCurrency] = useState("GHS");
   const [loading, setLoading] = useState(false);
+  const [loadError, setLoadError] = useState<unknown>(null);
   const [search, setSearch] = useState("");
   const [type, setType] = useState("all");
   const [status, setStatus] = useState("all");
@@ -53,6 +55,7 @@ export function EquipmentScreen() {
       const rows = await db.getEquipmentByFarm(farmId);
       if (!current()) return;
       setItems(rows);
+      setLoadError(null);
       const workers = await db.getWorkersByFarm(farmId);
       if (!current()) return;
       setWorkerNames(workers.map((worker) => worker.name));
@@ -61,6 +64,7 @@ export function EquipmentScreen() {
     } catch (error) {
       console.error("Error loading equipment:", error);
       toast.error("Failed to load equipment");
+      if (current()) setLoadError(error);
     } finally {
       if (current()) setLoading(false);
     }
@@ -68,6 +72,7 @@ export function EquipmentScreen() {
 
   useEffect(() => {
     setItems([]);
+    setLoadError(null);
     setWorkerNames([]);
     setCurrency("GHS");
     void load();
@@ -197,6 +202,12 @@ export function EquipmentScreen() {
 
       {loading ? (
         <LoadingView text="Loading equipment..." />
+      ) : loadError !== null ? (
+        <LoadErrorCard
+          title="Failed to load equipment"
+          error={loadError}
+          onRetry={() => void load()}
+        />
       ) : listed.length === 0 ? (
         <Card>
           <CardContent>

@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import { useId, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type ExpenseRow } from "@/lib/db";
@@ -126,7 +127,9 @@ export function ExpenseDialog({
       onSaved();
     } catch (error) {
       console.error(editing ? "Error updating expense:" : "Error recording expense:", error);
-      toast.error(editing ? "Failed to update expense" : "Failed to record expense");
+      toast.error(editing ? "Failed to update expense" : "Failed to record expense", {
+        description: failureText(error),
+      });
     } finally {
       setSaving(false);
     }

@@ -21,6 +21,7 @@ import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { FilterSelect } from "@/shell/components/filter-select";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -278,6 +279,12 @@ export function ExpensesScreen() {
 
       {list.loading && !shown ? (
         <LoadingView text="Loading expenses..." />
+      ) : list.error !== null && !shown ? (
+        <LoadErrorCard
+          title="Failed to load expenses"
+          error={list.error}
+          onRetry={() => void list.reload()}
+        />
       ) : total === 0 ? (
         <Card>
           <CardContent>

@@ -1,5 +1,5 @@
 import { TriangleAlert } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
@@ -31,6 +31,21 @@ export function DeleteItemDialog({
   onDeleted,
 }: DeleteItemDialogProps) {
   const [deleting, setDeleting] = useState(false);
+  const [links, setLinks] = useState<{ movements: number; sales: number } | null>(null);
+
+  // The movements that go and the sales that stay, counted when the dialog opens.
+  useEffect(() => {
+    if (!open) return;
+    let current = true;
+    setLinks(null);
+    db.countInventoryItemLinks(item.id).then(
+      (counts) => current && setLinks(counts),
+      (error: unknown) => console.error("Error counting the item's history:", error),
+    );
+    return () => {
+      current = false;
+    };
+  }, [open, item.id]);
 
   const confirm = async () => {
     setDeleting(true);
@@ -67,10 +82,19 @@ export function DeleteItemDialog({
           <p className="mt-1">This will permanently delete:</p>
           <ul className="mt-1">
             <li>• Item details and information</li>
-            <li>• All inventory movement history</li>
+            <li>
+              • All inventory movement history
+              {links && ` (${links.movements} ${links.movements === 1 ? "movement" : "movements"})`}
+            </li>
             <li>• Current stock quantity ({formatQuantity(item.quantity, item.unit)})</li>
             <li>• Total value ({formatCurrency(item.total_value ?? 0, currency)})</li>
           </ul>
+          {links && links.sales > 0 && (
+            <p className="mt-2">
+              Kept: {links.sales} {links.sales === 1 ? "sale" : "sales"} of this item, with their
+              amounts; only their link to the item is removed.
+            </p>
+          )}
         </div>
         <DialogFooter>
           <Button variant="outline" onClick={() => onOpenChange(false)} disabled={deleting}>

@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import {
   Activity,
   Baby,
@@ -145,7 +146,7 @@ function LivestockRegister({ farm }: { farm: Farm }) {
       const context =
         dialog.mode === "add" ? "Failed to add animal record" : "Failed to update animal record";
       console.error(`${context}:`, error);
-      toast.error(context);
+      toast.error(context, { description: failureText(error) });
     } finally {
       setSaving(false);
     }

@@ -129,6 +129,21 @@ export function RecordSaleDialog({ open, onOpenChange, onSaleRecorded }: RecordS
       toast.error("Please enter customer name");
       return;
     }
+    if (!form.saleDate) {
+      toast.error("Please enter the sale date");
+      return;
+    }
+    const percentages: [string, string][] = [
+      ["Discount", form.discountPercentage],
+      ["Tax", form.taxPercentage],
+    ];
+    for (const [label, text] of percentages) {
+      const value = parseFloat(text) || 0;
+      if (value < 0 || value > 100) {
+        toast.error(`${label} must be between 0 and 100%`);
+        return;
+      }
+    }
     setRecording(true);
     try {
       await db.recordSale(farm.id, {

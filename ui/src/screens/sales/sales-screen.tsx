@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import {
   CircleDollarSign,
   FileText,
@@ -190,7 +191,7 @@ function FarmSales({
         await latestReload.current();
       } catch (error) {
         console.error("Error updating payment status:", error);
-        toast.error("Failed to update payment status");
+        toast.error("Failed to update payment status", { description: failureText(error) });
       }
     })();
   }, []);
@@ -202,7 +203,7 @@ function FarmSales({
         await latestReload.current();
       } catch (error) {
         console.error("Error updating delivery status:", error);
-        toast.error("Failed to update delivery status");
+        toast.error("Failed to update delivery status", { description: failureText(error) });
       }
     })();
   }, []);

@@ -255,11 +255,15 @@ export function SaleTraceScreen() {
       ) : (
         <Card role="region" aria-label="Origin">
           <CardHeader>
-            <CardTitle>Not from a harvest lot</CardTitle>
+            <CardTitle>
+              {traced.cycleDeleted ? "Crop cycle deleted" : "Not from a harvest lot"}
+            </CardTitle>
             <CardDescription>
-              {traced.item
-                ? `${traced.item.product_name} was not made from a harvest batch, so there is no lot to trace.`
-                : "The stock item of this sale is gone, so its lot cannot be traced."}
+              {traced.cycleDeleted && traced.item
+                ? `${traced.item.product_name} came from a harvest whose crop cycle was deleted, so its lot can no longer be traced.`
+                : traced.item
+                  ? `${traced.item.product_name} was not made from a harvest batch, so there is no lot to trace.`
+                  : "The stock item of this sale is gone, so its lot cannot be traced."}
             </CardDescription>
           </CardHeader>
           {cycle && (

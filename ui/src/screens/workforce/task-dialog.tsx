@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type TaskRow } from "@/lib/db";
@@ -114,7 +115,9 @@ export function TaskDialog({
       onSaved();
     } catch (error) {
       console.error(editing ? "Failed to update task:" : "Failed to create task:", error);
-      toast.error(editing ? "Failed to update task" : "Failed to create task");
+      toast.error(editing ? "Failed to update task" : "Failed to create task", {
+        description: failureText(error),
+      });
     } finally {
       setSaving(false);
     }

@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import { AlertCircle, CheckCircle2, ClipboardList, Play, Plus } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useState } from "react";
 import { toast } from "sonner";
@@ -9,6 +10,7 @@ import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { FilterSelect } from "@/shell/components/filter-select";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
@@ -91,7 +93,7 @@ function FarmTasks({ farm }: { farm: Farm }) {
       load();
     } catch (error) {
       console.error("Failed to update task status:", error);
-      toast.error("Failed to update task status");
+      toast.error("Failed to update task status", { description: failureText(error) });
     }
   };
 
@@ -169,6 +171,12 @@ function FarmTasks({ farm }: { farm: Farm }) {
 
       {firstLoad ? (
         <LoadingView text="Loading tasks..." />
+      ) : list.error !== null && list.summary === null ? (
+        <LoadErrorCard
+          title="Failed to load tasks"
+          error={list.error}
+          onRetry={() => void list.reload()}
+        />
       ) : list.total === 0 ? (
         <Card>
           <CardContent>

@@ -1,3 +1,4 @@
+import { failureText } from "@/lib/errors";
 import { useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type WorkerRow } from "@/lib/db";
@@ -115,7 +116,9 @@ export function WorkerDialog({
       onSaved();
     } catch (error) {
       console.error(editing ? "Failed to update worker:" : "Failed to add worker:", error);
-      toast.error(editing ? "Failed to update worker" : "Failed to add worker");
+      toast.error(editing ? "Failed to update worker" : "Failed to add worker", {
+        description: failureText(error),
+      });
     } finally {
       setSaving(false);
     }

@@ -7,6 +7,7 @@ import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
 import { useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
+import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
 import { WindowedGrid } from "@/shell/components/windowed-grid";
@@ -25,6 +26,7 @@ export function WorkersScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
   const [workers, setWorkers] = useState<WorkerRow[]>([]);
   const [loading, setLoading] = useState(false);
+  const [loadError, setLoadError] = useState<unknown>(null);
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<Editing>(null);
   const { confirm, dialog: confirmDialog } = useConfirm();
@@ -37,10 +39,14 @@ export function WorkersScreen() {
     setLoading(true);
     try {
       const rows = await db.getWorkersByFarm(farmId);
-      if (request === latest.current) setWorkers(rows);
+      if (request === latest.current) {
+        setWorkers(rows);
+        setLoadError(null);
+      }
     } catch (error) {
       console.error("Failed to load workers:", error);
       toast.error("Failed to load workers");
+      if (request === latest.current) setLoadError(error);
     } finally {
       if (request === latest.current) setLoading(false);
     }
@@ -48,6 +54,7 @@ export function WorkersScreen() {
 
   useEffect(() => {
     setWorkers([]);
+    setLoadError(null);
     void load();
   }, [load]);
 
@@ -135,6 +142,12 @@ export function WorkersScreen() {
 
       {loading ? (
         <LoadingView text="Loading workers..." />
+      ) : loadError !== null ? (
+        <LoadErrorCard
+          title="Failed to load workers"
+          error={loadError}
+          onRetry={() => void load()}
+        />
       ) : filtered.length === 0 ? (
         <Card>
           <CardContent>
