@@ -6,6 +6,7 @@
 
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
+#include "data/api_support.h"
 #include "data/database_service.h"
 #include "data/farms/settings.h"
 
@@ -84,21 +85,26 @@ ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm
   return area;
 }
 
+json farm_currency(DatabaseService& service, bridge::Connection& db, const std::string& farm_id) {
+  ordered_json settings = api::first_or_null(
+      db.select("SELECT currency FROM farm_settings WHERE farm_id = $1", json::array({farm_id})));
+  // Created on the writer only when missing, so the figures never wait behind a write otherwise.
+  if (settings.is_null()) settings = get_or_create_farm_settings(service, farm_id);
+  const json currency = settings.value("currency", json(nullptr));
+  return currency.is_string() && !currency.get_ref<const std::string&>().empty() ? currency
+                                                                                 : json("GHS");
+}
+
 ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_id,
                               const std::string& month) {
   check_month(month, "month");
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
-  // One transaction so every figure describes the same moment; it may also create the
-  // settings row, hence a write transaction.
+  // One snapshot, so every figure describes the same moment.
   bridge::Transaction transaction(db);
   ordered_json summary = db.select(kCountsSql, json::array({farm_id, month})).at(0);
   summary["recentTasks"] = db.select(kRecentTasksSql, json::array({farm_id}));
-  const ordered_json settings = get_or_create_farm_settings(service, farm_id);
-  const json currency = settings.value("currency", json(nullptr));
-  summary["currency"] = currency.is_string() && !currency.get_ref<const std::string&>().empty()
-                            ? currency
-                            : json("GHS");
+  summary["currency"] = farm_currency(service, db, farm_id);
   summary["activeArea"] = active_area_by_unit(db, farm_id);
   transaction.commit();
   return summary;
