@@ -5,10 +5,16 @@
 // calls so that it is as all-or-nothing as recordSale (two more calls a sale). Both write the
 // same rows to a real file in a fresh folder (WAL, synchronous FULL: one fsync per commit).
 //
+// In process, without the channel: recordSale through the dispatcher against the same four
+// statements run raw (sqlite3_* calls, statements prepared once) in one BEGIN IMMEDIATE/COMMIT,
+// which is the least any all-or-nothing sale costs. The counter `statements` is how many
+// statements recordSale ran per sale (its checks and lookups beside the four writes and reads).
+//
 // Usage: build/bench/record_sale_bench [--benchmark_repetitions=N]
 //   PLOVERLY_BENCH_DIR=DIR puts the database on another file system (default: the temp folder).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -203,6 +209,133 @@ void BM_RecordSale_StatementPerCallInTransaction(benchmark::State& state) {
 BENCHMARK(BM_RecordSale_StatementPerCallInTransaction)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+json sale_args(Host& host, int n) {
+  return {{"farmId", host.farm_id},
+          {"sale",
+           {{"inventory_id", host.item_id},
+            {"crop_cycle_id", "general"},
+            {"quantity", 2},
+            {"unit", "bags"},
+            {"unit_price", 35},
+            {"currency", "GHS"},
+            {"quality_grade", "standard"},
+            {"packaging_type", "bags"},
+            {"sale_date", "2026-03-01"},
+            {"customer_name", "Customer " + std::to_string(n)},
+            {"payment_terms", "immediate"}}}};
+}
+
+int count_statement(unsigned, void* context, void*, void*) {
+  ++*static_cast<long*>(context);
+  return 0;
+}
+
+void BM_RecordSale_InProcess(benchmark::State& state) {
+  Host host;
+  long statements = 0;
+  {
+    auto lease = host.service.getDatabase();
+    sqlite3_trace_v2(lease->handle(), SQLITE_TRACE_STMT, count_statement, &statements);
+  }
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSales; ++i) {
+      ipc::Reply reply = host.dispatcher.dispatch("plugin:data|recordSale", sale_args(host, n++));
+      if (!reply.ok) state.SkipWithError(reply.error.c_str());
+    }
+  }
+  auto lease = host.service.getDatabase();
+  sqlite3_trace_v2(lease->handle(), 0, nullptr, nullptr);
+  state.counters["sales"] = kSales;
+  state.counters["statements"] = static_cast<double>(statements) / n;
+}
+BENCHMARK(BM_RecordSale_InProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct Raw {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement(const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    return raw;
+  }
+  void run(sqlite3_stmt* statement) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    sqlite3_reset(statement);
+  }
+};
+
+void text(sqlite3_stmt* statement, int slot, const std::string& value) {
+  sqlite3_bind_text(statement, slot, value.c_str(), static_cast<int>(value.size()),
+                    SQLITE_TRANSIENT);
+}
+
+void BM_RecordSale_RawTransaction(benchmark::State& state) {
+  Host host;
+  Raw raw;
+  sqlite3_open_v2((host.dir / "acrewise.db").c_str(), &raw.db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_busy_timeout(raw.db, 5000);
+  sqlite3_exec(raw.db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  sqlite3_stmt* begin = raw.statement("BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = raw.statement("COMMIT");
+  sqlite3_stmt* select = raw.statement(kSelectItemSql);
+  sqlite3_stmt* insert_sale = raw.statement(kInsertSaleSql);
+  sqlite3_stmt* update_item = raw.statement(kUpdateItemSql);
+  sqlite3_stmt* insert_movement = raw.statement(kInsertMovementSql);
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSales; ++i, ++n) {
+      raw.run(begin);
+      text(select, 1, host.item_id);
+      sqlite3_step(select);
+      const double previous = sqlite3_column_double(select, 0);
+      const double unit_cost = sqlite3_column_double(select, 2);
+      const double minimum = sqlite3_column_double(select, 3);
+      sqlite3_reset(select);
+      const double quantity = 2;
+      const double left = previous - quantity;
+      const std::string now = data::DatabaseService::now_iso();
+      const std::string customer = "Customer " + std::to_string(n);
+      text(insert_sale, 1, host.service.generate_id());
+      text(insert_sale, 2, host.farm_id);
+      text(insert_sale, 3, host.item_id);
+      sqlite3_bind_double(insert_sale, 4, quantity);
+      text(insert_sale, 5, "bags");
+      sqlite3_bind_double(insert_sale, 6, 35);
+      sqlite3_bind_double(insert_sale, 7, quantity * 35);
+      text(insert_sale, 8, "2026-03-01");
+      text(insert_sale, 9, customer);
+      text(insert_sale, 10, now);
+      raw.run(insert_sale);
+      sqlite3_bind_double(update_item, 1, left);
+      text(update_item, 2, left == 0 ? "out_of_stock" : left <= minimum ? "low_stock" : "in_stock");
+      sqlite3_bind_double(update_item, 3, left * unit_cost);
+      text(update_item, 4, now);
+      text(update_item, 5, host.item_id);
+      raw.run(update_item);
+      text(insert_movement, 1, host.service.generate_id());
+      text(insert_movement, 2, host.item_id);
+      text(insert_movement, 3, host.farm_id);
+      sqlite3_bind_double(insert_movement, 4, -quantity);
+      sqlite3_bind_double(insert_movement, 5, previous);
+      sqlite3_bind_double(insert_movement, 6, left);
+      text(insert_movement, 7, "Sale to " + customer);
+      text(insert_movement, 8, now);
+      raw.run(insert_movement);
+      raw.run(commit);
+    }
+  }
+  for (sqlite3_stmt* statement :
+       {begin, commit, select, insert_sale, update_item, insert_movement}) {
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(raw.db);
+  state.counters["sales"] = kSales;
+}
+BENCHMARK(BM_RecordSale_RawTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -17,6 +17,9 @@ struct ConnectionEntry {
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
+// Enough for a long list, the dashboard's figures and a search at once; each costs a file
+// handle, its page cache and its statement cache.
+constexpr std::size_t kReaders = 3;
 
 std::filesystem::path utf8_path(std::string_view text) {
   return std::filesystem::path(
@@ -106,19 +109,28 @@ bool Bridge::close(const std::optional<std::string>& db) {
   std::vector<std::shared_ptr<ConnectionEntry>> closing;
   {
     std::lock_guard lock(map_mutex_);
+    // Readers go first, so the writer closes last and removes the log as when it was alone.
     if (db) {
+      if (auto found = readers_.find(*db); found != readers_.end()) {
+        for (auto& entry : found->second) closing.push_back(std::move(entry));
+        readers_.erase(found);
+      }
       if (auto found = connections_.find(*db); found != connections_.end()) {
         closing.push_back(std::move(found->second));
         connections_.erase(found);
       }
     } else {
+      for (auto& [name, entries] : readers_) {
+        for (auto& entry : entries) closing.push_back(std::move(entry));
+      }
+      readers_.clear();
       for (auto& [name, entry] : connections_) closing.push_back(std::move(entry));
       connections_.clear();
     }
   }
   // Closing may checkpoint the log, so it happens outside the map lock; a connection still
   // leased closes when its last lease ends.
-  closing.clear();
+  for (auto& entry : closing) entry.reset();
   return true;
 }
 
@@ -135,6 +147,52 @@ std::optional<Lease> Bridge::try_acquire(const std::string& db) {
     auto found = connections_.find(db);
     if (found == connections_.end()) return std::nullopt;
     entry = found->second;
+  }
+  std::unique_lock lock(entry->mutex);
+  return Lease(std::move(entry), std::move(lock));
+}
+
+const Connection* Bridge::loaded(const std::string& db) {
+  std::lock_guard lock(map_mutex_);
+  auto found = connections_.find(db);
+  return found == connections_.end() ? nullptr : found->second->connection.get();
+}
+
+void Bridge::on_reader_open(std::function<void(Connection&)> setup) {
+  std::lock_guard lock(reader_open_mutex_);
+  reader_setup_ = std::move(setup);
+}
+
+Lease Bridge::acquire_reader(const std::string& db) {
+  std::vector<std::shared_ptr<ConnectionEntry>> readers;
+  {
+    std::lock_guard lock(map_mutex_);
+    if (connections_.count(db) == 0) throw std::runtime_error("database " + db + " not loaded");
+    readers = readers_[db];
+  }
+  // A free one (or the one this thread holds: the lock is recursive).
+  for (auto& entry : readers) {
+    std::unique_lock lock(entry->mutex, std::try_to_lock);
+    if (lock.owns_lock()) return Lease(std::move(entry), std::move(lock));
+  }
+  if (readers.size() < kReaders) {
+    std::lock_guard open_lock(reader_open_mutex_);
+    auto entry = std::make_shared<ConnectionEntry>();
+    entry->connection = Connection::open_reader(path_of(db));
+    entry->connection->refuse_other_files();
+    if (reader_setup_) reader_setup_(*entry->connection);
+    std::unique_lock lock(entry->mutex);
+    std::lock_guard map_lock(map_mutex_);
+    auto& open = readers_[db];
+    // Another thread may have filled the pool meanwhile; this one is then used once and closed.
+    if (connections_.count(db) > 0 && open.size() < kReaders) open.push_back(entry);
+    return Lease(std::move(entry), std::move(lock));
+  }
+  // All busy: wait for one, in turn.
+  std::shared_ptr<ConnectionEntry> entry;
+  {
+    std::lock_guard lock(map_mutex_);
+    entry = readers[next_reader_++ % readers.size()];
   }
   std::unique_lock lock(entry->mutex);
   return Lease(std::move(entry), std::move(lock));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,16 @@ class Bridge {
   // Empty when the string is not loaded (never, or closed since).
   std::optional<Lease> try_acquire(const std::string& db);
 
+  // Use of one of a few read-only connections to a loaded string (opened on demand, beside the
+  // one writer; WAL lets them read while it writes), so one long read never holds up another.
+  // A thread already holding a reader gets the same one again. Throws as acquire() when the
+  // string is not loaded. Readers see every committed write; the page never reaches them.
+  Lease acquire_reader(const std::string& db);
+  // The loaded writer connection of `db` (without leasing it), or nullptr.
+  const Connection* loaded(const std::string& db);
+  // Runs on each reader as it opens, before its first statement (statement traces in tests).
+  void on_reader_open(std::function<void(Connection&)> setup);
+
   // The file a connection string names: the part after "sqlite:" inside the data folder.
   // Throws "invalid connection url: <db>" for anything else, and refuses names that would
   // leave the data folder (absolute paths, ".." parts).
@@ -74,6 +85,10 @@ class Bridge {
   std::mutex map_mutex_;
   std::mutex load_mutex_;
   std::map<std::string, std::shared_ptr<ConnectionEntry>> connections_;
+  std::map<std::string, std::vector<std::shared_ptr<ConnectionEntry>>> readers_;
+  std::mutex reader_open_mutex_;
+  unsigned next_reader_ = 0;                       // guarded by map_mutex_
+  std::function<void(Connection&)> reader_setup_;  // guarded by reader_open_mutex_
   std::map<std::string, std::vector<Migration>> migrations_;
 };
 

@@ -300,6 +300,20 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file) 
   return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
+std::unique_ptr<Connection> Connection::open_reader(const std::filesystem::path& file) {
+  auto impl = std::make_unique<Impl>();
+  std::u8string name = file.u8string();
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &raw, SQLITE_OPEN_READONLY,
+                           nullptr);
+  impl->db.reset(raw);
+  if (rc != SQLITE_OK) throw DatabaseError::from(raw);
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  add_text_functions(raw);
+  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
 ExecResult Connection::execute(std::string_view sql, const nlohmann::json& values) {
   try {
     require_array(values);

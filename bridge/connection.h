@@ -51,6 +51,9 @@ class Connection {
   // file in WAL mode with foreign keys on and extended result codes. Throws DatabaseError when
   // SQLite refuses (also for a file that is not a database).
   static std::unique_ptr<Connection> open(const std::filesystem::path& file);
+  // Opens an existing database read-only, beside a writer that already set it to WAL: it reads
+  // the last committed state without waiting for the writer. Same functions and cache.
+  static std::unique_ptr<Connection> open_reader(const std::filesystem::path& file);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -3,6 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include <sqlite3.h>
+
 #include "bridge/connection.h"
 #include "core/log.h"
 
@@ -12,6 +14,9 @@ namespace {
 // IMMEDIATE takes the write lock up front, so a guarded write never fails half-way on a
 // read-to-write lock upgrade.
 constexpr char kBeginSql[] = "BEGIN IMMEDIATE";
+// A read-only connection cannot take the write lock; a plain BEGIN still gives its reads one
+// snapshot.
+constexpr char kBeginReadSql[] = "BEGIN";
 constexpr char kCommitSql[] = "COMMIT";
 constexpr char kRollbackSql[] = "ROLLBACK";
 // Guards nest strictly (they cannot move), so one name serves every depth: RELEASE and
@@ -28,7 +33,8 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
     connection_.execute(kSavepointSql);
     savepoint_ = kSavepointName;
   } else {
-    connection_.execute(kBeginSql);
+    const bool reader = sqlite3_db_readonly(connection_.handle(), "main") == 1;
+    connection_.execute(reader ? kBeginReadSql : kBeginSql);
   }
 }
 

@@ -48,6 +48,15 @@ bridge::Lease DatabaseService::getDatabase() {
   return std::move(*lease);
 }
 
+bridge::Lease DatabaseService::readDatabase() {
+  // Readers come after the open check, the migrations and the runtime upgrades.
+  if (const bridge::Connection* writer = bridge_.loaded(kDatabaseName);
+      writer == nullptr || writer != upgraded_.load()) {
+    getDatabase();
+  }
+  return bridge_.acquire_reader(kDatabaseName);
+}
+
 std::string DatabaseService::generate_id() {
   std::uniform_int_distribution<int> nibble(0, 15);
   std::string id = kIdTemplate;

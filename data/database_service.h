@@ -30,6 +30,11 @@ class DatabaseService {
   // the whole operation.
   bridge::Lease getDatabase();
 
+  // A read-only connection for an operation that only reads: it neither waits for nor holds up
+  // the writer or other readers, and sees every committed write. Opens the database as
+  // getDatabase() does when needed. A Transaction on it is one snapshot.
+  bridge::Lease readDatabase();
+
   // Runs before each attempt to open the database; throwing refuses the call (a damaged file set
   // aside that awaits the user's choice). Set before the first call.
   void set_open_check(std::function<void()> check) { open_check_ = std::move(check); }

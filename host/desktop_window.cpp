@@ -32,6 +32,10 @@ constexpr char kScheme[] = "ploverly";
 constexpr char kEntryUri[] = "ploverly://app/";
 constexpr char kHandlerName[] = "ploverly";
 constexpr int kSmokeTimeoutSeconds = 60;
+// The page process releases its caches and collects garbage as it nears this many MB (WebKit's
+// conservative and strict thresholds are fractions of it) instead of growing with every screen
+// visited; it is not a hard limit.
+constexpr guint kPageMemoryLimitMb = 320;
 
 // Defines the page's end of the call channel. Both names are fixed properties, so page code
 // cannot swap the resolver and read other calls' answers.
@@ -404,8 +408,15 @@ void DesktopWindow::Impl::build() {
   std::string cache = (options.storage_dir / "cache").string();
   data_manager.reset(webkit_website_data_manager_new(
       "base-data-directory", storage.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kPageMemoryLimitMb);
+  context.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                data_manager.get(), "memory-pressure-settings",
+                                                pressure, nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
   if (!context) throw std::runtime_error("cannot create the web view's context");
+  // One page from embedded files: no back-forward page cache, small memory caches.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // Secure and CORS-enabled: the page gets local storage and can load its module script.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());

@@ -113,10 +113,17 @@ struct Farm : testing_support::DataDb {
     data::register_data_api(dispatcher, service);
     auto lease = service.getDatabase();  // migrated and upgraded before the trace starts
     sqlite3_trace_v2(lease->handle(), SQLITE_TRACE_STMT, collect, &statements);
+    // Read operations run on the read-only connections.
+    bridge.on_reader_open([this](bridge::Connection& reader) {
+      sqlite3_trace_v2(reader.handle(), SQLITE_TRACE_STMT, collect, &statements);
+    });
   }
   ~Farm() {
-    auto lease = service.getDatabase();
-    sqlite3_trace_v2(lease->handle(), 0, nullptr, nullptr);
+    {
+      auto lease = service.getDatabase();
+      sqlite3_trace_v2(lease->handle(), 0, nullptr, nullptr);
+    }
+    bridge.close(std::nullopt);
   }
 
   ordered_json call(const std::string& operation, const json& args) {
@@ -273,6 +280,11 @@ struct Farm : testing_support::DataDb {
                               {"status", "paid"},
                               {"period", "this_year"},
                               {"today", "2025-03-01"}});
+    call("listInventoryPage", {{"farmId", farm},
+                               {"search", "se"},
+                               {"category", "Inputs"},
+                               {"status", "in_stock"},
+                               {"limit", 20}});
     call("listSalesPage", {{"farmId", farm},
                            {"search", "ama"},
                            {"payment", "pending"},
@@ -303,7 +315,13 @@ TEST(QueryPlans, NoQueryScansATable) {
   Farm farm;
   farm.write();
   farm.read();
-  auto lease = farm.service.getDatabase();
+  {
+    auto writer = farm.service.getDatabase();
+    sqlite3_trace_v2(writer->handle(), 0, nullptr, nullptr);
+  }
+  // Planned on the read-only connection the reads ran on (one thread: always the first), which
+  // holds every SQL function they registered.
+  auto lease = farm.service.readDatabase();
   sqlite3_trace_v2(lease->handle(), 0, nullptr, nullptr);
   std::size_t planned = 0;
   for (const std::string& sql : farm.statements) {

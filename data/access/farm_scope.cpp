@@ -178,6 +178,7 @@ const std::map<std::string_view, Rule>& rules() {
       {"getInventoryByType", {S::kRead, farm_arg()}},
       {"updateInventoryItem", {S::kWrite, id_arg("itemId", R::kItem)}},
       {"deleteInventoryItem", {S::kWrite, id_arg("itemId", R::kItem)}},
+      {"listInventoryPage", {S::kRead, farm_arg()}},
       {"countInventoryItemLinks", {S::kRead, id_arg("itemId", R::kItem)}},
       {"receiveInventoryStock", {S::kWrite, id_arg("itemId", R::kItem)}},
       {"recordInventoryLoss", {S::kWrite, id_arg("itemId", R::kItem)}},

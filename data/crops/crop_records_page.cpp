@@ -51,7 +51,7 @@ RecordDateOrder record_date_order(const json& args) {
 ordered_json list_crop_records_page(DatabaseService& service, const CropRecordsQuery& query,
                                     Page page) {
   const std::string needle = search_needle(query.search);
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
   // The figures and the page describe the same moment.
   bridge::Transaction transaction(db);

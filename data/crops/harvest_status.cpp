@@ -14,7 +14,7 @@ constexpr char kUnprocessedHarvestCyclesSql[] =
 
 nlohmann::ordered_json get_unprocessed_harvest_cycles(DatabaseService& service,
                                                       const std::string& farm_id) {
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   nlohmann::ordered_json ids = nlohmann::ordered_json::array();
   for (const auto& row :
        lease->select(kUnprocessedHarvestCyclesSql, nlohmann::json::array({farm_id}))) {

@@ -149,16 +149,11 @@ ordered_json get_farm_details_figures(DatabaseService& service, const std::strin
                                       const std::string& today) {
   check_day(today, "today");
   const json farm = json::array({farm_id});
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
-  // One transaction: every panel describes the same moment (and the settings may be created).
+  // One snapshot: every panel describes the same moment.
   bridge::Transaction transaction(db);
-  const ordered_json settings = get_or_create_farm_settings(service, farm_id);
-  const json currency = settings.value("currency", json(nullptr));
-  ordered_json figures = {
-      {"currency", currency.is_string() && !currency.get_ref<const std::string&>().empty()
-                       ? currency
-                       : json("GHS")}};
+  ordered_json figures = {{"currency", farm_currency(service, db, farm_id)}};
   figures.update(db.select(kCountsSql, json::array({farm_id, today})).at(0));
   figures["monthly"] = db.select(kMonthlySql, json::array({farm_id, today}));
   figures["cropArea"] = crop_area(db, farm_id, farm_area_unit(settings));

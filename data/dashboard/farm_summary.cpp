@@ -6,6 +6,7 @@
 
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
+#include "data/api_support.h"
 #include "data/database_service.h"
 #include "data/farms/settings.h"
 #include "data/units/units.h"
@@ -99,21 +100,32 @@ ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm
           {"others", std::move(others)}};
 }
 
+json figure_settings(DatabaseService& service, bridge::Connection& db, const std::string& farm_id) {
+  json settings = api::first_or_null(db.select(
+      "SELECT currency, area_unit, measurement_unit FROM farm_settings WHERE farm_id = $1",
+      json::array({farm_id})));
+  // Created on the writer only when missing, so the figures never wait behind a write otherwise.
+  if (settings.is_null()) settings = get_or_create_farm_settings(service, farm_id);
+  return settings;
+}
+
+json farm_currency(const json& settings) {
+  const json currency = settings.value("currency", json(nullptr));
+  return currency.is_string() && !currency.get_ref<const std::string&>().empty() ? currency
+                                                                                 : json("GHS");
+}
+
 ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_id,
                               const std::string& month) {
   check_month(month, "month");
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
-  // One transaction so every figure describes the same moment; it may also create the
-  // settings row, hence a write transaction.
+  // One snapshot, so every figure describes the same moment.
   bridge::Transaction transaction(db);
   ordered_json summary = db.select(kCountsSql, json::array({farm_id, month})).at(0);
   summary["recentTasks"] = db.select(kRecentTasksSql, json::array({farm_id}));
-  const ordered_json settings = get_or_create_farm_settings(service, farm_id);
-  const json currency = settings.value("currency", json(nullptr));
-  summary["currency"] = currency.is_string() && !currency.get_ref<const std::string&>().empty()
-                            ? currency
-                            : json("GHS");
+  const json settings = figure_settings(service, db, farm_id);
+  summary["currency"] = farm_currency(settings);
   summary["activeArea"] = active_area_by_unit(db, farm_id, farm_area_unit(settings));
   transaction.commit();
   return summary;

@@ -29,6 +29,11 @@ nlohmann::ordered_json get_farm_summary(DatabaseService& service, const std::str
 nlohmann::ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id,
                                            const std::string& area_unit);
 
+// The farm's currency code ("GHS" when none is set), read on `db` (a reader); a farm without
+// settings gets its default settings created on the writer first.
+nlohmann::json farm_currency(DatabaseService& service, bridge::Connection& db,
+                             const std::string& farm_id);
+
 // The host's current local calendar day ("YYYY-MM-DD") and month ("YYYY-MM").
 std::string local_today();
 std::string local_month();

@@ -211,7 +211,7 @@ ordered_json list_expenses_page(DatabaseService& service, const ExpenseQuery& qu
   paged.push_back(page.limit);
   paged.push_back(page.offset);
 
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
   add_tag_function(db.handle());
   // One transaction: the page, its count and its figures describe the same list.

@@ -308,14 +308,14 @@ ordered_json trace_on(bridge::Connection& db, const ordered_json& batch) {
 }  // namespace
 
 ordered_json trace_batch(DatabaseService& service, const std::string& batch_id) {
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   const ordered_json batch = api::first_or_null(lease->select(kBatchSql, json::array({batch_id})));
   if (batch.is_null()) throw std::runtime_error("Harvest batch not found");
   return trace_on(*lease, batch);
 }
 
 ordered_json trace_sale(DatabaseService& service, const std::string& sale_id) {
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   const ordered_json sale = api::first_or_null(lease->select(kSaleSql, json::array({sale_id})));
   if (sale.is_null()) throw std::runtime_error("Sale not found");
   ordered_json summary = sale_summary(sale);
@@ -344,7 +344,7 @@ ordered_json trace_sale(DatabaseService& service, const std::string& sale_id) {
 }
 
 ordered_json list_cycle_batches(DatabaseService& service, const std::string& cycle_id) {
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   return lease->select(kCycleBatchesSql, json::array({cycle_id}));
 }
 

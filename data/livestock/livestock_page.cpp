@@ -56,7 +56,7 @@ ordered_json list_livestock_page(DatabaseService& service, const std::string& fa
                                  const LivestockQuery& query, Page page) {
   check_day(query.today, "today");
   const std::string needle = search_needle(query.search);
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
   // The page and its figures describe the same moment.
   bridge::Transaction transaction(db);

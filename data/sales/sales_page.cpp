@@ -105,7 +105,7 @@ ordered_json list_sales_page(DatabaseService& service, const SalesQuery& query) 
   paged.push_back(query.page.limit);
   paged.push_back(query.page.offset);
 
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
   bridge::Transaction transaction(db);
   ordered_json rows = db.select(kPageSql, paged);

@@ -7,6 +7,7 @@
 #include "data/database_service.h"
 #include "data/list_page.h"
 #include "data/stock/inventory.h"
+#include "data/stock/inventory_page.h"
 #include "data/stock/movements_page.h"
 
 namespace data {
@@ -32,6 +33,19 @@ void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
   api::add(dispatcher, "getInventoryByFarm", {api::required_arg("farmId")},
            [&service](const json& args) -> ordered_json {
              return get_inventory_by_farm(service, api::string_arg(args, "farmId"));
+           });
+
+  std::vector<ipc::Arg> page_of_items{api::required_arg("farmId"), api::optional_arg("search"),
+                                      api::optional_arg("category"), api::optional_arg("status")};
+  for (ipc::Arg& arg : page_args()) page_of_items.push_back(std::move(arg));
+  api::add(dispatcher, "listInventoryPage", std::move(page_of_items),
+           [&service](const json& args) -> ordered_json {
+             return list_inventory_page(
+                 service, {.farm_id = api::string_arg(args, "farmId"),
+                           .search = api::optional_string_arg(args, "search").value_or(""),
+                           .category = api::optional_string_arg(args, "category").value_or("all"),
+                           .status = api::optional_string_arg(args, "status").value_or("all"),
+                           .page = page_of(args)});
            });
 
   api::add(dispatcher, "updateInventoryQuantity",

@@ -23,7 +23,7 @@ constexpr char kCountMovementsSql[] =
 
 ordered_json list_inventory_movements_page(DatabaseService& service,
                                            const std::string& inventory_id, Page page) {
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
   // The count and the page describe the same moment.
   bridge::Transaction transaction(db);

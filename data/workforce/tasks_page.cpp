@@ -64,7 +64,7 @@ ordered_json list_tasks_page(DatabaseService& service, const TasksQuery& query) 
   page_values.push_back(query.page.limit);
   page_values.push_back(query.page.offset);
 
-  auto lease = service.getDatabase();
+  auto lease = service.readDatabase();
   bridge::Connection& db = *lease;
   // The page and its figures describe the same moment.
   bridge::Transaction transaction(db);

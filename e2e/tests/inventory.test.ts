@@ -326,4 +326,40 @@ describe("inventory screens", () => {
     await page.getByRole("link", { name: "Back to Inventory" }).click();
     await page.waitForURL("**/inventory");
   });
+
+  it("drops a late answer for a farm no longer selected", async () => {
+    const { page } = session;
+    await go("/inventory");
+    await card("Urea").waitFor({ state: "detached" });
+    await main().getByText("Manage inventory for North Field").waitFor();
+    // This farm's next read is held back until the other farm is on screen.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route("**/ipc", async (route) => {
+      const body = route.request().postDataJSON() as { cmd?: string; args?: { farmId?: string } };
+      if (body.cmd === "plugin:data|listInventoryPage" && body.args?.farmId === farmId) {
+        await held;
+      }
+      await route.fallback();
+    });
+    try {
+      await main().getByLabel("Search inventory").fill("e");
+      await page.getByRole("combobox", { name: "Current farm" }).click();
+      await page.getByRole("option").filter({ hasText: "Other Farm" }).click();
+      await main().getByText("Manage inventory for Other Farm").waitFor();
+      await card("Elsewhere").waitFor();
+      release();
+      // The held answer arrives; the other farm's screen keeps its own item alone.
+      await page.waitForTimeout(500);
+      const names = await main()
+        .getByRole("list", { name: "Inventory items" })
+        .getByRole("group")
+        .evaluateAll((cards) => cards.map((c) => c.getAttribute("aria-label")));
+      assert.deepEqual(names, ["Elsewhere"]);
+      await main().getByText("Manage inventory for Other Farm").waitFor();
+    } finally {
+      release();
+      await page.unroute("**/ipc");
+    }
+  });
 });

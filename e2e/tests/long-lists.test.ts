@@ -23,6 +23,11 @@ async function inBatches(count: number, make: (index: number) => Promise<unknown
   }
 }
 
+/** Runs `make(index)` for 1..count, each after the one before has finished. */
+async function inSequence(count: number, make: (index: number) => Promise<unknown>) {
+  for (let index = 1; index <= count; index += 1) await make(index);
+}
+
 describe("long lists draw a screenful", () => {
   let session: Session;
   let call: HostCall;
@@ -67,8 +72,10 @@ describe("long lists draw a screenful", () => {
         },
       }),
     );
-    // One sale a day, so the newest-first list ends with the first one.
-    await inBatches(SALES, (index) =>
+    // One sale a day, so the newest-first list ends with the first one. The list is newest
+    // first by the time each sale was stored: calls made at once are stored in any order, so
+    // each sale waits for the one before.
+    await inSequence(SALES, (index) =>
       call("plugin:data|createSaleRecord", {
         farmId,
         sale: {

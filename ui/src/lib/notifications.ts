@@ -1,6 +1,6 @@
 // Desktop notifications through the page's Notification object, which the host bridge replaces
 // so that every call reaches the host's notification service.
-import { isBeforeToday } from "./dates";
+import { isBeforeToday, toCalendarDate } from "./dates";
 import { invoke } from "./ipc";
 
 function notificationApi(): typeof Notification | undefined {
@@ -36,8 +36,22 @@ export interface TaskLike {
  */
 export function taskReminderBody(tasks: TaskLike[], now: Date = new Date()): string | null {
   const active = tasks.filter((task) => task.status !== "completed");
-  if (active.length === 0) return null;
   const overdue = active.filter((task) => isBeforeToday(task.due_date, now)).length;
-  const body = `You have ${active.length} active task(s) remaining.`;
+  return reminderText(active.length, overdue);
+}
+
+/** The reminder text for `open` tasks not completed, `overdue` of them due before today. */
+export function reminderText(open: number, overdue: number): string | null {
+  if (open === 0) return null;
+  const body = `You have ${open} active task(s) remaining.`;
   return overdue > 0 ? `${body} (${overdue} overdue)` : body;
+}
+
+/**
+ * The day to hand the host's task figures as "today" so that their overdue count holds only
+ * tasks due before the local today, as the reminder counts them (the tasks screen also counts
+ * tasks due today).
+ */
+export function reminderCutoff(now: Date = new Date()): string {
+  return toCalendarDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
 }

@@ -54,60 +54,80 @@ export function usePagedList<T, S>(
   latest.current = state;
   const generation = useRef(0);
   const reading = useRef(false);
+  // The furthest row the list has been asked to show. A request that comes while a page is on
+  // its way is not lost: each page, once in, reads on while the rows still fall short of it, so
+  // a list scrolled to its end faster than its pages arrive still reaches its end.
+  const wanted = useRef(-1);
+
+  const apply = useCallback((next: State<T, S>) => {
+    latest.current = next;
+    setState(next);
+  }, []);
+
+  const readOn = useCallback(() => {
+    const current = latest.current;
+    if (!fetchPage || reading.current || current.loading) return;
+    if (current.rows.length >= current.total) return;
+    if (wanted.current < current.rows.length - Math.ceil(pageSize / 2)) return;
+    reading.current = true;
+    const mine = generation.current;
+    fetchPage(current.rows.length, pageSize).then(
+      (page) => {
+        if (generation.current !== mine) return;
+        reading.current = false;
+        const now = latest.current;
+        apply({
+          ...now,
+          rows: [...now.rows, ...page.rows],
+          total: page.rows.length > 0 ? page.total : now.rows.length,
+          summary: page.summary,
+        });
+        readOn();
+      },
+      (error: unknown) => {
+        if (generation.current !== mine) return;
+        reading.current = false;
+        apply({ ...latest.current, error: failureText(error) });
+      },
+    );
+  }, [fetchPage, pageSize, apply]);
 
   useEffect(() => {
     const mine = ++generation.current;
     reading.current = false;
     if (!fetchPage) {
-      setState({ rows: [], total: 0, summary: null, loading: false, error: null });
+      apply({ rows: [], total: 0, summary: null, loading: false, error: null });
       return;
     }
-    setState((current) => ({ ...current, loading: true, error: null }));
+    apply({ ...latest.current, loading: true, error: null });
     fetchPage(0, pageSize).then(
       (page) => {
         if (generation.current !== mine) return;
-        setState({
+        // A wish made while the previous query's rows were on screen counts only up to this
+        // page's end, so it reads at most one page on.
+        wanted.current = Math.min(wanted.current, page.rows.length - 1);
+        apply({
           rows: page.rows,
           total: page.total,
           summary: page.summary,
           loading: false,
           error: null,
         });
+        readOn();
       },
       (error: unknown) => {
         if (generation.current !== mine) return;
-        setState((current) => ({ ...current, loading: false, error: failureText(error) }));
+        apply({ ...latest.current, loading: false, error: failureText(error) });
       },
     );
-  }, [fetchPage, pageSize]);
+  }, [fetchPage, pageSize, apply, readOn]);
 
   const showThrough = useCallback(
     (index: number) => {
-      const current = latest.current;
-      if (!fetchPage || reading.current || current.loading) return;
-      if (current.rows.length >= current.total) return;
-      if (index < current.rows.length - Math.ceil(pageSize / 2)) return;
-      reading.current = true;
-      const mine = generation.current;
-      fetchPage(current.rows.length, pageSize).then(
-        (page) => {
-          if (generation.current !== mine) return;
-          reading.current = false;
-          setState((now) => ({
-            ...now,
-            rows: [...now.rows, ...page.rows],
-            total: page.total,
-            summary: page.summary,
-          }));
-        },
-        (error: unknown) => {
-          if (generation.current !== mine) return;
-          reading.current = false;
-          setState((now) => ({ ...now, error: failureText(error) }));
-        },
-      );
+      wanted.current = Math.max(wanted.current, index);
+      readOn();
     },
-    [fetchPage, pageSize],
+    [readOn],
   );
 
   const reload = useCallback(async () => {
@@ -124,13 +144,14 @@ export function usePagedList<T, S>(
         rows.push(...page.rows);
       }
       if (generation.current !== mine) return;
-      setState({ rows, total: page.total, summary: page.summary, loading: false, error: null });
+      apply({ rows, total: page.total, summary: page.summary, loading: false, error: null });
+      readOn();
     } catch (error) {
       if (generation.current === mine) {
-        setState((now) => ({ ...now, loading: false, error: failureText(error) }));
+        apply({ ...latest.current, loading: false, error: failureText(error) });
       }
     }
-  }, [fetchPage, pageSize]);
+  }, [fetchPage, pageSize, apply, readOn]);
 
   const fetchAll = useCallback(
     async (progress?: (read: number, total: number) => void) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { taskReminderBody } from "@/lib/notifications";
+import { reminderCutoff, taskReminderBody } from "@/lib/notifications";
 import type { Farm } from "@/state/farm-store";
 import { canCreateFarms, initials, navigationItems } from "./app-layout";
 
@@ -58,5 +58,12 @@ describe("task reminder", () => {
       "You have 1 active task(s) remaining.",
     );
     expect(taskReminderBody([{ status: "completed", due_date: null }], now)).toBeNull();
+  });
+
+  it("asks the host's figures for tasks due before the local today", () => {
+    // The host counts tasks due on or before the day it is given.
+    expect(reminderCutoff(now)).toBe("2026-01-14");
+    expect(reminderCutoff(new Date(2026, 0, 1, 0, 30))).toBe("2025-12-31");
+    expect(reminderCutoff(new Date(2024, 2, 1, 23, 59))).toBe("2024-02-29");
   });
 });

@@ -19,9 +19,10 @@ import { Link, useLocation, useNavigate } from "react-router";
 import { db } from "@/lib/db";
 import {
   isPermissionGranted,
+  reminderCutoff,
+  reminderText,
   requestPermission,
   sendNotification,
-  taskReminderBody,
 } from "@/lib/notifications";
 import { useAuthStore } from "@/state/auth-store";
 import { useFarmStore, type Farm } from "@/state/farm-store";
@@ -230,8 +231,14 @@ function useTaskReminder(farm: Farm | null) {
           console.log("Notification permission not granted");
           return;
         }
-        const tasks = await db.getTasksByFarm(farmId);
-        const body = taskReminderBody(tasks);
+        // The host counts the farm's tasks; years of tasks never cross the channel for this.
+        const { summary } = await db.listTasksPage(
+          farmId,
+          { search: "", status: "all", priority: "all", today: reminderCutoff() },
+          0,
+          1,
+        );
+        const body = reminderText(summary.total - summary.completed, summary.overdue);
         if (!body) return;
         lastNotifiedFarmId.current = farmId;
         sendNotification(`Ploverly Farm Management: ${farmName}`, body);

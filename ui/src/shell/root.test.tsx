@@ -31,7 +31,11 @@ function signedInHost(farms = [farmRow("a", { farm_type: "livestock", name: "Hil
   return installFakeHost({
     getCurrentUser: () => userRow(),
     getFarmsForUser: () => farms,
-    getTasksByFarm: () => [],
+    listTasksPage: () => ({
+      rows: [],
+      total: 0,
+      summary: { total: 0, inProgress: 0, completed: 0, overdue: 0 },
+    }),
     clearUserTokens: () => null,
     "plugin:notification|is_permission_granted": () => true,
   });

@@ -120,6 +120,32 @@ export interface NewProcessingRun {
 /** The item page shows no figure over its movements beyond their count. */
 export type MovementsSummary = Record<string, never>;
 
+/** The inventory screen's query: its search text and filters as the screen holds them. */
+export interface InventoryQuery {
+  search: string;
+  /** "all" or a category, compared without regard to case. */
+  category: string;
+  /** "all" or a stored status. */
+  status: string;
+}
+
+/** An item in the stock alerts card. */
+export type StockAlertItem = Pick<
+  InventoryRow,
+  "id" | "product_name" | "status" | "quantity" | "unit"
+>;
+
+/** The inventory screen's cards and alerts, over every item of the farm. */
+export interface InventorySummary {
+  totalItems: number;
+  totalValue: number;
+  lowStock: number;
+  categories: number;
+  /** Items low or out of stock, and the first three of them in list order. */
+  attention: number;
+  alerts: StockAlertItem[];
+}
+
 export const stockOperations = {
   createInventoryItem: (farmId: string, item: NewInventoryItem) =>
     call<InventoryRow>("createInventoryItem", { farmId, item }),
@@ -168,6 +194,13 @@ export const stockOperations = {
     actualOutputQuantity?: number | null,
   ) => call<null>("updateProcessingStatus", { processingId, status, actualOutputQuantity }),
   getProcessingByFarm: (farmId: string) => call<ProcessingRow[]>("getProcessingByFarm", { farmId }),
+  listInventoryPage: (farmId: string, query: InventoryQuery, offset?: number, limit?: number) =>
+    call<ListPage<InventoryRow, InventorySummary>>("listInventoryPage", {
+      farmId,
+      ...query,
+      offset,
+      limit,
+    }),
   listInventoryMovementsPage: (inventoryId: string, offset?: number, limit?: number) =>
     call<ListPage<InventoryMovementRow, MovementsSummary>>("listInventoryMovementsPage", {
       inventoryId,

@@ -1,7 +1,7 @@
 import { Package, Plus, RefreshCw, TriangleAlert } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
-import { db, type InventoryRow } from "@/lib/db";
-import { failureText } from "@/lib/errors";
+import { useCallback, useState } from "react";
+import { db, type InventorySummary } from "@/lib/db";
+import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
@@ -15,12 +15,12 @@ import {
 } from "@/shell/components/select";
 import { LoadingView } from "@/shell/components/spinner";
 import { WindowedGrid } from "@/shell/components/windowed-grid";
-import { useFarmStore } from "@/state/farm-store";
+import { useFarmStore, type Farm } from "@/state/farm-store";
 import { AddInventoryItemDialog } from "./add-inventory-item-dialog";
 import { CATEGORIES, STATUS_FILTERS, type Option } from "./inventory-options";
 import { InventoryItemCard } from "./inventory-item-card";
 import { InventoryStatCards, StockAlerts } from "./inventory-stats";
-import { filterItems, inventoryStats, isFiltering, type InventoryFilter } from "./stock-rules";
+import { isFiltering, type InventoryFilter } from "./stock-rules";
 import { currencyOf, useFarmSettings } from "./use-farm-settings";
 
 const CATEGORY_FILTERS: Option[] = [{ value: "all", label: "All Categories" }, ...CATEGORIES];
@@ -55,41 +55,25 @@ function FilterSelect({
   );
 }
 
+/** Items read at a time: a few screenfuls of cards. */
+const ITEMS_PAGE = 60;
+
+const NO_FIGURES: InventorySummary = {
+  totalItems: 0,
+  totalValue: 0,
+  lowStock: 0,
+  categories: 0,
+  attention: 0,
+  alerts: [],
+};
+
 export function InventoryScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
-  const settings = useFarmSettings(farm?.id);
-  const currency = currencyOf(settings);
-  const [items, setItems] = useState<InventoryRow[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [loadError, setLoadError] = useState<string | null>(null);
   const [filter, setFilter] = useState<InventoryFilter>({
     search: "",
     category: "all",
     status: "all",
   });
-
-  const load = useCallback(async () => {
-    if (!farm) return;
-    setLoading(true);
-    try {
-      setItems(await db.getInventoryByFarm(farm.id));
-      setLoadError(null);
-    } catch (error) {
-      console.error("Error loading inventory:", error);
-      setItems([]);
-      setLoadError(failureText(error));
-    } finally {
-      setLoading(false);
-    }
-  }, [farm]);
-
-  useEffect(() => {
-    setItems([]);
-    void load();
-  }, [load]);
-
-  const listed = useMemo(() => filterItems(items, filter), [items, filter]);
-  const stats = useMemo(() => inventoryStats(items), [items]);
 
   if (!farm) {
     return (
@@ -102,11 +86,43 @@ export function InventoryScreen() {
       </div>
     );
   }
+  // One list per farm: an answer for a farm no longer selected never shows under this one's name.
+  return <FarmInventory key={farm.id} farm={farm} filter={filter} onFilter={setFilter} />;
+}
+
+function FarmInventory({
+  farm,
+  filter,
+  onFilter,
+}: {
+  farm: Farm;
+  filter: InventoryFilter;
+  onFilter: (update: (current: InventoryFilter) => InventoryFilter) => void;
+}) {
+  const settings = useFarmSettings(farm.id);
+  const currency = currencyOf(settings);
+  const farmId = farm.id;
+
+  // The search, filters and figures are worked out on the host, a page of cards at a time.
+  const fetchPage = useCallback(
+    async (offset: number, limit: number) => {
+      try {
+        return await db.listInventoryPage(farmId, filter, offset, limit);
+      } catch (error) {
+        console.error("Error loading inventory:", error);
+        throw error;
+      }
+    },
+    [farmId, filter],
+  );
+  const list = usePagedList(fetchPage, ITEMS_PAGE);
+  const stats = list.summary ?? NO_FIGURES;
+  const { reload } = list;
 
   const setFilterField = (field: keyof InventoryFilter) => (value: string) => {
-    setFilter((current) => ({ ...current, [field]: value }));
+    onFilter((current) => ({ ...current, [field]: value }));
   };
-  const reload = () => void load();
+  const changed = () => void reload();
 
   return (
     <div className="@container flex flex-col gap-6 p-4 md:p-6">
@@ -115,7 +131,7 @@ export function InventoryScreen() {
           <h1 className="text-2xl font-bold tracking-tight">Inventory</h1>
           <p className="break-words text-muted-foreground">Manage inventory for {farm.name}</p>
         </div>
-        <AddInventoryItemDialog onItemAdded={reload} />
+        <AddInventoryItemDialog onItemAdded={changed} />
       </div>
 
       <div className="flex flex-wrap gap-3">
@@ -141,19 +157,19 @@ export function InventoryScreen() {
       </div>
 
       <InventoryStatCards stats={stats} currency={currency} />
-      <StockAlerts items={items} />
+      <StockAlerts summary={stats} />
 
-      {loading && items.length === 0 ? (
+      {list.loading && list.rows.length === 0 ? (
         <LoadingView text="Loading inventory..." />
-      ) : loadError ? (
+      ) : list.error && list.rows.length === 0 ? (
         <Card>
           <CardContent>
             <EmptyState
               icon={TriangleAlert}
               title="Failed to load inventory"
-              text={loadError}
+              text={list.error}
               action={
-                <Button variant="outline" onClick={reload}>
+                <Button variant="outline" onClick={changed}>
                   <RefreshCw aria-hidden="true" />
                   Try again
                 </Button>
@@ -161,7 +177,7 @@ export function InventoryScreen() {
             />
           </CardContent>
         </Card>
-      ) : listed.length === 0 ? (
+      ) : list.rows.length === 0 ? (
         <Card>
           <CardContent>
             {isFiltering(filter) ? (
@@ -177,7 +193,7 @@ export function InventoryScreen() {
                 text="Add your first inventory item to get started with inventory management."
                 action={
                   <AddInventoryItemDialog
-                    onItemAdded={reload}
+                    onItemAdded={changed}
                     trigger={
                       <Button>
                         <Plus aria-hidden="true" />
@@ -192,13 +208,15 @@ export function InventoryScreen() {
         </Card>
       ) : (
         <WindowedGrid
-          items={listed}
+          items={list.rows}
+          setSize={list.total}
           getKey={(item) => item.id}
           columnsFor={columnsFor}
           estimateRowHeight={260}
           aria-label="Inventory items"
+          onShown={list.showThrough}
           renderItem={(item) => (
-            <InventoryItemCard item={item} currency={currency} onChanged={reload} />
+            <InventoryItemCard item={item} currency={currency} onChanged={changed} />
           )}
         />
       )}

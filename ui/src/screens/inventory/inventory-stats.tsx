@@ -6,11 +6,10 @@ import {
   TrendingDown,
   type LucideIcon,
 } from "lucide-react";
-import { useMemo } from "react";
-import type { InventoryRow } from "@/lib/db";
+import type { InventorySummary } from "@/lib/db";
 import { currencyCode, formatAmount, formatQuantity, humanize } from "@/lib/format";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
-import { isLowOrOut, type InventoryStats } from "./stock-rules";
+import type { InventoryStats } from "./stock-rules";
 import { cn } from "@/lib/cn";
 
 function StatCard({
@@ -66,11 +65,14 @@ export function InventoryStatCards({
 }
 
 /** The items that need attention, in list order: the first three and how many more. */
-export function StockAlerts({ items }: { items: InventoryRow[] }) {
-  // Once per loaded list, not on every keystroke of the search above it.
-  const attention = useMemo(() => items.filter(isLowOrOut), [items]);
-  if (attention.length === 0) return null;
-  const shown = attention.slice(0, 3);
+export function StockAlerts({
+  summary,
+}: {
+  summary: Pick<InventorySummary, "attention" | "alerts">;
+}) {
+  const count = summary.attention;
+  if (count === 0) return null;
+  const shown = summary.alerts.slice(0, 3);
   return (
     <Card className="gap-3 border-yellow-300 bg-yellow-50/60 dark:border-yellow-900/60 dark:bg-yellow-950/20">
       <CardHeader>
@@ -79,9 +81,7 @@ export function StockAlerts({ items }: { items: InventoryRow[] }) {
           Stock Alerts
         </CardTitle>
         <CardDescription>
-          {attention.length === 1
-            ? "1 item needs attention"
-            : `${attention.length} items need attention`}
+          {count === 1 ? "1 item needs attention" : `${count} items need attention`}
         </CardDescription>
       </CardHeader>
       <CardContent>
@@ -95,10 +95,8 @@ export function StockAlerts({ items }: { items: InventoryRow[] }) {
             </li>
           ))}
         </ul>
-        {attention.length > 3 && (
-          <p className="mt-2 text-sm text-muted-foreground">
-            And {attention.length - 3} more items...
-          </p>
+        {count > 3 && (
+          <p className="mt-2 text-sm text-muted-foreground">And {count - 3} more items...</p>
         )}
       </CardContent>
     </Card>

@@ -26,6 +26,8 @@ export interface WindowedGridProps<T> {
   "aria-label"?: string;
   /** Hears the index of the last item mounted, e.g. to read the next page of a paged list. */
   onShown?: (lastIndex: number) => void;
+  /** Items in the whole list when only its first part is read (a paged list). */
+  setSize?: number;
 }
 
 type Range = readonly [first: number, last: number];
@@ -53,6 +55,7 @@ export function WindowedGrid<T>({
   className,
   "aria-label": ariaLabel,
   onShown,
+  setSize,
 }: WindowedGridProps<T>) {
   const containerRef = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(0);
@@ -187,7 +190,7 @@ export function WindowedGrid<T>({
             key={getKey(item)}
             role="listitem"
             aria-posinset={start + column + 1}
-            aria-setsize={items.length}
+            aria-setsize={setSize ?? items.length}
             className="flex min-w-0 flex-col"
           >
             {renderItem(item)}
