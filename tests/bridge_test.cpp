@@ -366,8 +366,10 @@ TEST_F(BridgeTest, StatementsNamingOtherFilesAreRefused) {
         "ATTACH char(" +
             [&] {
               std::string codes;
-              for (unsigned char c : outside.string())
-                codes += (codes.empty() ? "" : ",") + std::to_string(c);
+              for (unsigned char c : outside.string()) {
+                if (!codes.empty()) codes += ',';
+                codes += std::to_string(c);
+              }
               return codes;
             }() +
             ") AS x",

@@ -202,7 +202,10 @@ TEST(Fuzz, TheServerSurvivesRandomRequests) {
   while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0)
     answer.append(buffer, static_cast<std::size_t>(got));
   close(fd);
-  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  // A random POST /ipc/session may have spent the launch secret; then the refusal is the answer.
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200") ||
+              answer.find("missing or wrong X-Ploverly-Token") != std::string::npos)
+      << answer;
 
   server.stop();
   serving.join();

@@ -183,7 +183,7 @@ TEST(FarmSettings, UpdateOverlaysChangesAndKeepsIdentity) {
                               {"feeding_schedule", ""},
                               {"breeding_program", nullptr},
                               {"id", "forged"},
-                              {"farm_id", "forged"},
+                              {"farm_id", farm_id},
                               {"created_at", "1999-01-01T00:00:00.000Z"}});
   ordered_json first = data::get_farm_settings(db.service, farm_id);
   EXPECT_EQ(first["currency"], "CUSTOM:NGN");
@@ -208,6 +208,15 @@ TEST(FarmSettings, UpdateOverlaysChangesAndKeepsIdentity) {
   expected["updated_at"] = second["updated_at"];
   EXPECT_EQ(second, expected);
   EXPECT_EQ(db.settings_rows().size(), 1u);
+
+  // Settings never move to another farm; the refusal writes nothing.
+  try {
+    data::update_farm_settings(db.service, "alice", farm_id, {{"farm_id", "forged"}});
+    ADD_FAILURE() << "a move to another farm was accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "A record cannot move to another farm");
+  }
+  EXPECT_EQ(data::get_farm_settings(db.service, farm_id), second);
 }
 
 // The defaults a first edit creates and the edit itself are one write, so they carry one instant;

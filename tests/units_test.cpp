@@ -48,7 +48,9 @@ TEST(Units, ConvertsWithinAFamilyAndNeverAcross) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     const auto factor = units::factor(c.from, c.to);
     ASSERT_EQ(factor.has_value(), c.factor.has_value());
-    if (factor) EXPECT_NEAR(*factor, *c.factor, *c.factor * 1e-9);
+    if (factor) {
+      EXPECT_NEAR(*factor, *c.factor, *c.factor * 1e-9);
+    }
   }
   EXPECT_EQ(units::convert(500, "kg", "tons"), 0.5);
   EXPECT_EQ(units::convert(3.3, "acres", "acres"), 3.3);

@@ -153,7 +153,8 @@ ordered_json get_farm_details_figures(DatabaseService& service, const std::strin
   bridge::Connection& db = *lease;
   // One snapshot: every panel describes the same moment.
   bridge::Transaction transaction(db);
-  ordered_json figures = {{"currency", farm_currency(service, db, farm_id)}};
+  const json settings = figure_settings(service, db, farm_id);
+  ordered_json figures = {{"currency", farm_currency(settings)}};
   figures.update(db.select(kCountsSql, json::array({farm_id, today})).at(0));
   figures["monthly"] = db.select(kMonthlySql, json::array({farm_id, today}));
   figures["cropArea"] = crop_area(db, farm_id, farm_area_unit(settings));

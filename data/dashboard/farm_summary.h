@@ -29,10 +29,12 @@ nlohmann::ordered_json get_farm_summary(DatabaseService& service, const std::str
 nlohmann::ordered_json active_area_by_unit(bridge::Connection& db, const std::string& farm_id,
                                            const std::string& area_unit);
 
-// The farm's currency code ("GHS" when none is set), read on `db` (a reader); a farm without
-// settings gets its default settings created on the writer first.
-nlohmann::json farm_currency(DatabaseService& service, bridge::Connection& db,
-                             const std::string& farm_id);
+// The settings the figures need (currency, area unit, measurement unit), read on `db` (a reader);
+// a farm without settings gets its default settings created on the writer first.
+nlohmann::json figure_settings(DatabaseService& service, bridge::Connection& db,
+                               const std::string& farm_id);
+// The farm's currency code from those settings ("GHS" when none is set).
+nlohmann::json farm_currency(const nlohmann::json& settings);
 
 // The host's current local calendar day ("YYYY-MM-DD") and month ("YYYY-MM").
 std::string local_today();
