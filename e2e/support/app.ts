@@ -137,13 +137,14 @@ export interface Browser {
 export async function openBrowser(
   profileDir: string,
   viewport = { width: 1280, height: 800 },
-  { signedIn = true } = {},
+  { signedIn = true, timezoneId }: { signedIn?: boolean; timezoneId?: string } = {},
 ): Promise<Browser> {
   const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: CHROMIUM,
     args: CHROMIUM_ARGS,
     headless: true,
     viewport,
+    timezoneId,
   });
   // tsx compiles the tests with esbuild's keepNames, which wraps functions in a `__name` helper;
   // functions passed to page.evaluate carry that call into the page, so give the page one.

@@ -3,8 +3,7 @@
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { chromium } from "playwright-core";
-import { startSession, tempDir, type Session } from "../support/app.ts";
+import { openBrowser, startSession, tempDir, type Session } from "../support/app.ts";
 import { origin, register, signIn } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
@@ -48,7 +47,7 @@ describe("figures", () => {
   };
 
   before(async () => {
-    session = await startSession("figures");
+    session = await startSession("figures", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, owner);
@@ -251,19 +250,11 @@ describe("figures", () => {
   ]) {
     it(`uses the local day in ${zone} near midnight`, async () => {
       const profile = tempDir("figures-zone");
-      const context = await chromium.launchPersistentContext(profile, {
-        executablePath: process.env.PLOVERLY_CHROMIUM ?? "/usr/bin/chromium",
-        args: ["--no-sandbox"],
-        headless: true,
-        timezoneId: zone,
-        viewport: { width: 1280, height: 800 },
-      });
+      const browser = await openBrowser(profile, undefined, { timezoneId: zone });
       try {
-        await context.addInitScript({ content: "globalThis.__name = (fn) => fn;" });
-        const page = context.pages()[0] ?? (await context.newPage());
-        page.setDefaultTimeout(10_000);
+        const page = browser.page;
         await page.clock.install({ time: new Date(now) });
-        await page.goto(session.app.url);
+        await page.goto(origin(session.app.url) + "/");
         // The desktop app resumes the signed-in account; sign in only when asked.
         await page.waitForURL(/\/(dashboard|login)/);
         if (page.url().includes("/login")) {
@@ -305,7 +296,7 @@ describe("figures", () => {
         await page.getByRole("option", { name: "This Month", exact: true }).click();
         await pageMain().getByRole("article", { name: description }).waitFor();
       } finally {
-        await context.close();
+        await browser.close();
         rmSync(profile, { recursive: true, force: true });
       }
     });

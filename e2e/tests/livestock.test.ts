@@ -363,6 +363,8 @@ describe("livestock register", () => {
     await openMenu(page(), "Animal #FL-1298", "Remove Animal");
     await page().getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
     await card("Animal #FL-1298").waitFor({ state: "detached" });
+    // The card leaves before the list's count is read back; wait for the count, not a moment.
+    await grid().locator('[role="listitem"][aria-setsize="65"]').first().waitFor();
     assert.equal(await setSize(), "65");
     assert.equal(await stat("Total Animals"), count - 1);
   });

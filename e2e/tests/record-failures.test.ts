@@ -19,7 +19,7 @@ describe("record failures", () => {
     session.page.locator("[data-sonner-toast]").filter({ hasText: text });
 
   before(async () => {
-    session = await startSession("record-failures");
+    session = await startSession("record-failures", { pageSql: true });
     call = hostCall(session.app.url);
     await session.page.goto(session.app.url);
     await register(session.page, account);
