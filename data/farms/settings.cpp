@@ -1,6 +1,5 @@
 #include "data/farms/settings.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -67,11 +66,15 @@ constexpr checks::Rule kRules[] = {
 };
 
 // As the settings form checks them; empty text clears a setting, so it passes.
+constexpr auto kColumnNames = [] {
+  std::array<std::string_view, kColumns.size()> names{};
+  for (std::size_t i = 0; i < kColumns.size(); ++i) names[i] = kColumns[i].name;
+  return names;
+}();
+
 void check_changes(const json& changes, const std::string& farm_id) {
+  api::refuse_unknown_fields(changes, kColumnNames, "farm_settings");
   for (const auto& [field, value] : changes.items()) {
-    const bool known = std::any_of(kColumns.begin(), kColumns.end(),
-                                   [&](const api::Field& column) { return column.name == field; });
-    if (!known) throw std::invalid_argument("unknown field \"" + field + "\" for farm_settings");
     if (field == "farm_id" && value != farm_id) {
       throw std::invalid_argument("A record cannot move to another farm");
     }
