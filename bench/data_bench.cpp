@@ -60,7 +60,7 @@ BENCHMARK(BM_VerifyUnknownEmail)->Unit(benchmark::kMillisecond)->Iterations(10);
 struct FarmFixture : Fixture {
   std::string user_id;
   FarmFixture() {
-    auto user = data::create_local_user(*service, "owner@example.com", "pw", "Owner");
+    auto user = data::create_local_user(*service, "owner@example.com", "Owner#pw1", "Owner");
     user_id = user["id"].get<std::string>();
     for (int i = 0; i < 1000; ++i) {
       data::create_farm(*service, user_id, "Farm " + std::to_string(i), "Somewhere", std::nullopt);

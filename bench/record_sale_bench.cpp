@@ -88,7 +88,7 @@ struct Host {
     bridge.bind_migrations(kDb, schema::versioned_migrations());
     host::register_sql_service(dispatcher, bridge);
     data::register_data_api(dispatcher, service);
-    const auto user = data::create_local_user(service, "owner@example.com", "pw", "Owner");
+    const auto user = data::create_local_user(service, "owner@example.com", "Owner#pw1", "Owner");
     farm_id = data::create_farm(service, user["id"].get<std::string>(), "Farm", std::nullopt,
                                 std::nullopt)
                   .id;

@@ -24,7 +24,7 @@ ScratchDatabase::~ScratchDatabase() {
 
 std::string ScratchDatabase::add_farm(const std::string& name, const std::string& farm_type) {
   if (owner_id.empty()) {
-    owner_id = data::create_local_user(*service, "owner@example.com", "pw", "Owner")["id"]
+    owner_id = data::create_local_user(*service, "owner@example.com", "Owner#pw1", "Owner")["id"]
                    .get<std::string>();
   }
   return data::create_farm(*service, owner_id, name, "Somewhere", std::nullopt, farm_type).id;

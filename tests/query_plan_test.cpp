@@ -136,7 +136,7 @@ struct Farm : testing_support::DataDb {
   // One row of every kind, written by the operations themselves.
   void write() {
     user = call("createLocalUser",
-                {{"email", "owner@example.com"}, {"password", "pw"}, {"fullName", "Owner"}})["id"];
+                {{"email", "owner@example.com"}, {"password", "Owner#pw1"}, {"fullName", "Owner"}})["id"];
     call("setUserSessionToken", {{"userId", user}});
     farm = call("createFarm", {{"userId", user}, {"name", "Hill"}})["id"];
     call("updateFarmSettings",
@@ -218,7 +218,7 @@ struct Farm : testing_support::DataDb {
     const json by_cycle = {{"cycleId", cycle["id"]}};
     call("getUserByEmail", {{"email", "owner@example.com"}});
     call("getCurrentUser", json::object());
-    call("verifyUserCredentials", {{"email", "owner@example.com"}, {"password", "pw"}});
+    call("verifyUserCredentials", {{"email", "owner@example.com"}, {"password", "Owner#pw1"}});
     call("getFarmsForUser", {{"userId", user}});
     call("getFarmSettings", by_farm);
     call("getOrCreateFarmSettings", by_farm);

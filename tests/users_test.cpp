@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dispatcher.h"
 #include "data/accounts/password.h"
+#include "data/accounts/password_strength.h"
+#include "data/accounts/recovery_code.h"
 #include "data/accounts/users.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
@@ -58,7 +63,10 @@ struct UsersTest : ::testing::Test {
 };
 
 TEST_F(UsersTest, RegisterSignInTwiceAndSignOut) {
-  const ordered_json ama = data::create_local_user(service, "ama@farm.gh", "Yam harvest 1", "Ama");
+  ordered_json ama = data::create_local_user(service, "ama@farm.gh", "Yam harvest 1", "Ama");
+  // The recovery code is in this answer only.
+  EXPECT_EQ(ama["recovery_code"].get<std::string>().size(), 19u);
+  ama.erase("recovery_code");
   EXPECT_EQ(keys_of(ama), kUserColumns);
   EXPECT_EQ(ama["email"], "ama@farm.gh");
   EXPECT_EQ(ama["full_name"], "Ama");
@@ -94,7 +102,7 @@ TEST_F(UsersTest, EmailsMatchExactly) {
   EXPECT_THROW(
       {
         try {
-          data::create_local_user(service, "esi@farm.gh", "pw", "Esi again");
+          data::create_local_user(service, "esi@farm.gh", "Esi#pass1", "Esi again");
         } catch (const std::runtime_error& e) {
           EXPECT_STREQ(e.what(), "An account with this email already exists");
           throw;
@@ -103,11 +111,12 @@ TEST_F(UsersTest, EmailsMatchExactly) {
       std::runtime_error);
   EXPECT_EQ(user_row("esi@farm.gh")["full_name"], "Plain");
 
-  const ordered_json upper = data::create_local_user(service, "Esi@farm.gh", "pw", "Upper Esi");
+  const ordered_json upper =
+      data::create_local_user(service, "Esi@farm.gh", "Esi#pass1", "Upper Esi");
   EXPECT_NE(upper["id"], user_row("esi@farm.gh")["id"]);
   EXPECT_TRUE(user_row("esi@farm.gh ").is_null());
   EXPECT_TRUE(user_row("ESI@FARM.GH").is_null());
-  EXPECT_FALSE(data::verify_user_credentials(service, "Esi@farm.gh ", "pw"));
+  EXPECT_FALSE(data::verify_user_credentials(service, "Esi@farm.gh ", "Esi#pass1"));
 }
 
 TEST_F(UsersTest, StoredHashesAreSaltedAndNeverTheBareDigest) {
@@ -157,7 +166,7 @@ TEST_F(UsersTest, AccountWithoutHashNeverVerifies) {
   // An existing email is left alone.
   ordered_json other = plain_user("nohash@x");
   other["full_name"] = "Someone else";
-  data::create_user_if_not_exists(service, other, std::string("pw"));
+  data::create_user_if_not_exists(service, other, std::string("Other#pass1"));
   EXPECT_EQ(user_row("nohash@x")["full_name"], "Plain");
   EXPECT_TRUE(stored_hash("nohash@x").is_null());
 }
@@ -234,7 +243,8 @@ TEST_F(UsersTest, UnknownAccountsCostAsMuchAsWrongPasswords) {
 }
 
 TEST_F(UsersTest, ChangeUserPassword) {
-  const ordered_json user = data::create_local_user(service, "ch@x", "Current#1", "Ch");
+  ordered_json user = data::create_local_user(service, "ch@x", "Current#1", "Ch");
+  user.erase("recovery_code");
   const std::string id = user["id"];
   data::save_user(service, plain_user("nohash@x"));
   const std::string nohash_id = user_row("nohash@x")["id"];
@@ -250,6 +260,8 @@ TEST_F(UsersTest, ChangeUserPassword) {
       {id, "Current#1", "alllower#1", "Password must contain uppercase and lowercase letters"},
       {id, "Current#1", "NoDigits#here", "Password must contain at least one number"},
       {id, "Current#1", "NoSymbols12", "Password must contain at least one special character"},
+      // Meets the four rules, yet is among the first any guesser tries.
+      {id, "Current#1", "P@ssw0rd", "This password is too common. Please choose another."},
   };
   for (const auto& refusal : refusals) {
     try {
@@ -303,6 +315,8 @@ TEST_F(UsersTest, OperationsOnTheCallChannel) {
       dispatcher.dispatch("plugin:data|createLocalUser",
                           {{"email", "ch@x"}, {"password", "Secret#1"}, {"fullName", "Channel"}});
   ASSERT_TRUE(created.ok) << created.error;
+  EXPECT_TRUE(created.value["recovery_code"].is_string());
+  created.value.erase("recovery_code");
   EXPECT_EQ(keys_of(created.value), kUserColumns);
   EXPECT_TRUE(created.value.dump().starts_with(R"({"id":")"));
 
@@ -310,8 +324,9 @@ TEST_F(UsersTest, OperationsOnTheCallChannel) {
   ASSERT_TRUE(current.ok);
   EXPECT_EQ(current.value, created.value);
 
-  auto duplicate = dispatcher.dispatch(
-      "plugin:data|createLocalUser", {{"email", "ch@x"}, {"password", "x"}, {"fullName", "Again"}});
+  auto duplicate =
+      dispatcher.dispatch("plugin:data|createLocalUser",
+                          {{"email", "ch@x"}, {"password", "Again#pass1"}, {"fullName", "Again"}});
   EXPECT_FALSE(duplicate.ok);
   EXPECT_EQ(duplicate.error, "An account with this email already exists");
 
@@ -343,9 +358,149 @@ TEST_F(UsersTest, OperationsOnTheCallChannel) {
   for (const char* name :
        {"hashPassword", "saveUser", "getUserByEmail", "getCurrentUser", "clearUserTokens",
         "saveUserWithPassword", "updateUserAuth", "createUserIfNotExists", "verifyUserCredentials",
-        "createLocalUser", "setUserSessionToken", "changeUserPassword"}) {
+        "createLocalUser", "setUserSessionToken", "changeUserPassword",
+        "resetPasswordWithRecoveryCode", "takeAccountNotices"}) {
     EXPECT_TRUE(dispatcher.has(std::string("plugin:data|") + name)) << name;
   }
+}
+
+TEST(Password, NewPasswordsNeedEightCharactersAndAnUncommonChoice) {
+  const std::string too_short = data::password::kTooShort;
+  const std::string too_common = data::password::kTooCommon;
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"", too_short},
+      {"Secret1", too_short},
+      {"ñandú12", too_short},  // 7 characters, 9 bytes
+      {"ñandú123", std::nullopt},
+      {"password", too_common},
+      {"PassWord1", too_common},  // case does not make it rarer
+      {"12345678", too_common},
+      {"qwertyuiop", too_common},
+      {"cassava harvest", std::nullopt},
+      {"Password12!", std::nullopt},
+  };
+  for (const auto& [password, expected] : cases) {
+    EXPECT_EQ(data::password::new_password_error(password), expected) << password;
+  }
+}
+
+// Each way of setting a password refuses what the sign-up form refuses, and stores nothing.
+TEST_F(UsersTest, EveryOperationThatSetsAPasswordAppliesTheRules) {
+  const std::vector<std::pair<std::string, std::function<void()>>> setters = {
+      {"createLocalUser", [&] { data::create_local_user(service, "a@x", "short1", "A"); }},
+      {"saveUserWithPassword",
+       [&] { data::save_user_with_password(service, plain_user("b@x"), "iloveyou"); }},
+      {"createUserIfNotExists",
+       [&] { data::create_user_if_not_exists(service, plain_user("c@x"), "abc123"); }},
+      {"resetPasswordWithRecoveryCode",
+       [&] { data::reset_password_with_recovery_code(service, "a@x", "code", "12345678"); }},
+  };
+  for (const auto& [name, set] : setters) {
+    EXPECT_THROW(set(), std::runtime_error) << name;
+  }
+  EXPECT_TRUE(db.select("SELECT id FROM users").empty());
+}
+
+TEST_F(UsersTest, AShortOldPasswordStillSignsInAndIsToBeChanged) {
+  data::save_user(service, plain_user("old@x", data::hash_password("abc12")));
+  data::save_user(service, plain_user("fine@x", data::hash_password("Long enough 1")));
+  auto must_change = [&](const char* email) {
+    return db.select("SELECT must_change_password AS m FROM users WHERE email = $1",
+                     {email})[0]["m"];
+  };
+  EXPECT_EQ(must_change("old@x"), 0);
+  EXPECT_FALSE(data::verify_user_credentials(service, "old@x", "abc1"));
+  EXPECT_EQ(must_change("old@x"), 0);
+  ASSERT_TRUE(data::verify_user_credentials(service, "old@x", "abc12"));
+  ASSERT_TRUE(data::verify_user_credentials(service, "fine@x", "Long enough 1"));
+  EXPECT_EQ(must_change("old@x"), 1);
+  EXPECT_EQ(must_change("fine@x"), 0);
+
+  ASSERT_TRUE(data::verify_user_credentials(service, "old@x", "abc12"));
+  const std::string id = user_row("old@x")["id"];
+  data::set_user_session_token(service, id);
+  EXPECT_EQ(data::take_account_notices(service)["must_change_password"], true);
+  data::change_user_password(service, id, "abc12", "Longer#pass1");
+  EXPECT_EQ(must_change("old@x"), 0);
+  EXPECT_EQ(data::take_account_notices(service)["must_change_password"], false);
+}
+
+TEST_F(UsersTest, ARecoveryCodeResetsThePasswordOnceAndANewOneFollowsTheNextSignIn) {
+  const ordered_json ama = data::create_local_user(service, "ama@x", "Yam harvest 1", "Ama");
+  const std::string code = ama["recovery_code"];
+  EXPECT_TRUE(
+      std::regex_match(code, std::regex("([0-9A-HJKMNP-TV-Z]{4}-){3}[0-9A-HJKMNP-TV-Z]{4}")))
+      << code;
+  const ordered_json stored =
+      db.select("SELECT recovery_code_hash AS h FROM users WHERE email = 'ama@x'")[0]["h"];
+  EXPECT_TRUE(is_salted_hash(stored));
+  // Signed in with a code already held: nothing new to show.
+  EXPECT_EQ(data::take_account_notices(service),
+            (ordered_json{{"must_change_password", false}, {"recovery_code", nullptr}}));
+
+  auto refused = [&](const std::string& email, const std::string& given) {
+    try {
+      data::reset_password_with_recovery_code(service, email, given, "Cassava#2025");
+      return std::string("accepted");
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_EQ(refused("ama@x", "AAAA-AAAA-AAAA-AAAA"), "Email or recovery code is incorrect");
+  EXPECT_EQ(refused("nobody@x", code), "Email or recovery code is incorrect");
+  EXPECT_TRUE(data::verify_user_credentials(service, "ama@x", "Yam harvest 1"));
+
+  // Typed by hand: lower case, spaces for dashes.
+  std::string typed = code;
+  for (char& c : typed) c = c == '-' ? ' ' : static_cast<char>(std::tolower(c));
+  data::reset_password_with_recovery_code(service, "ama@x", typed, "Cassava#2025");
+  EXPECT_TRUE(data::get_current_user(service).is_null());  // the old session ended
+  EXPECT_FALSE(data::verify_user_credentials(service, "ama@x", "Yam harvest 1"));
+  EXPECT_EQ(refused("ama@x", code), "Email or recovery code is incorrect");  // spent
+
+  ASSERT_TRUE(data::verify_user_credentials(service, "ama@x", "Cassava#2025"));
+  data::set_user_session_token(service, ama["id"]);
+  const ordered_json notices = data::take_account_notices(service);
+  ASSERT_TRUE(notices["recovery_code"].is_string());
+  const std::string next = notices["recovery_code"];
+  EXPECT_NE(next, code);
+  EXPECT_TRUE(data::take_account_notices(service)["recovery_code"].is_null());  // shown once
+  data::reset_password_with_recovery_code(service, "ama@x", next, "Plantain#2026");
+  EXPECT_TRUE(data::verify_user_credentials(service, "ama@x", "Plantain#2026"));
+
+  data::clear_user_tokens(service);
+  EXPECT_THROW(data::take_account_notices(service), std::runtime_error);
+}
+
+// A wrong code, an unknown email and an account without a code each cost one full hash check,
+// like a wrong password: the answer's timing tells nothing, and guessing stays slow.
+TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
+  data::create_local_user(service, "known@x", "Secret#1", "Known");
+  data::save_user(service, plain_user("nocode@x", data::password::hash("Secret#1")));
+  auto time_ms = [](const std::function<void()>& attempt) {
+    auto started = std::chrono::steady_clock::now();
+    attempt();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+        .count();
+  };
+  auto wrong_password = [&] {
+    EXPECT_FALSE(data::verify_user_credentials(service, "known@x", "Wrong#123"));
+  };
+  for (const char* email : {"known@x", "unknown@x", "nocode@x"}) {
+    auto wrong_code = [&] {
+      EXPECT_THROW(data::reset_password_with_recovery_code(service, email, "AAAA-BBBB-CCCC-DDDD",
+                                                           "Cassava#2025"),
+                   std::runtime_error);
+    };
+    // Interleaved, and the fastest of each: a busy machine only ever adds time.
+    double password = 1e9, code = 1e9;
+    for (int i = 0; i < 7; ++i) {
+      password = std::min(password, time_ms(wrong_password));
+      code = std::min(code, time_ms(wrong_code));
+    }
+    EXPECT_GT(code, password * 0.7) << email << ": " << code << " ms against " << password;
+  }
+  EXPECT_TRUE(data::verify_user_credentials(service, "known@x", "Secret#1"));
 }
 
 }  // namespace

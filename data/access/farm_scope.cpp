@@ -124,6 +124,9 @@ const std::map<std::string_view, Rule>& rules() {
       {"saveUserProfile", {S::kAccount, {}, "profile", "user_id"}},
       {"createUserProfile", {S::kAccount, {}, "userId"}},
       {"getOrCreateUserProfile", {S::kAccount, {}, "userId"}},
+      // Account recovery: the code is the proof, checked as slowly as a password.
+      {"resetPasswordWithRecoveryCode", {S::kOpen}},
+      {"takeAccountNotices", {S::kAccount}},
       // Farms and their settings.
       {"getFarmsForUser", {S::kAccount, {}, "userId"}},
       {"createFarm", {S::kAccount, {}, "userId"}},

@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "data/access/session.h"
 #include "data/accounts/password.h"
+#include "data/accounts/password_strength.h"
+#include "data/accounts/recovery_code.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
 
@@ -40,7 +42,13 @@ constexpr char kEndOtherSessionsSql[] =
 constexpr char kRehashSql[] =
     "UPDATE users SET password_hash = $1 WHERE id = $2 AND password_hash = $3";
 constexpr char kChangePasswordSql[] =
-    "UPDATE users SET password_hash = $1, updated_at = $2 WHERE id = $3";
+    "UPDATE users SET password_hash = $1, must_change_password = 0, updated_at = $2 WHERE id = $3";
+constexpr char kStoreRecoveryCodeSql[] = "UPDATE users SET recovery_code_hash = $1 WHERE id = $2";
+constexpr char kMustChangeSql[] = "UPDATE users SET must_change_password = 1 WHERE id = $1";
+
+void require_new_password_rules(std::string_view password) {
+  if (auto broken = password::new_password_error(password)) throw std::runtime_error(*broken);
+}
 
 ordered_json user_by_email(bridge::Connection& connection, const json& email) {
   return api::first_or_null(connection.select(kUserByEmailSql, json::array({email})));
@@ -106,6 +114,7 @@ void clear_user_tokens(DatabaseService& service) {
 
 void save_user_with_password(DatabaseService& service, json user, std::string_view password) {
   if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
+  require_new_password_rules(password);
   user["password_hash"] = password::hash(password);
   save_user(service, user);
 }
@@ -129,7 +138,10 @@ void create_user_if_not_exists(DatabaseService& service, const json& user,
   if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
   // The slow derivation runs before the connection is taken, so it never blocks other callers.
   json record = user;
-  if (password) record["password_hash"] = password::hash(*password);
+  if (password) {
+    require_new_password_rules(*password);
+    record["password_hash"] = password::hash(*password);
+  }
   auto db = service.getDatabase();
   if (!user_by_email(*db, api::nullable(api::text_field(user, "email"))).is_null()) return;
   save_user_on(*db, record);
@@ -152,6 +164,11 @@ bool verify_user_credentials(DatabaseService& service, const std::string& email,
   const password::Verdict verdict = password::verify(password, stored);
   if (verdict == password::Verdict::kMismatch) return false;
   grant_sign_in(service, user["id"].get<std::string>());
+  if (password::new_password_error(password)) {
+    // Set before today's rules: the account keeps working and is asked for a better password.
+    auto db = service.getDatabase();
+    db->execute(kMustChangeSql, json::array({user["id"].get<std::string>()}));
+  }
   if (verdict == password::Verdict::kMatchOutdated) {
     // The password is at hand only now, so this is the moment to retire the older form.
     // Failing to do so must not refuse a correct sign-in.
@@ -168,8 +185,11 @@ bool verify_user_credentials(DatabaseService& service, const std::string& email,
 
 ordered_json create_local_user(DatabaseService& service, const std::string& email,
                                std::string_view password, const std::string& full_name) {
+  require_new_password_rules(password);
   const std::string now = DatabaseService::now_iso();
   const std::string hash = password::hash(password);
+  const std::string recovery_code = make_recovery_code();
+  const std::string recovery_hash = password::hash(normalise_recovery_code(recovery_code));
   const std::string token = DatabaseService::random_uuid();
   ordered_json user = {{"id", DatabaseService::random_uuid()},
                        {"email", email},
@@ -185,10 +205,14 @@ ordered_json create_local_user(DatabaseService& service, const std::string& emai
   }
   bridge::Transaction transaction(*db);
   save_user_on(*db, user);
+  db->execute(kStoreRecoveryCodeSql, json::array({recovery_hash, user["id"].get<std::string>()}));
   db->execute(kEndOtherSessionsSql, json::array({user["id"].get<std::string>()}));
   transaction.commit();
   grant_sign_in(service, user["id"].get<std::string>());
-  return without_hash(std::move(user));
+  // Shown this once; only its hash is kept.
+  ordered_json answer = without_hash(std::move(user));
+  answer["recovery_code"] = recovery_code;
+  return answer;
 }
 
 std::string set_user_session_token(DatabaseService& service, const std::string& user_id) {
@@ -221,6 +245,7 @@ void change_user_password(DatabaseService& service, const std::string& user_id,
     throw std::runtime_error("Current password is incorrect");
   }
   if (auto broken = password::requirement_error(new_password)) throw std::runtime_error(*broken);
+  require_new_password_rules(new_password);
 
   const std::string hash = password::hash(new_password);
   const std::string now = DatabaseService::now_iso();

@@ -27,7 +27,9 @@ nlohmann::ordered_json get_user_by_email(DatabaseService& service, const std::st
 // A row holding a session token, or null.
 nlohmann::ordered_json get_current_user(DatabaseService& service);
 void clear_user_tokens(DatabaseService& service);
-// Stores the record with a freshly derived hash of `password` in password_hash.
+// Stores the record with a freshly derived hash of `password` in password_hash. Setting a password
+// (here, in create_user_if_not_exists and in create_local_user) throws the first broken rule of
+// password_strength.h.
 void save_user_with_password(DatabaseService& service, nlohmann::json user,
                              std::string_view password);
 // Sets token (and, when given, password_hash as passed) of the account with `email`. Throws for
@@ -38,11 +40,13 @@ void update_user_auth(DatabaseService& service, const std::string& email, const 
 void create_user_if_not_exists(DatabaseService& service, const nlohmann::json& user,
                                const std::optional<std::string>& password);
 // False for an unknown email, an account without a hash or a wrong password, each as slow as the
-// others. A match against an older form re-hashes the stored password in place.
+// others. A match against an older form re-hashes the stored password in place; a match with a
+// password today's rules refuse marks the account to change it (must_change_password).
 bool verify_user_credentials(DatabaseService& service, const std::string& email,
                              std::string_view password);
-// The new, signed-in account's row (with its token); any other session ends. Throws "An account
-// with this email already exists".
+// The new, signed-in account's row (with its token) and its recovery code under "recovery_code",
+// which is stored only as a hash; any other session ends. Throws the first broken new-password
+// rule (password_strength.h) or "An account with this email already exists".
 nlohmann::ordered_json create_local_user(DatabaseService& service, const std::string& email,
                                          std::string_view password, const std::string& full_name);
 // A fresh token replacing the user's earlier one and ending every other account's session.
@@ -50,6 +54,7 @@ nlohmann::ordered_json create_local_user(DatabaseService& service, const std::st
 // create_local_user just made it, or it is the account signed in.
 std::string set_user_session_token(DatabaseService& service, const std::string& user_id);
 // Throws "User not found", "Current password is incorrect" or the first broken password rule.
+// Clears the request to change the password.
 void change_user_password(DatabaseService& service, const std::string& user_id,
                           std::string_view current_password, std::string_view new_password);
 

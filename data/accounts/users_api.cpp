@@ -1,3 +1,4 @@
+#include "data/accounts/recovery_code.h"
 #include "data/accounts/users.h"
 #include "data/api_support.h"
 #include "data/data_api.h"
@@ -77,6 +78,17 @@ void register_users_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
                                   api::string_arg(args, "newPassword"));
              return nullptr;
            });
+  // Account recovery.
+  api::add(dispatcher, "resetPasswordWithRecoveryCode",
+           {required_arg("email"), required_arg("recoveryCode"), required_arg("newPassword")},
+           [db](const json& args) -> ordered_json {
+             reset_password_with_recovery_code(*db, api::string_arg(args, "email"),
+                                               api::string_arg(args, "recoveryCode"),
+                                               api::string_arg(args, "newPassword"));
+             return nullptr;
+           });
+  api::add(dispatcher, "takeAccountNotices", {},
+           [db](const json&) -> ordered_json { return take_account_notices(*db); });
 }
 
 }  // namespace data

@@ -13,6 +13,20 @@ export async function register(
   await page.getByLabel("Password", { exact: true }).fill(account.password);
   await page.getByLabel("Confirm Password").fill(account.confirmation ?? account.password);
   await page.getByRole("button", { name: "Create Account" }).click();
+  return passRecoveryCode(page);
+}
+
+/**
+ * After a sign-up (or a sign-in that issues a new code) the recovery code is shown once before
+ * any screen: notes it and goes on. Null when the form refused instead.
+ */
+export async function passRecoveryCode(page: Page): Promise<string | null> {
+  const saved = page.getByRole("button", { name: "I have saved my recovery code" });
+  await saved.or(page.getByRole("alert")).first().waitFor();
+  if (!(await saved.isVisible())) return null;
+  const code = await page.getByLabel("Recovery code").textContent();
+  await saved.click();
+  return code;
 }
 
 export async function signIn(page: Page, email: string, password: string) {

@@ -3,7 +3,11 @@ import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
 import { pathsSeen, register, signIn, signOut, trackPaths } from "../support/flows.ts";
 
-const account = { fullName: "Ama Kofi Mensah", email: "ama@example.com", password: "secret1" };
+const account = {
+  fullName: "Ama Kofi Mensah",
+  email: "ama@example.com",
+  password: "plover-secret-1",
+};
 
 describe("accounts and session", () => {
   let session: Session;
@@ -27,11 +31,14 @@ describe("accounts and session", () => {
 
   it("checks a new account's passwords in order, then signs it in", async () => {
     const { page } = session;
-    await register(page, { ...account, password: "abcde", confirmation: "abcdX" });
+    await register(page, { ...account, password: "abcdefg", confirmation: "abcdefX" });
     await alert("Passwords do not match").waitFor();
 
-    await register(page, { ...account, password: "abcde" });
-    await alert("Password must be at least 6 characters").waitFor();
+    await register(page, { ...account, password: "abcdefg" });
+    await alert("Password must be at least 8 characters long").waitFor();
+
+    await register(page, { ...account, password: "Password1" });
+    await alert("This password is too common. Please choose another.").waitFor();
 
     await register(page, account);
     await page.waitForURL("**/dashboard");
@@ -50,7 +57,7 @@ describe("accounts and session", () => {
   it("refuses a wrong password and a differently cased email, then signs in", async () => {
     const { page } = session;
     await page.getByRole("tab", { name: "Sign In" }).click();
-    await signIn(page, account.email, "secret2");
+    await signIn(page, account.email, "plover-secret-2");
     await alert("Invalid email or password").waitFor();
 
     await signIn(page, "Ama@Example.com", account.password);

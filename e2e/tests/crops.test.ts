@@ -4,7 +4,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { origin, register } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
+const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" };
 
 describe("crops screen", () => {
   let session: Session;

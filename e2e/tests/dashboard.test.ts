@@ -5,8 +5,8 @@ import { origin, register, signIn, signOut } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 import { signInThroughChannel } from "../support/accounts.ts";
 
-const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
-const worker = { fullName: "Kofi Boateng", email: "kofi@example.com", password: "secret2" };
+const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" };
+const worker = { fullName: "Kofi Boateng", email: "kofi@example.com", password: "plover-secret-2" };
 
 const pad = (n: number) => String(n).padStart(2, "0");
 const dayText = (day: Date) =>

@@ -76,7 +76,8 @@ describe("data operations over POST /ipc", () => {
       password: "Secret#123",
       fullName: "Ada Lovelace",
     });
-    // Rows keep the table's column order on the wire, and the password hash never crosses it.
+    // Rows keep the table's column order on the wire, and the password hash never crosses it;
+    // the recovery code is in this answer only.
     assert.deepEqual(Object.keys(user), [
       "id",
       "email",
@@ -85,13 +86,14 @@ describe("data operations over POST /ipc", () => {
       "token",
       "created_at",
       "updated_at",
+      "recovery_code",
     ]);
     assert.equal(user.language_pref, "en");
     assert.match(user.created_at, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
 
     const duplicate = await call(app, "plugin:data|createLocalUser", {
       email: "Ada@Farm.test",
-      password: "other",
+      password: "Other#789",
       fullName: "Someone",
     });
     assert.equal(duplicate.status >= 400, true);

@@ -6,8 +6,8 @@ import { origin, register, signIn, signOut } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 import { signInThroughChannel } from "../support/accounts.ts";
 
-const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
-const manager = { fullName: "Yaw Darko", email: "yaw@example.com", password: "secret2" };
+const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" };
+const manager = { fullName: "Yaw Darko", email: "yaw@example.com", password: "plover-secret-2" };
 
 interface FarmRow {
   id: string;

@@ -11,7 +11,7 @@ describe("farms in the layout", () => {
     await register(session.page, {
       fullName: "Kofi Boateng",
       email: "kofi@example.com",
-      password: "secret1",
+      password: "plover-secret-1",
     });
     await session.page.waitForURL("**/dashboard");
   });

@@ -5,7 +5,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { origin, register } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
+const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" };
 
 interface ItemRow {
   id: string;

@@ -61,7 +61,7 @@ describe("livestock register", () => {
     await register(page(), {
       fullName: "Esi Owusu",
       email: "esi@example.com",
-      password: "secret1",
+      password: "plover-secret-1",
     });
     await page().waitForURL("**/dashboard");
   });

@@ -5,7 +5,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { origin, register } from "../support/flows.ts";
 import { hostCall, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Ama Owusu", email: "owner@example.com", password: "secret1" };
+const owner = { fullName: "Ama Owusu", email: "owner@example.com", password: "plover-secret-1" };
 const ITEMS = 400;
 const SALES = 400;
 const FARMS = 300;

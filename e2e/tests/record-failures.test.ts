@@ -6,7 +6,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const account = { fullName: "Efua Ansah", email: "efua@example.com", password: "secret1" };
+const account = { fullName: "Efua Ansah", email: "efua@example.com", password: "plover-secret-1" };
 
 describe("record failures", () => {
   let session: Session;

@@ -4,7 +4,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const account = { fullName: "Ama Mensah", email: "ama@example.com", password: "secret1" };
+const account = { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" };
 
 const isoDay = (offsetDays: number) => {
   const day = new Date();

@@ -1,13 +1,21 @@
 import type { ReactNode } from "react";
 import { Navigate } from "react-router";
+import { ChangePasswordStep, RecoveryCodeStep } from "@/screens/accounts/account-steps";
 import { useAuthStore } from "@/state/auth-store";
 import { LoadingView } from "./components/spinner";
 
-/** Keeps signed-out people on the sign-in screen. */
+/**
+ * Keeps signed-out people on the sign-in screen, and a signed-in account on its recovery code
+ * and a required password change until it has passed them.
+ */
 export function AuthGuard({ children }: { children: ReactNode }) {
   const user = useAuthStore((state) => state.user);
   const isLoading = useAuthStore((state) => state.isLoading);
+  const recoveryCode = useAuthStore((state) => state.recoveryCode);
+  const mustChangePassword = useAuthStore((state) => state.mustChangePassword);
   if (isLoading) return <LoadingView text="Loading..." className="h-svh" />;
   if (!user) return <Navigate to="/login" replace />;
+  if (recoveryCode) return <RecoveryCodeStep code={recoveryCode} />;
+  if (mustChangePassword) return <ChangePasswordStep userId={user.id} />;
   return <>{children}</>;
 }

@@ -17,6 +17,12 @@ export interface AuthState {
   user: SessionUser | null;
   token: string | null;
   isLoading: boolean;
+  /** A recovery code to show once before any screen, or null. */
+  recoveryCode: string | null;
+  /** The account signed in with a password today's rules refuse and must set another first. */
+  mustChangePassword: boolean;
+  dismissRecoveryCode: () => void;
+  passwordChanged: () => void;
   login: (email: string, password: string) => Promise<void>;
   register: (email: string, password: string, fullName: string) => Promise<void>;
   logout: () => Promise<void>;
@@ -38,10 +44,32 @@ export function toSessionUser(row: UserRow): SessionUser {
   };
 }
 
+/**
+ * The signed-in account's notices. A failure here must not undo a sign-in that succeeded: the
+ * next start asks again.
+ */
+async function accountNotices(): Promise<Pick<AuthState, "recoveryCode" | "mustChangePassword">> {
+  try {
+    const notices = await db.takeAccountNotices();
+    return {
+      recoveryCode: notices.recovery_code,
+      mustChangePassword: notices.must_change_password,
+    };
+  } catch (error) {
+    console.error("Failed to load account notices:", error);
+    return { recoveryCode: null, mustChangePassword: false };
+  }
+}
+
 export const useAuthStore = create<AuthState>()((set, get) => ({
   user: null,
   token: null,
   isLoading: false,
+  recoveryCode: null,
+  mustChangePassword: false,
+
+  dismissRecoveryCode: () => set({ recoveryCode: null }),
+  passwordChanged: () => set({ mustChangePassword: false }),
 
   login: async (email, password) => {
     set({ isLoading: true });
@@ -52,7 +80,8 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       const row = await db.getUserByEmail(email);
       if (!row) throw new Error("User not found");
       const token = await db.setUserSessionToken(row.id);
-      set({ user: { ...toSessionUser(row), token }, token, isLoading: false });
+      const notices = await accountNotices();
+      set({ user: { ...toSessionUser(row), token }, token, isLoading: false, ...notices });
     } catch (error) {
       set({ isLoading: false });
       throw error;
@@ -63,7 +92,13 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     set({ isLoading: true });
     try {
       const row = await db.createLocalUser(email, password, fullName);
-      set({ user: toSessionUser(row), token: row.token || null, isLoading: false });
+      set({
+        user: toSessionUser(row),
+        token: row.token || null,
+        isLoading: false,
+        recoveryCode: row.recovery_code ?? null,
+        mustChangePassword: false,
+      });
     } catch (error) {
       set({ isLoading: false });
       throw error;
@@ -76,7 +111,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     } catch (error) {
       console.error("Logout error:", error);
     }
-    set({ user: null, token: null });
+    set({ user: null, token: null, recoveryCode: null, mustChangePassword: false });
   },
 
   setLoading: (loading) => set({ isLoading: loading }),
@@ -86,7 +121,8 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     try {
       const row = await db.getCurrentUser();
       if (row && row.token) {
-        set({ user: toSessionUser(row), token: row.token, isLoading: false });
+        const notices = await accountNotices();
+        set({ user: toSessionUser(row), token: row.token, isLoading: false, ...notices });
       } else {
         set({ isLoading: false });
       }

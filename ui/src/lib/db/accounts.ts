@@ -10,6 +10,14 @@ export interface UserRow {
   password_hash: string | null;
   created_at: string;
   updated_at: string;
+  /** Only in the answer of `createLocalUser`: shown once, stored as a hash. */
+  recovery_code?: string;
+}
+
+/** What the signed-in account must see before its screens: a request and a fresh code. */
+export interface AccountNotices {
+  must_change_password: boolean;
+  recovery_code: string | null;
 }
 
 export interface UserProfile {
@@ -56,6 +64,9 @@ export const accountOperations = {
   setUserSessionToken: (userId: string) => call<string>("setUserSessionToken", { userId }),
   changeUserPassword: (userId: string, currentPassword: string, newPassword: string) =>
     call<null>("changeUserPassword", { userId, currentPassword, newPassword }),
+  resetPasswordWithRecoveryCode: (email: string, recoveryCode: string, newPassword: string) =>
+    call<null>("resetPasswordWithRecoveryCode", { email, recoveryCode, newPassword }),
+  takeAccountNotices: () => call<AccountNotices>("takeAccountNotices"),
   getUserProfile: (userId: string) => call<UserProfile | null>("getUserProfile", { userId }),
   saveUserProfile: (profile: UserProfile) => call<null>("saveUserProfile", { profile }),
   createUserProfile: (userId: string, fullName: string) =>

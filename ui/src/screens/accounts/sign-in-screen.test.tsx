@@ -44,20 +44,22 @@ describe("SignInScreen", () => {
     expect(screen.getByRole("alert")).toHaveTextContent("Passwords do not match");
 
     await user.clear(screen.getByLabelText("Password"));
-    await user.type(screen.getByLabelText("Password"), "abcde");
+    await user.type(screen.getByLabelText("Password"), "abcdefg");
     await user.clear(screen.getByLabelText("Confirm Password"));
-    await user.type(screen.getByLabelText("Confirm Password"), "abcde");
+    await user.type(screen.getByLabelText("Confirm Password"), "abcdefg");
     await user.click(screen.getByRole("button", { name: "Create Account" }));
-    expect(screen.getByRole("alert")).toHaveTextContent("Password must be at least 6 characters");
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "Password must be at least 8 characters long",
+    );
     expect(host.calls).toHaveLength(0);
 
-    await user.type(screen.getByLabelText("Password"), "f");
-    await user.type(screen.getByLabelText("Confirm Password"), "f");
+    await user.type(screen.getByLabelText("Password"), "x");
+    await user.type(screen.getByLabelText("Confirm Password"), "x");
     await user.click(screen.getByRole("button", { name: "Create Account" }));
     expect(await screen.findByText("dashboard reached")).toBeInTheDocument();
     expect(host.calls[0].args).toEqual({
       email: "ama@example.com",
-      password: "abcdef",
+      password: "abcdefgx",
       fullName: "Ama Mensah",
     });
   });

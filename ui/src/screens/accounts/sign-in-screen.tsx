@@ -1,6 +1,8 @@
 import { useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
+import { db } from "@/lib/db";
 import { messageOf } from "@/lib/errors";
+import { newPasswordError } from "@/lib/new-password";
 import { Button } from "@/shell/components/button";
 import {
   Card,
@@ -16,7 +18,7 @@ import { Tabs, TabsList, TabsTrigger } from "@/shell/components/tabs";
 import { ThemeToggle } from "@/shell/theme-toggle";
 import { useAuthStore } from "@/state/auth-store";
 
-type Mode = "signin" | "register";
+type Mode = "signin" | "register" | "recover";
 
 // Each form keeps its own values, so switching tabs does not carry an email across.
 const EMPTY_VALUES = {
@@ -26,6 +28,10 @@ const EMPTY_VALUES = {
   registerEmail: "",
   registerPassword: "",
   confirmation: "",
+  recoverEmail: "",
+  recoveryCode: "",
+  recoverPassword: "",
+  recoverConfirmation: "",
 };
 
 type FieldName = keyof typeof EMPTY_VALUES;
@@ -33,7 +39,7 @@ type FieldName = keyof typeof EMPTY_VALUES;
 interface Field {
   name: FieldName;
   label: string;
-  type?: "email" | "password";
+  type?: "email" | "password" | "text";
   placeholder: string;
   autoComplete: string;
 }
@@ -89,7 +95,7 @@ const FORMS: Record<
         name: "registerPassword",
         label: "Password",
         type: "password",
-        placeholder: "At least 6 characters",
+        placeholder: "At least 8 characters",
         autoComplete: "new-password",
       },
       {
@@ -106,6 +112,38 @@ const FORMS: Record<
     switchTo: "signin",
     switchLabel: "Sign in",
   },
+  recover: {
+    description: "Set a new password with your recovery code",
+    fields: [
+      { name: "recoverEmail", ...EMAIL },
+      {
+        name: "recoveryCode",
+        label: "Recovery Code",
+        type: "text",
+        placeholder: "XXXX-XXXX-XXXX-XXXX",
+        autoComplete: "one-time-code",
+      },
+      {
+        name: "recoverPassword",
+        label: "New Password",
+        type: "password",
+        placeholder: "At least 8 characters",
+        autoComplete: "new-password",
+      },
+      {
+        name: "recoverConfirmation",
+        label: "Confirm New Password",
+        type: "password",
+        placeholder: "Re-enter your new password",
+        autoComplete: "new-password",
+      },
+    ],
+    submit: "Set New Password",
+    busy: "Setting password…",
+    prompt: "Remembered it?",
+    switchTo: "signin",
+    switchLabel: "Back to sign in",
+  },
 };
 
 export function SignInScreen() {
@@ -117,12 +155,16 @@ export function SignInScreen() {
   const [mode, setMode] = useState<Mode>("signin");
   const [values, setValues] = useState(EMPTY_VALUES);
   const [error, setError] = useState("");
+  const [notice, setNotice] = useState("");
+  const [recovering, setRecovering] = useState(false);
   const { signInEmail, signInPassword, fullName, registerEmail, registerPassword, confirmation } =
     values;
+  const busy = isLoading || recovering;
 
   const switchMode = (next: Mode) => {
     setMode(next);
     setError("");
+    setNotice("");
   };
 
   const onSignIn = async (event: FormEvent) => {
@@ -151,8 +193,9 @@ export function SignInScreen() {
       setError("Passwords do not match");
       return;
     }
-    if (registerPassword.length < 6) {
-      setError("Password must be at least 6 characters");
+    const tooWeak = newPasswordError(registerPassword);
+    if (tooWeak) {
+      setError(tooWeak);
       return;
     }
     try {
@@ -163,7 +206,48 @@ export function SignInScreen() {
     }
   };
 
+  const onRecover = async (event: FormEvent) => {
+    event.preventDefault();
+    setError("");
+    const { recoverEmail, recoveryCode, recoverPassword, recoverConfirmation } = values;
+    if (!recoverEmail || !recoveryCode || !recoverPassword || !recoverConfirmation) {
+      setError("Please fill in all fields");
+      return;
+    }
+    if (recoverPassword !== recoverConfirmation) {
+      setError("Passwords do not match");
+      return;
+    }
+    const tooWeak = newPasswordError(recoverPassword);
+    if (tooWeak) {
+      setError(tooWeak);
+      return;
+    }
+    setRecovering(true);
+    try {
+      await db.resetPasswordWithRecoveryCode(recoverEmail, recoveryCode, recoverPassword);
+      // The code is spent and the typed secrets go; the email waits in the sign-in form.
+      setValues((current) => ({
+        ...current,
+        signInEmail: recoverEmail,
+        signInPassword: "",
+        recoveryCode: "",
+        recoverPassword: "",
+        recoverConfirmation: "",
+      }));
+      setMode("signin");
+      setNotice(
+        "Your new password is set. Sign in with it; you will then be shown a new recovery code.",
+      );
+    } catch (failure) {
+      setError(messageOf(failure) || "Could not set the new password");
+    } finally {
+      setRecovering(false);
+    }
+  };
+
   const form = FORMS[mode];
+  const onSubmit = mode === "signin" ? onSignIn : mode === "register" ? onRegister : onRecover;
 
   return (
     <div className="relative flex min-h-full items-center justify-center bg-muted p-4 dark:bg-background">
@@ -176,7 +260,7 @@ export function SignInScreen() {
           <CardTitle className="text-2xl">Ploverly Farm Management</CardTitle>
           <CardDescription>{form.description}</CardDescription>
           <Tabs
-            value={mode}
+            value={mode === "recover" ? "signin" : mode}
             onValueChange={(value) => switchMode(value as Mode)}
             className="w-full"
           >
@@ -187,11 +271,7 @@ export function SignInScreen() {
           </Tabs>
         </CardHeader>
 
-        <form
-          onSubmit={mode === "signin" ? onSignIn : onRegister}
-          className="flex flex-col gap-6"
-          aria-label={form.submit}
-        >
+        <form onSubmit={onSubmit} className="flex flex-col gap-6" aria-label={form.submit}>
           <CardContent className="grid gap-4">
             {form.fields.map((field) => (
               <FormField key={field.name} label={field.label}>
@@ -204,15 +284,29 @@ export function SignInScreen() {
                   onChange={(event) =>
                     setValues((current) => ({ ...current, [field.name]: event.target.value }))
                   }
-                  disabled={isLoading}
+                  disabled={busy}
                 />
               </FormField>
             ))}
+            {mode === "signin" && (
+              <Button
+                variant="link"
+                className="h-auto justify-self-start p-0"
+                onClick={() => switchMode("recover")}
+              >
+                Forgot password?
+              </Button>
+            )}
+            {notice && (
+              <p role="status" className="text-sm text-muted-foreground">
+                {notice}
+              </p>
+            )}
             <FormError>{error}</FormError>
           </CardContent>
           <CardFooter className="flex-col gap-4">
-            <Button type="submit" className="w-full" disabled={isLoading}>
-              {isLoading ? form.busy : form.submit}
+            <Button type="submit" className="w-full" disabled={busy}>
+              {busy ? form.busy : form.submit}
             </Button>
             <p className="text-sm text-muted-foreground">
               {form.prompt}{" "}

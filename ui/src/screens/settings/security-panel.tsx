@@ -16,8 +16,14 @@ const NEW_PASSWORD_FIELDS = [
   { field: "confirmation", label: "Confirm New Password", placeholder: "Confirm new password" },
 ] as const;
 
-/** The Security tab's password change for the signed-in user. */
-export function SecurityPanel({ userId }: { userId: string | null }) {
+/** The Security tab's password change for the signed-in user; `onChanged` runs after a change. */
+export function SecurityPanel({
+  userId,
+  onChanged,
+}: {
+  userId: string | null;
+  onChanged?: () => void;
+}) {
   const [fields, setFields] = useState(EMPTY);
   const [showCurrent, setShowCurrent] = useState(false);
   const [error, setError] = useState("");
@@ -44,6 +50,7 @@ export function SecurityPanel({ userId }: { userId: string | null }) {
       toast.success("Password changed successfully!", {
         description: "Use your new password the next time you sign in.",
       });
+      onChanged?.();
     } catch (failure) {
       console.error("Error changing password:", failure);
       setError(failureText(failure));

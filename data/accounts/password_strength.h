@@ -1,0 +1,17 @@
+// What any new password must meet, wherever it is set: at least 8 characters and not one of the
+// passwords people pick most often. Accounts made before these rules keep signing in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace data::password {
+
+inline constexpr char kTooShort[] = "Password must be at least 8 characters long";
+inline constexpr char kTooCommon[] = "This password is too common. Please choose another.";
+
+// The first rule the password breaks, as its user-facing text, or nullopt.
+std::optional<std::string> new_password_error(std::string_view password);
+
+}  // namespace data::password
