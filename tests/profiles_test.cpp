@@ -35,7 +35,7 @@ TEST(Profiles, FirstReadCreatesDefaultsWithTheAccountsName) {
     "timezone": "UTC", "theme": "system", "email_notifications": true,
     "push_notifications": true, "task_reminders": true, "maintenance_alerts": true,
     "low_stock_alerts": true, "expense_alerts": false, "share_usage_data": false,
-    "analytics": true, "crash_reports": true, "auto_save_interval": 5, "cache_size": 100,
+    "analytics": false, "crash_reports": false, "auto_save_interval": 5, "cache_size": 100,
     "interface_density": "comfortable", "font_size": "medium", "created_at": null,
     "updated_at": null})");
   expected["id"] = created["id"];

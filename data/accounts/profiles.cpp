@@ -78,8 +78,9 @@ ordered_json create_on(DatabaseService& service, bridge::Connection& db, const s
                       {"low_stock_alerts", true},
                       {"expense_alerts", false},
                       {"share_usage_data", false},
-                      {"analytics", true},
-                      {"crash_reports", true},
+                      // Nothing leaves this computer, so no record says it may.
+                      {"analytics", false},
+                      {"crash_reports", false},
                       {"auto_save_interval", 5},
                       {"cache_size", 100},
                       {"interface_density", "comfortable"},

@@ -4,7 +4,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { origin, register, signIn, signOut } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const account = { fullName: "Efua Owusu", email: "efua@example.com", password: "secret1" };
+const account = { fullName: "Efua Owusu", email: "efua@example.com", password: "plover-secret-1" };
 const newPassword = "Harvest#2026";
 
 describe("user settings", () => {
@@ -87,7 +87,14 @@ describe("user settings", () => {
     await page.getByLabel("Font Size").click();
     await page.getByRole("option", { name: "Large" }).click();
     await page.getByRole("tab", { name: "Data & Privacy" }).click();
-    await page.getByRole("switch", { name: "Share Usage Data" }).click();
+    // Nothing is sent anywhere, so no switch offers to.
+    await page
+      .getByText("Everything you enter stays on this computer.", { exact: false })
+      .waitFor();
+    assert.equal(
+      await page.getByRole("switch", { name: /Analytics|Crash Reports|Usage/ }).count(),
+      0,
+    );
     // Changed elsewhere after the screen loaded: the screen writes back what it loaded.
     await executeSql(
       call,
@@ -102,10 +109,8 @@ describe("user settings", () => {
       [row.full_name, row.timezone, row.expense_alerts, row.email_notifications, row.font_size],
       ["Efua A. Owusu", "America/Los_Angeles", 1, 0, "large"],
     );
-    assert.deepEqual(
-      [row.share_usage_data, row.theme, row.auto_save_interval, row.cache_size],
-      [1, "dark", 9, 250],
-    );
+    assert.deepEqual([row.share_usage_data, row.analytics, row.crash_reports], [0, 0, 0]);
+    assert.deepEqual([row.theme, row.auto_save_interval, row.cache_size], ["dark", 9, 250]);
     await page.getByRole("button", { name: "User menu" }).getByText("EO").waitFor();
   });
 

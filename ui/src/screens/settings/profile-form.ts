@@ -25,8 +25,6 @@ export type NotificationKey =
   | "low_stock_alerts"
   | "expense_alerts";
 
-export type PrivacyKey = "share_usage_data" | "analytics" | "crash_reports";
-
 export const NOTIFICATION_SWITCHES: SwitchOption<NotificationKey>[] = [
   {
     key: "email_notifications",
@@ -60,23 +58,11 @@ export const NOTIFICATION_SWITCHES: SwitchOption<NotificationKey>[] = [
   },
 ];
 
-export const PRIVACY_SWITCHES: SwitchOption<PrivacyKey>[] = [
-  {
-    key: "share_usage_data",
-    label: "Share Usage Data",
-    explanation: "Help improve the app by sharing anonymous usage data",
-  },
-  {
-    key: "analytics",
-    label: "Analytics",
-    explanation: "Allow analytics to help us understand app usage",
-  },
-  {
-    key: "crash_reports",
-    label: "Crash Reports",
-    explanation: "Automatically send crash reports to help fix issues",
-  },
-];
+// The application sends nothing anywhere, so it offers no switch for sharing usage data,
+// analytics or crash reports; a save records all three as off.
+export const PRIVACY_NOTE =
+  "Everything you enter stays on this computer. Ploverly sends no usage data, analytics or crash reports anywhere.";
+const NOTHING_SHARED = { share_usage_data: false, analytics: false, crash_reports: false };
 
 export interface ProfileForm {
   fullName: string;
@@ -84,7 +70,7 @@ export interface ProfileForm {
   language: string;
   timezone: string;
   theme: string;
-  switches: Record<NotificationKey | PrivacyKey, boolean>;
+  switches: Record<NotificationKey, boolean>;
   autoSaveInterval: number;
   cacheSize: number;
   interfaceDensity: string;
@@ -104,9 +90,6 @@ export const INITIAL_PROFILE_FORM: ProfileForm = {
     maintenance_alerts: true,
     low_stock_alerts: true,
     expense_alerts: false,
-    share_usage_data: false,
-    analytics: true,
-    crash_reports: true,
   },
   autoSaveInterval: 5,
   cacheSize: 100,
@@ -150,6 +133,7 @@ export function profileWithForm(
     timezone: form.timezone,
     theme: form.theme,
     ...form.switches,
+    ...NOTHING_SHARED,
     auto_save_interval: form.autoSaveInterval,
     cache_size: form.cacheSize,
     interface_density: form.interfaceDensity,

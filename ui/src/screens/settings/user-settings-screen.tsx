@@ -26,7 +26,6 @@ import {
   SettingsTab,
   SettingsTabs,
   SwitchRow,
-  SwitchRows,
 } from "@/shell/components/settings-controls";
 import { TabsContent } from "@/shell/components/tabs";
 import { useAuthStore } from "@/state/auth-store";
@@ -39,11 +38,10 @@ import {
   INITIAL_PROFILE_FORM,
   LANGUAGE_OPTIONS,
   NOTIFICATION_SWITCHES,
-  PRIVACY_SWITCHES,
+  PRIVACY_NOTE,
   formFromProfile,
   profileWithForm,
   type NotificationKey,
-  type PrivacyKey,
   type ProfileForm,
 } from "./profile-form";
 import { DataManagement } from "./data-management";
@@ -79,7 +77,7 @@ export function UserSettingsScreen() {
     <K extends keyof ProfileForm>(key: K) =>
     (value: ProfileForm[K]) =>
       setForm((previous) => ({ ...previous, [key]: value }));
-  const setSwitch = (key: NotificationKey | PrivacyKey, checked: boolean) =>
+  const setSwitch = (key: NotificationKey, checked: boolean) =>
     setForm((previous) => ({ ...previous, switches: { ...previous.switches, [key]: checked } }));
 
   const save = async () => {
@@ -254,7 +252,7 @@ export function UserSettingsScreen() {
             title="Data & Privacy"
             description="Control your data and privacy settings."
           >
-            <SwitchRows options={PRIVACY_SWITCHES} values={form.switches} onChange={setSwitch} />
+            <p className="text-sm text-muted-foreground">{PRIVACY_NOTE}</p>
             <Separator />
             <DataManagement />
           </SettingsPanel>
