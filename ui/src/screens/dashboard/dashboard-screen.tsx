@@ -80,7 +80,7 @@ export function DashboardScreen() {
         <NoticeCard
           icon={Building2}
           title="No Farms Available"
-          text="You don't have access to any farms yet. Contact your farm owner to get access or create a new farm if you're an owner."
+          text="You don't have any farms yet. Create your first farm to start keeping its records."
           action={
             <CreateFarmDialog>
               <Button>
