@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { reminderCutoff, taskReminderBody } from "@/lib/notifications";
 import type { Farm } from "@/state/farm-store";
-import { canCreateFarms, initials, navigationItems } from "./app-layout";
+import { activeNavUrl, canCreateFarms, initials, navigationItems } from "./app-layout";
 
 const farm = (permissionType: string) => ({ permissions: { permissionType } }) as unknown as Farm;
 
@@ -31,6 +31,17 @@ describe("layout rules", () => {
     expect(titles(null)).toEqual(common);
     expect(titles("crop")).toEqual([...common, "Crops"]);
     expect(titles("livestock")).toEqual([...common, "Livestock"]);
+  });
+
+  it.each([
+    ["/farms/f1/crops/c1", "crop", "/crops"],
+    ["/farms/f1/crops", "crop", "/crops"],
+    ["/inventory/i1", "crop", "/inventory"],
+    ["/farms/f1/settings", "crop", "/farms"],
+    ["/farms/f1/crops/c1", "livestock", "/farms"],
+    ["/trace/lot/x", "crop", null],
+  ])("highlights for %s on a %s farm: %s", (pathname, farmType, url) => {
+    expect(activeNavUrl(pathname, navigationItems({ farmType }))).toBe(url);
   });
 
   it("offers Add Farm to owners and to people without farms", () => {

@@ -1,7 +1,7 @@
 import {
   Bell,
   Building2,
-  DollarSign,
+  Banknote,
   House,
   LogOut,
   Package,
@@ -69,7 +69,7 @@ const COMMON_ITEMS: NavItem[] = [
   { title: "Tasks", icon: SquareCheckBig, url: "/tasks" },
   { title: "Inventory", icon: Package, url: "/inventory" },
   { title: "Equipment", icon: Tractor, url: "/equipment" },
-  { title: "Expenses", icon: DollarSign, url: "/expenses" },
+  { title: "Expenses", icon: Banknote, url: "/expenses" },
   { title: "Sales", icon: Receipt, url: "/sales" },
 ];
 
@@ -83,6 +83,18 @@ export function navigationItems(farm: Pick<Farm, "farmType"> | null): NavItem[] 
     items.push({ title: "Livestock", icon: Users, url: "/livestock" });
   }
   return items;
+}
+
+// Screens reached under another item's address that belong to a section of their own.
+const SECTION_OF: [RegExp, string][] = [[/^\/farms\/[^/]+\/crops(\/|$)/, "/crops"]];
+
+/** The address of the item to highlight for `pathname`: its section, else the item it lies under. */
+export function activeNavUrl(pathname: string, items: NavItem[]): string | null {
+  const urls = items.map((item) => item.url);
+  for (const [pattern, url] of SECTION_OF) {
+    if (pattern.test(pathname) && urls.includes(url)) return url;
+  }
+  return urls.find((url) => pathname === url || pathname.startsWith(`${url}/`)) ?? null;
 }
 
 /** First letters of the first two words of a name, upper case; "U" when nobody is known. */
@@ -101,6 +113,7 @@ export { canCreateFarms } from "./farm-switcher";
 function NavGroup({ label, items }: { label: string; items: NavItem[] }) {
   const { pathname } = useLocation();
   const { isMobile, setOpenMobile } = useSidebar();
+  const active = activeNavUrl(pathname, items);
   return (
     <SidebarGroup>
       <SidebarGroupLabel>{label}</SidebarGroupLabel>
@@ -108,10 +121,7 @@ function NavGroup({ label, items }: { label: string; items: NavItem[] }) {
         <SidebarMenu>
           {items.map((item) => (
             <SidebarMenuItem key={item.url}>
-              <SidebarMenuButton
-                asChild
-                isActive={pathname === item.url || pathname.startsWith(`${item.url}/`)}
-              >
+              <SidebarMenuButton asChild isActive={item.url === active}>
                 <Link to={item.url} onClick={() => isMobile && setOpenMobile(false)}>
                   <item.icon />
                   <span>{item.title}</span>

@@ -1,6 +1,6 @@
 import {
   Beef,
-  CircleDollarSign,
+  Banknote,
   Layers,
   Package,
   Receipt,
@@ -45,7 +45,7 @@ const KIND_ICONS: Record<SearchKind, LucideIcon> = {
   task: SquareCheckBig,
   animal: Beef,
   equipment: Tractor,
-  expense: CircleDollarSign,
+  expense: Banknote,
 };
 
 type SearchState =

@@ -19,6 +19,7 @@ import { CycleActionDialogs, useUnprocessedCycles, type ActionTarget } from "./c
 import { DeleteCropDialog } from "./delete-crop-dialog";
 import { EditCropDialog } from "./edit-crop-dialog";
 import { RecordButtons, type CycleAction } from "./record-buttons";
+import { pluralise } from "@/lib/plural";
 
 const yieldFormat = new Intl.NumberFormat("en-US");
 // Years of cycles: only the cards near the visible part of the page are drawn. The columns
@@ -144,7 +145,9 @@ function CycleCard({
               ? formatDisplayDate(cycle.expected_harvest_date)
               : "Not set"}
             {toGo > 0 && (
-              <span className="block text-xs text-muted-foreground">{toGo} days to go</span>
+              <span className="block text-xs text-muted-foreground">
+                {pluralise(toGo, "day")} to go
+              </span>
             )}
           </Figure>
         </div>

@@ -27,6 +27,7 @@ import { Input } from "@/shell/components/input";
 import { Spinner } from "@/shell/components/spinner";
 import { keyDataLines, recordTypeLabel } from "./record-logic";
 import { recordTypeForm } from "./record-types";
+import { pluralise } from "@/lib/plural";
 
 const recordedFormat = new Intl.DateTimeFormat("en-US", {
   month: "short",
@@ -170,7 +171,7 @@ export function CropRecordsTable({ cycleId }: { cycleId: string; farmId?: string
           <CardTitle>Crop Records</CardTitle>
           <CardDescription>
             {list.summary && !loading
-              ? `Daily and weekly records for this crop (${records} records)`
+              ? `Daily and weekly records for this crop (${pluralise(records, "record")})`
               : "Daily and weekly records for this crop"}
           </CardDescription>
         </div>

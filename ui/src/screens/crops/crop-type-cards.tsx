@@ -5,6 +5,7 @@ import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/shell/components/card";
 import { EditCropTypeDialog } from "./edit-crop-type-dialog";
 import { StartCycleDialog } from "./start-cycle-dialog";
+import { pluralise } from "@/lib/plural";
 
 export function CropTypeCards({
   cropTypes,
@@ -24,7 +25,7 @@ export function CropTypeCards({
           Crop Types
         </h2>
         <span className="text-sm text-muted-foreground">
-          {cropTypes.length} templates available
+          {pluralise(cropTypes.length, "template")} available
         </span>
       </div>
       <div className="grid grid-cols-1 gap-4 @xl:grid-cols-2 @4xl:grid-cols-3">

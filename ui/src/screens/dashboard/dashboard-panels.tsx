@@ -4,7 +4,7 @@ import {
   Calendar,
   CheckCircle2,
   ClipboardList,
-  DollarSign,
+  Banknote,
   Package,
   SquareCheckBig,
   TrendingUp,
@@ -26,7 +26,7 @@ export function FigureCards({ summary }: { summary: FarmSummary }) {
     ["Inventory Items", Package, summary.inventoryItems, "Items in stock", "/inventory"],
     [
       "Monthly Expenses",
-      DollarSign,
+      Banknote,
       formatCurrency(summary.monthlyExpenses, summary.currency),
       "This month",
       "/expenses",

@@ -1,4 +1,4 @@
-import { AlertTriangle, CheckCircle2, DollarSign, Plus, Tractor, Wrench } from "lucide-react";
+import { AlertTriangle, CheckCircle2, Banknote, Plus, Tractor, Wrench } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db, type EquipmentRow } from "@/lib/db";
@@ -18,6 +18,7 @@ import { EquipmentCard } from "./equipment-card";
 import { EquipmentDialog } from "./equipment-dialog";
 import { equipmentStats, filterEquipment } from "./equipment-logic";
 import { EQUIPMENT_STATUSES, EQUIPMENT_TYPES } from "./equipment-options";
+import { inNumber, pluralise } from "@/lib/plural";
 
 const TYPE_FILTERS = [
   { value: "all", label: "All Types" },
@@ -154,7 +155,7 @@ export function EquipmentScreen() {
         <StatCard
           title="Total Value"
           value={formatCurrency(stats.totalValue, currency)}
-          icon={DollarSign}
+          icon={Banknote}
         />
         <StatCard
           title="Maintenance Due"
@@ -176,9 +177,7 @@ export function EquipmentScreen() {
               Maintenance Alerts
             </CardTitle>
             <CardDescription>
-              {dueCount === 1
-                ? "1 equipment item needs maintenance soon"
-                : `${dueCount} equipment items need maintenance soon`}
+              {`${pluralise(dueCount, "equipment item")} ${inNumber(dueCount, "needs", "need")} maintenance soon`}
             </CardDescription>
           </CardHeader>
           <CardContent className="flex flex-col gap-1 px-4 text-sm">

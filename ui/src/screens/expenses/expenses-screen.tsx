@@ -1,7 +1,7 @@
 import {
   CheckCircle2,
   Clock,
-  DollarSign,
+  Banknote,
   Download,
   Plus,
   Printer,
@@ -255,7 +255,7 @@ export function ExpensesScreen() {
         <StatCard
           title="Total Expenses"
           value={formatCurrency(summary.total, currency)}
-          icon={DollarSign}
+          icon={Banknote}
         />
         <StatCard
           title="Paid"

@@ -3,7 +3,7 @@ import {
   AlertTriangle,
   BarChart3,
   Building2,
-  DollarSign,
+  Banknote,
   MapPin,
   Maximize2,
   Milk,
@@ -157,7 +157,7 @@ function FiguresError({ error, onRetry }: { error: string; onRetry: () => void }
 function FigureCards({ figures }: { figures: FarmDetailsFigures }) {
   const values = figuresOf(figures);
   const cards: [Figure, LucideIcon][] = [
-    [values.revenue, DollarSign],
+    [values.revenue, Banknote],
     [values.tasks, Activity],
     [values.inventory, Package],
     [values.workers, Users],

@@ -1,4 +1,4 @@
-import { Bell, Clock, DollarSign, Save, Settings, Shield, Users, Wheat } from "lucide-react";
+import { Bell, Clock, Banknote, Save, Settings, Shield, Users, Wheat } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { db, type Changes, type FarmSettings } from "@/lib/db";
@@ -138,7 +138,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
             <SettingsTab value="general" icon={<Settings />} label="General" />
             <SettingsTab value="notifications" icon={<Bell />} label="Notifications" />
             <SettingsTab value="operations" icon={<Clock />} label="Operations" />
-            <SettingsTab value="financial" icon={<DollarSign />} label="Financial" />
+            <SettingsTab value="financial" icon={<Banknote />} label="Financial" />
             <SettingsTab
               value="farmtype"
               icon={isCrop ? <Wheat /> : <Users />}

@@ -1,6 +1,6 @@
 import {
   AlertTriangle,
-  DollarSign,
+  Banknote,
   Package,
   Tags,
   TrendingDown,
@@ -11,6 +11,7 @@ import { currencyCode, formatAmount, formatQuantity, humanize } from "@/lib/form
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import type { InventoryStats } from "./stock-rules";
 import { cn } from "@/lib/cn";
+import { inNumber, pluralise } from "@/lib/plural";
 
 function StatCard({
   title,
@@ -56,7 +57,7 @@ export function InventoryStatCards({
       <StatCard
         title={`Total Value (${currencyCode(currency)})`}
         value={formatAmount(stats.totalValue)}
-        icon={DollarSign}
+        icon={Banknote}
       />
       <StatCard title="Low Stock" value={String(stats.lowStock)} icon={TrendingDown} />
       <StatCard title="Categories" value={String(stats.categories)} icon={Tags} />
@@ -81,7 +82,7 @@ export function StockAlerts({
           Stock Alerts
         </CardTitle>
         <CardDescription>
-          {count === 1 ? "1 item needs attention" : `${count} items need attention`}
+          {`${pluralise(count, "item")} ${inNumber(count, "needs", "need")} attention`}
         </CardDescription>
       </CardHeader>
       <CardContent>

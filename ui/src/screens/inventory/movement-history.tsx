@@ -14,6 +14,7 @@ import {
 } from "@/shell/components/dialog";
 import { Spinner } from "@/shell/components/spinner";
 import { WindowedGrid } from "@/shell/components/windowed-grid";
+import { pluralise } from "@/lib/plural";
 
 const RECENT = 10;
 const ROW_HEIGHT = 64;
@@ -125,7 +126,7 @@ export function MovementHistory({ list, unit }: { list: MovementList; unit: stri
         <DialogContent className="sm:max-w-2xl">
           <DialogHeader>
             <DialogTitle>All Movements</DialogTitle>
-            <DialogDescription>{total} movements, newest first</DialogDescription>
+            <DialogDescription>{pluralise(total, "movement")}, newest first</DialogDescription>
           </DialogHeader>
           {/* The scroller is the grid's scrolling ancestor; the keyboard scrolls it too. */}
           <div

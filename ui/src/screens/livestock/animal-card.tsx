@@ -28,6 +28,7 @@ import {
   toneClass,
   typeTone,
 } from "./livestock-options";
+import { pluralise } from "@/lib/plural";
 
 function Detail({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -73,7 +74,7 @@ function CheckupRow({ animal, now }: { animal: LivestockRow; now: number }) {
             {formatDisplayDate(animal.next_checkup_date)}
             {days !== null && days >= 1 && days <= CHECKUP_WINDOW_DAYS && (
               <span className="block text-xs font-normal text-yellow-700 dark:text-yellow-400">
-                Due in {days} days
+                Due in {pluralise(days, "day")}
               </span>
             )}
             {days !== null && days <= 0 && (
@@ -199,7 +200,9 @@ export function AnimalCard({
           >
             <dl className="grid grid-cols-2 gap-3">
               <Detail label="Due Date">{formatDisplayDate(animal.breeding_due_date)}</Detail>
-              {dueDays !== null && <Detail label="Days Until Due">{dueDays} days</Detail>}
+              {dueDays !== null && (
+                <Detail label="Days Until Due">{pluralise(dueDays, "day")}</Detail>
+              )}
               {animal.breeding_sire && <Detail label="Sire">{animal.breeding_sire}</Detail>}
             </dl>
           </Section>

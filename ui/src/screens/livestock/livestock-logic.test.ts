@@ -26,7 +26,7 @@ describe("ageText", () => {
   it.each([
     ["2025-03-28", "Less than a month"],
     ["2025-04-02", "Less than a month"],
-    ["2025-02-28", "1 months"],
+    ["2025-02-28", "1 month"],
     ["2024-04-01", "11 months"],
     ["2024-01-20", "1y 2m"],
     ["2023-03-31", "2 years"],

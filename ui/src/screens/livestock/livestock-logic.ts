@@ -4,6 +4,7 @@
 import type { LivestockRecord, LivestockRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { NO_PRODUCTION, NOT_BREEDING } from "./livestock-options";
+import { pluralise } from "@/lib/plural";
 
 const DAY_MS = 86_400_000;
 export const CHECKUP_WINDOW_DAYS = 7;
@@ -27,10 +28,10 @@ export function ageText(
   const months =
     (now.getFullYear() - Number(match[1])) * 12 + (now.getMonth() + 1 - Number(match[2]));
   if (months < 1) return "Less than a month";
-  if (months < 12) return `${months} months`;
+  if (months < 12) return pluralise(months, "month");
   const years = Math.floor(months / 12);
   const rest = months % 12;
-  return rest > 0 ? `${years}y ${rest}m` : `${years} years`;
+  return rest > 0 ? `${years}y ${rest}m` : pluralise(years, "year");
 }
 
 export interface Filters {

@@ -1,6 +1,6 @@
 import { failureText } from "@/lib/errors";
 import {
-  CircleDollarSign,
+  Banknote,
   FileText,
   Plus,
   Receipt,
@@ -235,7 +235,7 @@ function FarmSales({
           title="Total Sales Value"
           value={money(stats.total, currency)}
           caption="Gross sales recorded"
-          icon={CircleDollarSign}
+          icon={Banknote}
         />
         <StatCard
           title="Collected Payments"
