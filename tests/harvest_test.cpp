@@ -155,8 +155,13 @@ TEST(Harvest, BatchNumbersCountPerCycleAndDay) {
     json name;
     std::string prefix;
   };
-  const Prefix prefixes[] = {{"Ok", "OK"},        {"", "CRP"},     {nullptr, "CRP"},
-                             {"1st crop", "1ST"}, {" yam", " YA"}, {"épinard", "éPI"}};
+  // Beyond ASCII the letters are upper-cased too; signs without a case stay as they are.
+  const Prefix prefixes[] = {{"Ok", "OK"},        {"", "CRP"},        {nullptr, "CRP"},
+                             {"1st crop", "1ST"}, {" yam", " YA"},    {"éclair", "ÉCL"},
+                             {"épinard", "ÉPI"},  {"łódź", "ŁÓD"},    {"œillet", "ŒIL"},
+                             {"ıspanak", "ISP"},  {"ñame", "ÑAM"},    {"straße", "STR"},
+                             {"ßa", "ßA"},        {"капуста", "КАП"}, {"ντομάτα", "ΝΤΟ"},
+                             {"木薯", "木薯"},    {"ÿes", "ŸES"},     {"Ärtor", "ÄRT"}};
   for (const Prefix& p : prefixes) {
     json cycle = db.cycle;
     cycle["name"] = p.name;

@@ -13,6 +13,7 @@
 #include "data/crops/crop_cycles.h"
 #include "data/crops/crop_form.h"
 #include "data/database_service.h"
+#include "data/text_case.h"
 #include "data/units/units.h"
 
 namespace data {
@@ -42,7 +43,7 @@ constexpr char kSelectHarvestBatchSql[] = "SELECT * FROM harvest_batches WHERE i
 constexpr char kCountLinkedStockSql[] =
     "SELECT COUNT(*) as count FROM inventory WHERE crop_cycle_id = $1";
 
-// The first three characters (not bytes, so a name never splits a letter), ASCII upper-cased.
+// The first three characters (not bytes, so a name never splits a letter), upper-cased: "ÉCL".
 std::string prefix_of(const std::string& name) {
   if (name.empty()) return "CRP";
   std::string prefix;
@@ -50,9 +51,9 @@ std::string prefix_of(const std::string& name) {
   for (const unsigned char byte : name) {
     const bool starts_character = (byte & 0xC0) != 0x80;
     if (starts_character && ++characters > 3) break;
-    prefix += static_cast<char>(std::toupper(byte) & 0xFF);
+    prefix += static_cast<char>(byte);
   }
-  return prefix;
+  return upper_case(prefix);
 }
 
 long long count_of(const ordered_json& rows) {

@@ -9,6 +9,7 @@ import {
   prefillCycle,
   seasonOf,
 } from "./crop-logic";
+import { GROWTH_STAGES, STAGE_FILTERS } from "./crop-options";
 
 const cropType: CropType = {
   id: "t",
@@ -106,6 +107,23 @@ describe("cycle list", () => {
     expect(ids("", "all", "planted")).toEqual(["b"]);
     expect(ids("", "all", "flowering")).toEqual(["a"]);
     expect(ids("", "all", "mature")).toEqual([]);
+  });
+
+  it("offers every stage a cycle can be in, and only those", () => {
+    expect(STAGE_FILTERS.map((option) => option.value)).toEqual([
+      "all",
+      "planted",
+      ...GROWTH_STAGES,
+    ]);
+    const seedling = cycle({
+      id: "s",
+      name: "Nursery",
+      status: "growing",
+      growth_stage: "seedling",
+    });
+    expect(
+      filterCycles([...cycles, seedling], { search: "", status: "all", stage: "seedling" }),
+    ).toEqual([seedling]);
   });
 
   it("converts every area into the farm's area unit and names unknown units apart", () => {

@@ -58,14 +58,18 @@ export const STATUS_FILTERS: Option[] = [
   { value: "failed", label: "Failed" },
 ];
 
+/** The stages a growth record can name, in the order a crop passes them. */
+export const GROWTH_STAGES = ["seedling", "vegetative", "flowering", "fruiting", "mature"];
+
+// A cycle's stage is its latest growth record's, or "planted" before the first one, so these are
+// exactly the values the filter can meet.
 export const STAGE_FILTERS: Option[] = [
   { value: "all", label: "All Stages" },
   { value: "planted", label: "Planted" },
-  { value: "germination", label: "Germination" },
-  { value: "vegetative", label: "Vegetative" },
-  { value: "flowering", label: "Flowering" },
-  { value: "fruiting", label: "Fruiting" },
-  { value: "mature", label: "Mature" },
+  ...GROWTH_STAGES.map((stage) => ({
+    value: stage,
+    label: stage.charAt(0).toUpperCase() + stage.slice(1),
+  })),
 ];
 
 export const CARD_STATUS_TONES: Record<string, Tone> = {

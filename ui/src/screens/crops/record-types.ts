@@ -4,7 +4,7 @@ import {
   Award,
   Bug,
   CloudSun,
-  DollarSign,
+  Banknote,
   Droplets,
   FlaskConical,
   Leaf,
@@ -15,6 +15,7 @@ import {
   TrendingUp,
   Wrench,
 } from "lucide-react";
+import { GROWTH_STAGES } from "./crop-options";
 
 export type MeasurementSystem = "metric" | "imperial";
 
@@ -154,7 +155,7 @@ export const recordTypeForms: RecordTypeForm[] = [
         key: "growth_stage",
         label: "Growth Stage",
         input: "select",
-        options: ["seedling", "vegetative", "flowering", "fruiting", "mature"],
+        options: GROWTH_STAGES,
       },
       { key: "health_rating", label: "Health Rating", input: "select", options: RATING },
     ],
@@ -271,7 +272,7 @@ export const recordTypeForms: RecordTypeForm[] = [
     description: "Track expenses and labor costs",
     tableLabel: "Costs",
     tone: TONES.yellow,
-    icon: DollarSign,
+    icon: Banknote,
     fields: [
       {
         key: "cost_type",
