@@ -20,7 +20,11 @@ try {
   const { page } = session;
   const call = hostCall(session.app.url);
   await page.goto(session.app.url);
-  await register(page, { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" });
+  await register(page, {
+    fullName: "Ama Mensah",
+    email: "ama@example.com",
+    password: "plover-secret-1",
+  });
   await page.waitForURL("**/dashboard");
   await createFarm(page, "North Field");
   await page.getByText("Farm created successfully!").waitFor();

@@ -36,7 +36,11 @@ try {
   await page.getByRole("button", { name: "Create Account" }).click();
   await shoot("register");
 
-  await register(page, { fullName: "Ama Mensah", email: "ama@example.com", password: "plover-secret-1" });
+  await register(page, {
+    fullName: "Ama Mensah",
+    email: "ama@example.com",
+    password: "plover-secret-1",
+  });
   await page.waitForURL("**/dashboard");
   await shoot("layout-empty");
 

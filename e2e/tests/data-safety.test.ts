@@ -6,7 +6,11 @@ import { openBrowser, startApp, startSession, tempDir, type Session } from "../s
 import { origin, register, signIn } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const account = { fullName: "Abena Mensah", email: "abena@example.com", password: "plover-secret-1" };
+const account = {
+  fullName: "Abena Mensah",
+  email: "abena@example.com",
+  password: "plover-secret-1",
+};
 
 const farmNames = async (call: HostCall) =>
   (await selectRows<{ name: string }>(call, "SELECT name FROM farms ORDER BY name")).map(

@@ -7,7 +7,11 @@ import { openBrowser, startSession, tempDir, type Session } from "../support/app
 import { origin, register, signIn } from "../support/flows.ts";
 import { executeSql, hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Wanjiru Kamau", email: "wanjiru@example.com", password: "plover-secret-1" };
+const owner = {
+  fullName: "Wanjiru Kamau",
+  email: "wanjiru@example.com",
+  password: "plover-secret-1",
+};
 
 interface Cycle {
   id: string;
