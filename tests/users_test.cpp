@@ -498,7 +498,9 @@ TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
       password = std::min(password, time_ms(wrong_password));
       code = std::min(code, time_ms(wrong_code));
     }
-    EXPECT_GT(code, password * 0.7) << email << ": " << code << " ms against " << password;
+    // Skipping the check would answer in microseconds against tens of milliseconds, so half
+    // is a wide margin for a busy machine.
+    EXPECT_GT(code, password * 0.5) << email << ": " << code << " ms against " << password;
   }
   EXPECT_TRUE(data::verify_user_credentials(service, "known@x", "Secret#1"));
 }

@@ -89,7 +89,7 @@ describe("crops screen", () => {
     await toast("Crop type created successfully!").waitFor();
     const typeCard = main().getByRole("group", { name: "Maize", exact: true });
     await typeCard.getByText("12 kg/acres").waitFor();
-    await main().getByText("1 templates available").waitFor();
+    await main().getByText("1 template available").waitFor();
 
     // A cycle from it, using stock.
     await typeCard.getByRole("button", { name: "Start New Cycle" }).click();
