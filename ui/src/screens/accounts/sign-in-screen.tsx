@@ -1,5 +1,5 @@
-import { useState, type FormEvent } from "react";
-import { useNavigate } from "react-router";
+import { lazy, Suspense, useState, type FormEvent } from "react";
+import { Navigate } from "react-router";
 import { messageOf } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
@@ -13,8 +13,12 @@ import {
 import { FormError, FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Tabs, TabsList, TabsTrigger } from "@/shell/components/tabs";
-import { ThemeToggle } from "@/shell/theme-toggle";
 import { useAuthStore } from "@/state/auth-store";
+
+// Its menu code arrives just after the form: typing does not wait for it.
+const ThemeToggle = lazy(async () => ({
+  default: (await import("@/shell/theme-toggle")).ThemeToggle,
+}));
 
 type Mode = "signin" | "register";
 
@@ -109,7 +113,7 @@ const FORMS: Record<
 };
 
 export function SignInScreen() {
-  const navigate = useNavigate();
+  const user = useAuthStore((state) => state.user);
   const login = useAuthStore((state) => state.login);
   const register = useAuthStore((state) => state.register);
   const isLoading = useAuthStore((state) => state.isLoading);
@@ -134,7 +138,6 @@ export function SignInScreen() {
     }
     try {
       await login(signInEmail, signInPassword);
-      navigate("/dashboard");
     } catch (failure) {
       setError(messageOf(failure) || "Login failed");
     }
@@ -157,18 +160,22 @@ export function SignInScreen() {
     }
     try {
       await register(registerEmail, registerPassword, fullName);
-      navigate("/dashboard");
     } catch (failure) {
       setError(messageOf(failure) || "Registration failed");
     }
   };
+
+  // Signed in here, or a session the start found after the form was already shown.
+  if (user) return <Navigate to="/dashboard" replace />;
 
   const form = FORMS[mode];
 
   return (
     <div className="relative flex min-h-full items-center justify-center bg-muted p-4 dark:bg-background">
       <div className="absolute top-4 right-4">
-        <ThemeToggle />
+        <Suspense fallback={<div className="size-8" />}>
+          <ThemeToggle />
+        </Suspense>
       </div>
       <Card className="w-full max-w-md">
         <CardHeader className="items-center gap-3 text-center">
