@@ -10,6 +10,13 @@
 // which is the least any all-or-nothing sale costs. The counter `statements` is how many
 // statements recordSale ran per sale (its checks and lookups beside the four writes and reads).
 //
+// Each multi-statement operation (recordSale, processHarvest, startCropCycle) is also set beside
+// exactly the SQL it ran: one host runs it through the dispatcher while every statement and its
+// values are recorded (not timed), another host set up the same way runs it again for the
+// timing, and a copy of the first host's file as it was before the calls replays the recorded
+// statements raw (prepared once, one BEGIN IMMEDIATE/COMMIT per call). The difference is the
+// call's own cost: arguments, checks in C++, JSON rows in and out, the bridge's bindings.
+//
 // Usage: build/bench/record_sale_bench [--benchmark_repetitions=N]
 //   PLOVERLY_BENCH_DIR=DIR puts the database on another file system (default: the temp folder).
 #include <benchmark/benchmark.h>
@@ -23,10 +30,13 @@
 #include <string>
 #include <thread>
 
+#include "bench/statement_replay.h"
 #include "bridge/bridge.h"
 #include "core/dispatcher.h"
 #include "core/log.h"
 #include "data/accounts/users.h"
+#include "data/crops/crop_cycles.h"
+#include "data/crops/crop_types.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/farms/farms.h"
@@ -336,6 +346,123 @@ void BM_RecordSale_RawTransaction(benchmark::State& state) {
   state.counters["sales"] = kSales;
 }
 BENCHMARK(BM_RecordSale_RawTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Each operation beside its own statements run raw ------------------------------------
+
+constexpr int kCalls = 500;
+
+// A host with a crop type and one cycle beside the item, for the crop operations.
+struct CropHost : Host {
+  nlohmann::ordered_json crop_type;
+  nlohmann::ordered_json cycle;
+  CropHost() {
+    crop_type = data::create_crop_type(
+        service, farm_id,
+        {{"name", "Tomatoes"}, {"variety", "Roma"}, {"yield_unit", "kg"}, {"area_unit", "acres"}});
+    cycle = data::start_crop_cycle(service, crop_type, farm_id,
+                                   {{"cycle_name", "Main"}, {"planting_date", "2025-03-01"}},
+                                   json::array());
+  }
+};
+
+// Distinct days, so that batch numbers (per cycle and day) never run out.
+std::string day_of(int n) {
+  const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+  return std::to_string(2025 + n / 336) + "-" + two(1 + n / 28 % 12) + "-" + two(1 + n % 28);
+}
+
+struct Operation {
+  const char* command;
+  json (*args)(CropHost& host, int n);
+};
+
+const Operation kOperations[] = {
+    {"recordSale", [](CropHost& host, int n) { return sale_args(host, n); }},
+    {"processHarvest",
+     [](CropHost& host, int n) -> json {
+       return {{"farmId", host.farm_id},
+               {"cycle", host.cycle},
+               {"harvest",
+                {{"quantity", 110},
+                 {"unit", "kg"},
+                 {"quality_grade", "good"},
+                 {"harvest_date", day_of(n)}}},
+               {"productName", "Tomatoes (Roma)"},
+               {"classification", "finished_goods"},
+               {"salesChannels", {"restaurant", "online"}},
+               {"unitCost", 4},
+               {"location", "Cold room"},
+               {"reorderPoint", 5},
+               {"repackaging",
+                {{"package_size", 5},
+                 {"package_unit", "kg"},
+                 {"packaging_type", "bags"},
+                 {"packaging_material", "jute"}}}};
+     }},
+    {"startCropCycle",
+     [](CropHost& host, int n) -> json {
+       return {
+           {"cropType", host.crop_type},
+           {"farmId", host.farm_id},
+           {"form", {{"cycle_name", "Cycle " + std::to_string(n)}, {"planting_date", day_of(n)}}},
+           {"usages", {{{"itemId", host.item_id}, {"quantityUsed", 3}, {"notes", "seed"}}}}};
+     }},
+};
+
+void call_or_fail(benchmark::State& state, CropHost& host, const Operation& operation, int n) {
+  ipc::Reply reply = host.dispatcher.dispatch(std::string("plugin:data|") + operation.command,
+                                              operation.args(host, n));
+  if (!reply.ok) state.SkipWithError(reply.error.c_str());
+}
+
+void BM_Operation_InProcess(benchmark::State& state) {
+  const Operation& operation = kOperations[state.range(0)];
+  CropHost host;
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) call_or_fail(state, host, operation, n++);
+  }
+  state.SetLabel(operation.command);
+  state.counters["calls"] = kCalls;
+}
+BENCHMARK(BM_Operation_InProcess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Operation_RawReplay(benchmark::State& state) {
+  const Operation& operation = kOperations[state.range(0)];
+  CropHost host;
+  const std::filesystem::path copy = host.dir.string() + "-before.db";
+  sqlite3* handle = nullptr;
+  {
+    auto lease = host.service.getDatabase();
+    handle = lease->handle();
+    sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    std::filesystem::copy_file(host.dir / "acrewise.db", copy);
+  }
+  std::vector<bench::RecordedCall> calls;
+  double statements = 0;
+  {
+    bench::StatementRecorder recorder(handle);
+    for (int n = 0; n < kCalls; ++n) {
+      call_or_fail(state, host, operation, n);
+      calls.push_back(recorder.take());
+      statements += static_cast<double>(calls.back().size());
+    }
+  }
+  {
+    bench::RawReplay replay(copy.string());
+    for (auto _ : state) {
+      for (const bench::RecordedCall& call : calls) replay.run(call);
+    }
+  }
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::remove(copy.string() + suffix, ignored);
+  }
+  state.SetLabel(operation.command);
+  state.counters["calls"] = kCalls;
+  state.counters["statements"] = statements / kCalls;
+}
+BENCHMARK(BM_Operation_RawReplay)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -4,7 +4,11 @@
 // present, nothing busy), the time one search keystroke takes to show in the list (input event
 // until the list changed and a frame was drawn), and the number of list rows in the DOM.
 // Both farms are written by build/bench/seed (same seed); the real binary serves each in
-// browser mode and headless Chromium signs in through the form. Median and max over the runs.
+// browser mode and headless Chromium signs in through the form. The two farms run side by side
+// and are measured in turn, screen by screen (the first of each pair alternating between runs),
+// so a change in the machine's load falls on both. Two more rows: the dashboard's figures
+// (navigation until the four figure cards show the farm's settled values) and the sign-in
+// (the form's submit until the dashboard's figures are there). Median and max over the runs.
 //
 // Usage: node bench/screens.mjs [--runs N] [--seed N] [--binary PATH] [--seeder PATH]
 //                               [--big DIR] [--small DIR]   (folders already seeded, optional)
@@ -172,17 +176,14 @@ async function launchApp(dataDir) {
 }
 
 // The page trades the launch secret (once) for the session secret it keeps in local storage.
-let sessionSecret;
-
-async function sql(url, query) {
-  const { origin } = new URL(url);
-  const token = sessionSecret;
+async function sql(farm, query) {
+  const { origin } = new URL(farm.url);
   const call = async (cmd, callArgs) => {
     const response = await fetch(`${origin}/ipc`, {
       method: "POST",
       headers: {
         "Content-Type": "application/json",
-        "X-Ploverly-Token": token,
+        "X-Ploverly-Token": farm.secret,
         Origin: origin,
       },
       body: JSON.stringify({ cmd, args: callArgs }),
@@ -199,22 +200,21 @@ async function sql(url, query) {
   });
 }
 
-// The farm, the item with the longest history and the cycle with the most records.
-async function idsOf(url) {
+async function idsOf(app) {
   const [farm] = await sql(
-    url,
+    app,
     "SELECT id FROM farms WHERE farm_type = 'crop' LIMIT 1",
   );
   const [livestock] = await sql(
-    url,
+    app,
     "SELECT id FROM farms WHERE farm_type = 'livestock' LIMIT 1",
   );
   const [item] = await sql(
-    url,
+    app,
     "SELECT inventory_id AS id FROM inventory_movements GROUP BY inventory_id ORDER BY COUNT(*) DESC LIMIT 1",
   );
   const [cycle] = await sql(
-    url,
+    app,
     "SELECT crop_cycle_id AS id FROM crop_records GROUP BY crop_cycle_id ORDER BY COUNT(*) DESC LIMIT 1",
   );
   return {
@@ -317,70 +317,183 @@ const browser = await chromium.launch({
   ],
 });
 
-async function measureFarm(dataDir) {
+const FIGURES = 'main [data-slot="figure-value"]';
+const figureTexts = (page) =>
+  page.evaluate(
+    (selector) =>
+      [...document.querySelectorAll(selector)].map((node) => node.textContent),
+    FIGURES,
+  );
+
+// Until the dashboard's four figures read `settled` (the values once nothing is on its way).
+async function figuresShown(page, settled, started) {
+  return page.evaluate(
+    async ({ selector, settled, started }) => {
+      const frame = () =>
+        new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      const begin = started ?? performance.now();
+      const shown = () =>
+        location.pathname === "/dashboard" &&
+        JSON.stringify(
+          [...document.querySelectorAll(selector)].map(
+            (node) => node.textContent,
+          ),
+        ) === JSON.stringify(settled);
+      while (!shown()) {
+        if (performance.now() - begin > 60_000)
+          throw new Error("the dashboard's figures never settled");
+        await new Promise((resolve) => setTimeout(resolve, 2));
+      }
+      await frame();
+      return performance.now() - begin;
+    },
+    { selector: FIGURES, settled, started },
+  );
+}
+
+async function dashboardFigures(farm) {
+  await openScreen(farm.page, SETTINGS, farm.ids);
+  const started = await farm.page.evaluate(() => {
+    const now = performance.now();
+    history.pushState(null, "", "/dashboard");
+    window.dispatchEvent(new PopStateEvent("popstate"));
+    return now;
+  });
+  return figuresShown(farm.page, farm.figures, started);
+}
+
+// Signs out through the user menu, then times the form's submit until the figures show.
+async function signInOnce(farm) {
+  const { page } = farm;
+  await page.getByRole("button", { name: "User menu" }).click();
+  await page.getByRole("menuitem", { name: "Sign out" }).click();
+  await page.locator('form[aria-label="Sign In"]').waitFor();
+  const started = await page.evaluate(
+    ({ email, password }) => {
+      const setValue = Object.getOwnPropertyDescriptor(
+        HTMLInputElement.prototype,
+        "value",
+      ).set;
+      const form = document.querySelector('form[aria-label="Sign In"]');
+      for (const [selector, value] of [
+        ['input[type="email"]', email],
+        ['input[type="password"]', password],
+      ]) {
+        const input = form.querySelector(selector);
+        setValue.call(input, value);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+      const now = performance.now();
+      form.requestSubmit();
+      return now;
+    },
+    { email: EMAIL, password: PASSWORD },
+  );
+  return figuresShown(page, farm.figures, started);
+}
+
+const SETTINGS = {
+  path: () => "/settings",
+  ready: "main :is(h1, h2)",
+  rows: "main",
+};
+
+async function openFarm(dataDir) {
   const { child, url } = await launchApp(dataDir);
   const context = await browser.newContext({
     viewport: { width: 1280, height: 800 },
   });
   const page = await context.newPage();
-  try {
-    await page.goto(url);
-    // The seed leaves its account signed in (as creating an account does); sign in otherwise.
-    const form = page.locator('form[aria-label="Sign In"]');
-    await Promise.race([form.waitFor(), page.waitForURL("**/dashboard")]);
-    if (await form.isVisible()) {
-      await page.getByLabel("Email").fill(EMAIL);
-      await page.getByLabel("Password").fill(PASSWORD);
-      await page.getByRole("button", { name: "Sign In" }).click();
-    }
-    await page.waitForURL("**/dashboard");
-    sessionSecret = await page.evaluate(() =>
-      localStorage.getItem("ploverly-session"),
-    );
-    const ids = await idsOf(url);
-    const results = new Map(
-      screens.map((screen) => [screen.name, { open: [], search: [], rows: 0 }]),
-    );
-    // Crop screens on the crop farm, the livestock screen on the livestock farm.
-    for (const kind of ["crop", "livestock"]) {
-      await page.evaluate(
+  await page.goto(url);
+  // The seed leaves its account signed in (as creating an account does); sign in otherwise.
+  // The form shows before the session is read, so give the read its time first.
+  const restored = await page
+    .waitForURL("**/dashboard", { timeout: 15_000 })
+    .then(() => true)
+    .catch(() => false);
+  if (!restored) {
+    await page.getByLabel("Email").fill(EMAIL);
+    await page.getByLabel("Password").fill(PASSWORD);
+    await page.getByRole("button", { name: "Sign In" }).click();
+  }
+  await page.waitForURL("**/dashboard");
+  const farm = {
+    child,
+    url,
+    context,
+    page,
+    secret: await page.evaluate(() => localStorage.getItem("ploverly-session")),
+  };
+  farm.ids = await idsOf(farm);
+  return farm;
+}
+
+async function closeFarm(farm) {
+  farm.child.kill("SIGTERM");
+  await farm.context.close();
+}
+
+// Both farms, screen by screen in turn; returns one result map per farm.
+async function measureBoth(farms) {
+  const results = farms.map(
+    () =>
+      new Map(
+        [
+          ...screens.map((screen) => screen.name),
+          "Dashboard figures",
+          "Sign-in",
+        ].map((name) => [name, { open: [], search: [], rows: 0 }]),
+      ),
+  );
+  // Crop screens on the crop farm, the livestock screen on the livestock farm.
+  for (const kind of ["crop", "livestock"]) {
+    for (const farm of farms) {
+      await farm.page.evaluate(
         (id) => localStorage.setItem("selected_farm_id", id),
-        ids[kind === "crop" ? "farm" : kind],
+        farm.ids[kind === "crop" ? "farm" : kind],
       );
-      await page.goto(url);
-      await page.waitForURL("**/dashboard");
-      await page.locator("main").waitFor();
-      for (let run = 0; run <= runs; run += 1) {
-        for (const screen of screens.filter(
-          (each) => (each.farm ?? "crop") === kind,
-        )) {
+      await farm.page.goto(farm.url);
+      await farm.page.waitForURL("**/dashboard");
+      await farm.page.locator("main").waitFor();
+      if (kind === "crop") {
+        // The figures once everything has answered, to know when they are shown later.
+        await new Promise((resolve) => setTimeout(resolve, 3000));
+        farm.figures = await figureTexts(farm.page);
+      }
+    }
+    for (let run = 0; run <= runs; run += 1) {
+      const order = run % 2 === 0 ? [0, 1] : [1, 0];
+      const each = async (name, measure) => {
+        for (const index of order) {
+          const value = await measure(farms[index]);
+          if (run > 0) results[index].get(name).open.push(value); // run 0 warms up
+        }
+      };
+      if (kind === "crop") {
+        await each("Dashboard figures", dashboardFigures);
+        await each("Sign-in", signInOnce);
+      }
+      for (const screen of screens.filter(
+        (one) => (one.farm ?? "crop") === kind,
+      )) {
+        for (const index of order) {
+          const { page, ids } = farms[index];
           // Leave for a screen without lists so the next one mounts afresh.
-          await openScreen(
-            page,
-            {
-              path: () => "/settings",
-              ready: "main :is(h1, h2)",
-              rows: "main",
-            },
-            ids,
-          );
+          await openScreen(page, SETTINGS, ids);
           const opened = await openScreen(page, screen, ids);
           const searched = screen.search
             ? await searchOnce(page, screen)
             : undefined;
           if (run === 0) continue; // warm-up round, not counted
-          const result = results.get(screen.name);
+          const result = results[index].get(screen.name);
           result.open.push(opened.ms);
           result.rows = opened.rows;
           if (searched !== undefined) result.search.push(searched);
         }
       }
     }
-    return results;
-  } finally {
-    child.kill("SIGTERM");
-    await context.close();
   }
+  return results;
 }
 
 const stats = (values) => {
@@ -400,8 +513,14 @@ for (const dir of [bigDir, smallDir]) {
   if (!existsSync(path.join(dir, "acrewise.db")))
     throw new Error(`no database in ${dir}`);
 }
-const big = await measureFarm(bigDir);
-const small = await measureFarm(smallDir);
+const farms = [await openFarm(bigDir), await openFarm(smallDir)];
+let big;
+let small;
+try {
+  [big, small] = await measureBoth(farms);
+} finally {
+  for (const farm of farms) await closeFarm(farm);
+}
 await browser.close();
 
 console.log(`${runs} runs each; times in ms as median / max`);
@@ -409,7 +528,11 @@ console.log(
   "| Screen | Open, ten-year farm | Open, 10-record farm | Ratio | Search keystroke, ten-year | Search, 10-record | DOM rows ten-year / 10-record |",
 );
 console.log("|---|---|---|---|---|---|---|");
-for (const screen of screens) {
+for (const screen of [
+  ...screens,
+  { name: "Dashboard figures" },
+  { name: "Sign-in" },
+]) {
   const b = big.get(screen.name);
   const s = small.get(screen.name);
   const open = [stats(b.open), stats(s.open)];

@@ -31,7 +31,7 @@ using nlohmann::ordered_json;
 constexpr char kScheme[] = "ploverly";
 constexpr char kEntryUri[] = "ploverly://app/";
 constexpr char kHandlerName[] = "ploverly";
-constexpr int kSmokeTimeoutSeconds = 60;
+constexpr int kSmokeTimeoutSeconds = 60;  // PLOVERLY_SMOKE_TIMEOUT (seconds) for longer scenarios
 // The page process releases its caches and collects garbage as it nears this many MB (WebKit's
 // conservative and strict thresholds are fractions of it) instead of growing with every screen
 // visited; it is not a hard limit.
@@ -458,7 +458,10 @@ void DesktopWindow::Impl::build() {
   interrupt_source = g_unix_signal_add(SIGINT, on_quit_signal, this);
   terminate_source = g_unix_signal_add(SIGTERM, on_quit_signal, this);
   if (options.smoke) {
-    smoke_timeout_source = g_timeout_add_seconds(kSmokeTimeoutSeconds, on_smoke_timeout, this);
+    const char* limit = std::getenv("PLOVERLY_SMOKE_TIMEOUT");
+    const int seconds = limit && std::atoi(limit) > 0 ? std::atoi(limit) : kSmokeTimeoutSeconds;
+    smoke_timeout_source =
+        g_timeout_add_seconds(static_cast<guint>(seconds), on_smoke_timeout, this);
   }
 
   gtk_widget_show_all(toplevel);

@@ -1,7 +1,7 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useAuthStore } from "@/state/auth-store";
+import { SIGNED_IN_KEY, useAuthStore } from "@/state/auth-store";
 import { useFarmStore } from "@/state/farm-store";
 import { farmRow, installFakeHost, removeFakeHost, userRow } from "@/test/fake-host";
 import { Root } from "./root";
@@ -44,6 +44,7 @@ function signedInHost(farms = [farmRow("a", { farm_type: "livestock", name: "Hil
 describe("Root", () => {
   it("lands a restored session on /dashboard without showing the sign-in screen", async () => {
     signedInHost();
+    localStorage.setItem(SIGNED_IN_KEY, "1");
     history.replaceState(null, "", "/");
     render(<Root />);
     expect(screen.queryByText("Sign in to your local account")).not.toBeInTheDocument();
@@ -65,6 +66,25 @@ describe("Root", () => {
     render(<Root />);
     expect(await screen.findByText("Sign in to your local account")).toBeInTheDocument();
     expect(location.pathname).toBe("/login");
+  });
+
+  it("shows the sign-in form before the session is read after a signed-out run", async () => {
+    let answer: ((row: unknown) => void) | undefined;
+    const host = signedInHost();
+    // Only the start's read is held back; later reads answer at once.
+    host.on("getCurrentUser", () =>
+      answer ? userRow() : new Promise((resolve) => (answer = resolve)),
+    );
+    history.replaceState(null, "", "/");
+    render(<Root />);
+    expect(await screen.findByRole("form", { name: "Sign In" })).toBeInTheDocument();
+    expect(screen.getByLabelText("Email")).toBeEnabled();
+    // A session the start finds after all still lands on the dashboard.
+    answer?.(userRow());
+    expect(
+      await screen.findByRole("heading", { name: "Dashboard" }, { timeout: 10_000 }),
+    ).toBeInTheDocument();
+    expect(location.pathname).toBe("/dashboard");
   });
 
   it("shows nothing for an unknown address", async () => {

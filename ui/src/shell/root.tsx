@@ -2,7 +2,6 @@ import { useRef } from "react";
 import { BrowserRouter } from "react-router";
 import { StartupGate } from "@/screens/recovery/startup-gate";
 import { useAuthStore } from "@/state/auth-store";
-import { TooltipProvider } from "./components/tooltip";
 import { AppRoutes } from "./routes";
 import { ThemeProvider } from "./theme";
 import { Toaster } from "./toaster";
@@ -17,14 +16,12 @@ export function Root() {
   }
   return (
     <ThemeProvider defaultTheme="system" storageKey="acrewise-ui-theme">
-      <TooltipProvider delayDuration={300}>
-        <StartupGate>
-          <BrowserRouter>
-            <AppRoutes />
-          </BrowserRouter>
-        </StartupGate>
-        <Toaster />
-      </TooltipProvider>
+      <StartupGate>
+        <BrowserRouter>
+          <AppRoutes />
+        </BrowserRouter>
+      </StartupGate>
+      <Toaster />
     </ThemeProvider>
   );
 }

@@ -1,20 +1,14 @@
-import { Toaster as Sonner } from "sonner";
+import { lazy, Suspense } from "react";
 
-export const TOAST_DURATION_MS = 4000;
+// The toast library loads beside the first screen, not before it: nothing toasts before the
+// page has answered a click.
+const ToastArea = lazy(async () => ({ default: (await import("./toast-area")).ToastArea }));
 
-/**
- * The one toast area of the interface: bottom right, three at a time, about four seconds. Toasts
- * follow the operating system's light or dark scheme, not the theme chosen in the app.
- */
+/** The one toast area of the interface (see `ToastArea`). */
 export function Toaster() {
   return (
-    <Sonner
-      theme="system"
-      position="bottom-right"
-      visibleToasts={3}
-      duration={TOAST_DURATION_MS}
-      richColors
-      closeButton
-    />
+    <Suspense fallback={null}>
+      <ToastArea />
+    </Suspense>
   );
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, removeFakeHost, userRow } from "@/test/fake-host";
 import type { UserRow } from "@/lib/db";
-import { toSessionUser, useAuthStore } from "./auth-store";
+import { SIGNED_IN_KEY, toSessionUser, useAuthStore } from "./auth-store";
 
 const initial = useAuthStore.getState();
 
@@ -82,6 +82,61 @@ describe("AuthStore", () => {
       "An account with this email already exists",
     );
     expect(useAuthStore.getState()).toMatchObject({ user: null, isLoading: false });
+  });
+
+  it("holds the guard for the session read only when someone was signed in last time", async () => {
+    const cases = [
+      { marked: true, row: userRow(), waits: true, markAfter: true },
+      { marked: false, row: userRow(), waits: false, markAfter: true },
+      { marked: true, row: null, waits: true, markAfter: false },
+      { marked: false, row: null, waits: false, markAfter: false },
+      // A read that fails says nothing about the session: the mark stays as it was.
+      { marked: true, row: "fails", waits: true, markAfter: true },
+    ];
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    for (const { marked, row, waits, markAfter } of cases) {
+      useAuthStore.setState(initial, true);
+      if (marked) localStorage.setItem(SIGNED_IN_KEY, "1");
+      else localStorage.removeItem(SIGNED_IN_KEY);
+      let answer!: () => void;
+      installFakeHost({
+        getCurrentUser: () =>
+          new Promise((resolve, reject) => {
+            answer = () => (row === "fails" ? reject("broken") : resolve(row));
+          }),
+      });
+      const restoring = useAuthStore.getState().initializeAuth();
+      expect(useAuthStore.getState().isLoading, JSON.stringify({ marked, row })).toBe(waits);
+      await vi.waitFor(() => expect(answer).toBeDefined());
+      answer();
+      await restoring;
+      const { user, isLoading } = useAuthStore.getState();
+      expect(isLoading).toBe(false);
+      expect(user?.email ?? null).toBe(row && row !== "fails" ? "ama@example.com" : null);
+      expect(localStorage.getItem(SIGNED_IN_KEY) !== null, JSON.stringify({ marked, row })).toBe(
+        markAfter,
+      );
+    }
+  });
+
+  it("keeps a sign-in made while the session was still being read", async () => {
+    localStorage.removeItem(SIGNED_IN_KEY);
+    let answer!: (row: unknown) => void;
+    installFakeHost({
+      getCurrentUser: () => new Promise((resolve) => (answer = resolve)),
+      verifyUserCredentials: () => true,
+      getUserByEmail: () => userRow({ token: null }),
+      setUserSessionToken: () => "fresh-token",
+    });
+    const restoring = useAuthStore.getState().initializeAuth();
+    await useAuthStore.getState().login("ama@example.com", "secret1");
+    answer(null);
+    await restoring;
+    expect(useAuthStore.getState()).toMatchObject({ token: "fresh-token", isLoading: false });
+    expect(localStorage.getItem(SIGNED_IN_KEY)).toBe("1");
+
+    await useAuthStore.getState().logout();
+    expect(localStorage.getItem(SIGNED_IN_KEY)).toBeNull();
   });
 
   it("restores only a user that holds a token", async () => {

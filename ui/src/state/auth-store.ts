@@ -1,7 +1,28 @@
-// Who is signed in. The store keeps nothing of its own between runs: a session survives a
-// restart because the user's row in the database carries a token.
+// Who is signed in. A session survives a restart because the user's row in the database
+// carries a token; the page only remembers whether someone was signed in when it last ran.
 import { create } from "zustand";
 import { db, type UserRow } from "@/lib/db";
+
+// Set while someone is signed in. Without it the sign-in form shows at once instead of waiting
+// for the database to open (or, on a first start, to be created) just to learn nobody is.
+export const SIGNED_IN_KEY = "ploverly-signed-in";
+
+function rememberSignedIn(signedIn: boolean): void {
+  try {
+    if (signedIn) localStorage.setItem(SIGNED_IN_KEY, "1");
+    else localStorage.removeItem(SIGNED_IN_KEY);
+  } catch {
+    // Storage refused: the next start waits for the session read, as it would without the mark.
+  }
+}
+
+function wasSignedIn(): boolean {
+  try {
+    return localStorage.getItem(SIGNED_IN_KEY) !== null;
+  } catch {
+    return true;
+  }
+}
 
 export interface SessionUser {
   id: string;
@@ -81,6 +102,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       if (!row) throw new Error("User not found");
       const token = await db.setUserSessionToken(row.id);
       const notices = await accountNotices();
+      rememberSignedIn(true);
       set({ user: { ...toSessionUser(row), token }, token, isLoading: false, ...notices });
     } catch (error) {
       set({ isLoading: false });
@@ -92,6 +114,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     set({ isLoading: true });
     try {
       const row = await db.createLocalUser(email, password, fullName);
+      rememberSignedIn(true);
       set({
         user: toSessionUser(row),
         token: row.token || null,
@@ -111,25 +134,34 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     } catch (error) {
       console.error("Logout error:", error);
     }
+    rememberSignedIn(false);
     set({ user: null, token: null, recoveryCode: null, mustChangePassword: false });
   },
 
   setLoading: (loading) => set({ isLoading: loading }),
 
   initializeAuth: async () => {
-    set({ isLoading: true });
+    // Only a page that had someone signed in holds the guard until the session is read.
+    const waits = wasSignedIn();
+    if (waits) set({ isLoading: true });
+    let restored: SessionUser | null = null;
+    let read = false;
     try {
       const row = await db.getCurrentUser();
-      if (row && row.token) {
-        const notices = await accountNotices();
-        set({ user: toSessionUser(row), token: row.token, isLoading: false, ...notices });
-      } else {
-        set({ isLoading: false });
-      }
+      if (row && row.token) restored = toSessionUser(row);
+      read = true;
     } catch (error) {
       console.error("Failed to initialize auth:", error);
-      set({ isLoading: false });
     }
+    // A sign-in made on the form while the session was being read wins.
+    if (read && get().user === null) {
+      rememberSignedIn(restored !== null);
+      if (restored) {
+        const notices = await accountNotices();
+        if (get().user === null) set({ user: restored, token: restored.token, ...notices });
+      }
+    }
+    if (waits) set({ isLoading: false });
   },
 
   refreshUser: async () => {

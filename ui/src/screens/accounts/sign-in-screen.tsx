@@ -1,5 +1,5 @@
-import { useState, type FormEvent } from "react";
-import { useNavigate } from "react-router";
+import { lazy, Suspense, useState, type FormEvent } from "react";
+import { Navigate } from "react-router";
 import { db } from "@/lib/db";
 import { messageOf } from "@/lib/errors";
 import { newPasswordError } from "@/lib/new-password";
@@ -15,8 +15,12 @@ import {
 import { FormError, FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Tabs, TabsList, TabsTrigger } from "@/shell/components/tabs";
-import { ThemeToggle } from "@/shell/theme-toggle";
 import { useAuthStore } from "@/state/auth-store";
+
+// Its menu code arrives just after the form: typing does not wait for it.
+const ThemeToggle = lazy(async () => ({
+  default: (await import("@/shell/theme-toggle")).ThemeToggle,
+}));
 
 type Mode = "signin" | "register" | "recover";
 
@@ -147,7 +151,7 @@ const FORMS: Record<
 };
 
 export function SignInScreen() {
-  const navigate = useNavigate();
+  const user = useAuthStore((state) => state.user);
   const login = useAuthStore((state) => state.login);
   const register = useAuthStore((state) => state.register);
   const isLoading = useAuthStore((state) => state.isLoading);
@@ -176,7 +180,6 @@ export function SignInScreen() {
     }
     try {
       await login(signInEmail, signInPassword);
-      navigate("/dashboard");
     } catch (failure) {
       setError(messageOf(failure) || "Login failed");
     }
@@ -200,7 +203,6 @@ export function SignInScreen() {
     }
     try {
       await register(registerEmail, registerPassword, fullName);
-      navigate("/dashboard");
     } catch (failure) {
       setError(messageOf(failure) || "Registration failed");
     }
@@ -246,13 +248,18 @@ export function SignInScreen() {
     }
   };
 
+  // Signed in here, or a session the start found after the form was already shown.
+  if (user) return <Navigate to="/dashboard" replace />;
+
   const form = FORMS[mode];
   const onSubmit = mode === "signin" ? onSignIn : mode === "register" ? onRegister : onRecover;
 
   return (
     <div className="relative flex min-h-full items-center justify-center bg-muted p-4 dark:bg-background">
       <div className="absolute top-4 right-4">
-        <ThemeToggle />
+        <Suspense fallback={<div className="size-8" />}>
+          <ThemeToggle />
+        </Suspense>
       </div>
       <Card className="w-full max-w-md">
         <CardHeader className="items-center gap-3 text-center">

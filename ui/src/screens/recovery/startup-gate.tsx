@@ -1,23 +1,44 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { db, type StartupState } from "@/lib/db";
 import { LoadingView } from "@/shell/components/spinner";
-import { RecoveryScreen } from "./recovery-screen";
+
+// Rarely shown, so its code stays out of the script the sign-in form waits for.
+const RecoveryScreen = lazy(async () => ({
+  default: (await import("./recovery-screen")).RecoveryScreen,
+}));
+
+function readStartupState(): Promise<StartupState> {
+  return db.getStartupState().catch((error: unknown) => {
+    // A host that cannot say is treated as ready: the screens report their own failures.
+    console.error("Error reading the start-up state:", error);
+    return { mode: "ready" } as StartupState;
+  });
+}
 
 /** Shows the recovery screen instead of `children` while the database awaits a decision. */
 export function StartupGate({ children }: { children: ReactNode }) {
   const [state, setState] = useState<StartupState | null>(null);
+  // Asked during the first render, beside the session read, not after the first commit.
+  const reading = useRef<Promise<StartupState> | null>(null);
+  reading.current ??= readStartupState();
 
   useEffect(() => {
-    db.getStartupState()
-      .then(setState)
-      .catch((error: unknown) => {
-        // A host that cannot say is treated as ready: the screens report their own failures.
-        console.error("Error reading the start-up state:", error);
-        setState({ mode: "ready" });
-      });
+    let current = true;
+    void reading.current?.then((answer) => {
+      if (current) setState(answer);
+    });
+    return () => {
+      current = false;
+    };
   }, []);
 
   if (state === null) return <LoadingView text="Loading..." className="h-svh" />;
-  if (state.mode !== "ready") return <RecoveryScreen state={state} />;
+  if (state.mode !== "ready") {
+    return (
+      <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
+        <RecoveryScreen state={state} />
+      </Suspense>
+    );
+  }
   return <>{children}</>;
 }
