@@ -310,6 +310,40 @@ describe("entering a season at once", () => {
     await dialog.waitFor({ state: "detached" });
   });
 
+  it("keeps the actions of the long add dialogs in reach at 800×600, fields in reading order", async () => {
+    await page().setViewportSize({ width: 800, height: 600 });
+    try {
+      for (const [path, open, title, submit] of [
+        ["/livestock", "Add Animal", "Add Animal", "Add Animal"],
+        ["/inventory", "Add Item", "Add Inventory Item", "Add Item"],
+      ]) {
+        await go(path);
+        await main().getByRole("button", { name: open, exact: true }).click();
+        const dialog = page().getByRole("dialog", { name: title });
+        const button = dialog.getByRole("button", { name: submit, exact: true });
+        const box = await button.boundingBox();
+        assert.ok(box && box.y + box.height <= 600, `${title}: ${JSON.stringify(box)}`);
+        // The form itself scrolls under the footer.
+        const scrolls = await dialog.evaluate((node) => node.scrollHeight > node.clientHeight);
+        assert.equal(scrolls, true, title);
+        await page().keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      }
+      await go("/livestock");
+      await main().getByRole("button", { name: "Add Animal", exact: true }).click();
+      const dialog = page().getByRole("dialog", { name: "Add Animal" });
+      await dialog.getByLabel("Tag Number *").focus();
+      await page().keyboard.press("Tab");
+      assert.equal(
+        await page().evaluate(() => document.activeElement?.id),
+        await dialog.getByLabel("Animal Name").getAttribute("id"),
+      );
+      await page().keyboard.press("Escape");
+    } finally {
+      await page().setViewportSize({ width: 1280, height: 800 });
+    }
+  });
+
   it("enters three expenses in a row with Ctrl+Enter, keeping the date and category", async () => {
     await go("/expenses");
     await main().getByRole("button", { name: "Add Expense" }).click();
