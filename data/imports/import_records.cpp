@@ -1,6 +1,5 @@
 #include "data/imports/import_records.h"
 
-#include <array>
 #include <exception>
 #include <set>
 #include <stdexcept>

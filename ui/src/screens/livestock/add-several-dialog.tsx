@@ -65,6 +65,7 @@ export function AddSeveralAnimalsDialog({
       db.checkImportRecords(
         farmId,
         "livestock",
+        // Only the tags are in question here; the shared fields are checked on saving.
         list.map((tag) => ({ type: "Goat", tag_number: tag })),
       )
         .then((result) => {
