@@ -225,6 +225,8 @@ const std::map<std::string_view, Rule>& rules() {
       {"updateExpense", {S::kWrite, id_arg("expenseId", R::kExpense)}},
       {"deleteExpense", {S::kWrite, id_arg("expenseId", R::kExpense)}},
       {"listExpensesPage", {S::kRead, farm_arg()}},
+      // Spreadsheet import: the creates of one kind, all rows at once.
+      {"importRecords", {S::kWrite, farm_arg()}},
       // Search and trace.
       {"searchFarm", {S::kRead, farm_arg()}},
       {"traceBatch", {S::kRead, id_arg("batchId", R::kBatch)}},

@@ -6,6 +6,7 @@ import { equipmentOperations } from "./equipment";
 import { expenseOperations } from "./expenses";
 import { farmOperations } from "./farms";
 import { findOperations } from "./find";
+import { importOperations } from "./imports";
 import { livestockOperations } from "./livestock";
 import { safetyOperations } from "./safety";
 import { salesOperations } from "./sales";
@@ -25,6 +26,7 @@ export type * from "./expenses";
 export type * from "./dashboard";
 export type * from "./find";
 export type * from "./safety";
+export type * from "./imports";
 
 type AccountOperations = typeof accountOperations;
 type FarmOperations = typeof farmOperations;
@@ -38,6 +40,7 @@ type ExpenseOperations = typeof expenseOperations;
 type DashboardOperations = typeof dashboardOperations;
 type FindOperations = typeof findOperations;
 type SafetyOperations = typeof safetyOperations;
+type ImportOperations = typeof importOperations;
 
 // Merged with the class below, whose constructor copies every operation onto the instance as the
 // single class of arrow properties did, so `new DatabaseService()` and spies on `db` still work.
@@ -54,7 +57,8 @@ export interface DatabaseService
     ExpenseOperations,
     DashboardOperations,
     FindOperations,
-    SafetyOperations {}
+    SafetyOperations,
+    ImportOperations {}
 
 export class DatabaseService {
   constructor() {
@@ -72,6 +76,7 @@ export class DatabaseService {
       dashboardOperations,
       findOperations,
       safetyOperations,
+      importOperations,
     );
   }
 }

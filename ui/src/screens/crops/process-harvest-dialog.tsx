@@ -15,6 +15,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
+import { stickyFooterClasses } from "@/shell/components/dialog-form";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Switch } from "@/shell/components/switch";
@@ -544,7 +545,7 @@ export function ProcessHarvestDialog({
             </FormField>
           </section>
 
-          <DialogFooter>
+          <DialogFooter className={stickyFooterClasses}>
             <Button
               type="button"
               variant="outline"

@@ -1,21 +1,19 @@
 import { failureText } from "@/lib/errors";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { toast } from "sonner";
 import { db, type EquipmentRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
-import { Button } from "@/shell/components/button";
 import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
+import { DialogForm } from "@/shell/components/dialog-form";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { ChoiceField } from "@/shell/components/settings-controls";
-import { Spinner } from "@/shell/components/spinner";
 import { readAmount } from "./equipment-logic";
 import {
   CONDITIONS,
@@ -102,6 +100,7 @@ export function EquipmentDialog({
   currencyLabel,
   onClose,
   onSaved,
+  onSavedAnother,
 }: {
   farmId: string;
   item: EquipmentRow | null;
@@ -110,6 +109,8 @@ export function EquipmentDialog({
   currencyLabel: string;
   onClose: () => void;
   onSaved: () => void;
+  /** After "Save and add another": the list refreshes while the dialog stays open. */
+  onSavedAnother?: () => void;
 }) {
   const [form, setForm] = useState(() => formOf(item));
   const [nameError, setNameError] = useState<string | null>(null);
@@ -151,11 +152,10 @@ export function EquipmentDialog({
     </FormField>
   );
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const save = async (again: boolean): Promise<boolean> => {
     if (!form.name.trim()) {
       setNameError("Name is required");
-      return;
+      return false;
     }
     const record = {
       name: form.name.trim(),
@@ -184,12 +184,26 @@ export function EquipmentDialog({
         await db.createEquipment(farmId, record);
         toast.success("Equipment added successfully");
       }
-      onSaved();
+      if (again && !editing) {
+        // The next record of the same kind: what such records share stays.
+        setForm((current) => ({
+          ...formOf(null),
+          type: current.type,
+          status: current.status,
+          condition: current.condition,
+          location: current.location,
+          purchaseDate: current.purchaseDate,
+          fuelType: current.fuelType,
+        }));
+        onSavedAnother?.();
+      } else onSaved();
+      return true;
     } catch (error) {
       console.error(editing ? "Failed to update equipment:" : "Failed to add equipment:", error);
       toast.error(editing ? "Failed to update equipment" : "Failed to add equipment", {
         description: failureText(error),
       });
+      return false;
     } finally {
       setSaving(false);
     }
@@ -198,7 +212,13 @@ export function EquipmentDialog({
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
       <DialogContent className="sm:max-w-2xl">
-        <form onSubmit={submit} className="grid gap-4">
+        <DialogForm
+          onSave={save}
+          onCancel={onClose}
+          saving={saving}
+          submitLabel={editing ? "Save Changes" : "Add Equipment"}
+          addAnother={!editing}
+        >
           <DialogHeader>
             <DialogTitle>{editing ? "Edit Equipment" : "Add Equipment"}</DialogTitle>
             <DialogDescription>
@@ -257,16 +277,7 @@ export function EquipmentDialog({
               onChange={set("operator")}
             />
           </div>
-          <DialogFooter>
-            <Button variant="outline" onClick={onClose} disabled={saving}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving}>
-              {saving && <Spinner />}
-              {editing ? "Save Changes" : "Add Equipment"}
-            </Button>
-          </DialogFooter>
-        </form>
+        </DialogForm>
       </DialogContent>
     </Dialog>
   );

@@ -19,6 +19,7 @@ import { EquipmentDialog } from "./equipment-dialog";
 import { equipmentStats, filterEquipment } from "./equipment-logic";
 import { EQUIPMENT_STATUSES, EQUIPMENT_TYPES } from "./equipment-options";
 import { inNumber, pluralise } from "@/lib/plural";
+import { ImportButton } from "@/screens/imports/import-button";
 
 const TYPE_FILTERS = [
   { value: "all", label: "All Types" },
@@ -121,10 +122,13 @@ export function EquipmentScreen() {
           <h1 className="text-2xl font-bold tracking-tight">Equipment</h1>
           <p className="break-words text-muted-foreground">Manage equipment for {farm.name}</p>
         </div>
-        <Button onClick={() => open(null)}>
-          <Plus aria-hidden="true" />
-          Add Equipment
-        </Button>
+        <div className="flex flex-wrap gap-2">
+          <ImportButton farmId={farm.id} kind="equipment" onImported={() => void load()} />
+          <Button onClick={() => open(null)}>
+            <Plus aria-hidden="true" />
+            Add Equipment
+          </Button>
+        </div>
       </div>
 
       <div className="grid grid-cols-2 gap-3 @2xl:flex">
@@ -262,6 +266,7 @@ export function EquipmentScreen() {
             setEditing(null);
             void load();
           }}
+          onSavedAnother={() => void load()}
         />
       )}
       {confirmDialog}

@@ -1,23 +1,21 @@
 import { failureText } from "@/lib/errors";
-import { useId, useState, type FormEvent } from "react";
+import { useId, useState } from "react";
 import { toast } from "sonner";
 import { db, type ExpenseRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { storedFlag } from "@/lib/stored-values";
-import { Button } from "@/shell/components/button";
 import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
+import { DialogForm } from "@/shell/components/dialog-form";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Label } from "@/shell/components/label";
 import { ChoiceField } from "@/shell/components/settings-controls";
-import { Spinner } from "@/shell/components/spinner";
 import { Switch } from "@/shell/components/switch";
 import { CATEGORIES, EXPENSE_STATUSES, PAYMENT_METHODS } from "./expense-options";
 
@@ -73,12 +71,15 @@ export function ExpenseDialog({
   currencyLabel,
   onClose,
   onSaved,
+  onSavedAnother,
 }: {
   farmId: string;
   expense: ExpenseRow | null;
   currencyLabel: string;
   onClose: () => void;
   onSaved: () => void;
+  /** After "Save and add another": the list refreshes while the dialog stays open. */
+  onSavedAnother?: () => void;
 }) {
   const [form, setForm] = useState(() => formOf(expense));
   const [errors, setErrors] = useState<Errors>({});
@@ -93,8 +94,7 @@ export function ExpenseDialog({
       setErrors((current) => ({ ...current, [field]: undefined }));
     };
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const save = async (again: boolean): Promise<boolean> => {
     const amount = Number.parseFloat(form.amount);
     const found: Errors = {};
     if (!form.description.trim()) found.description = "Description is required";
@@ -102,7 +102,7 @@ export function ExpenseDialog({
       found.amount = "Valid positive amount is required";
     } else if (!form.date) found.date = "Date is required";
     setErrors(found);
-    if (Object.keys(found).length > 0) return;
+    if (Object.keys(found).length > 0) return false;
 
     const record = {
       description: form.description.trim(),
@@ -124,12 +124,25 @@ export function ExpenseDialog({
         await db.createExpense(farmId, record);
         toast.success("Expense recorded successfully");
       }
-      onSaved();
+      if (again && !expense) {
+        // The next expense of the same day and kind: only what differs is typed again.
+        setForm((current) => ({
+          ...formOf(null),
+          category: current.category,
+          date: current.date,
+          paymentMethod: current.paymentMethod,
+          status: current.status,
+          vendor: current.vendor,
+        }));
+        onSavedAnother?.();
+      } else onSaved();
+      return true;
     } catch (error) {
       console.error(editing ? "Error updating expense:" : "Error recording expense:", error);
       toast.error(editing ? "Failed to update expense" : "Failed to record expense", {
         description: failureText(error),
       });
+      return false;
     } finally {
       setSaving(false);
     }
@@ -139,7 +152,14 @@ export function ExpenseDialog({
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
       <DialogContent>
         {/* Checked here, so a zero or negative amount gets the form's own message. */}
-        <form onSubmit={submit} className="grid gap-4" noValidate>
+        <DialogForm
+          onSave={save}
+          onCancel={onClose}
+          saving={saving}
+          submitLabel={editing ? "Save Changes" : "Record Expense"}
+          addAnother={!editing}
+          noValidate
+        >
           <DialogHeader>
             <DialogTitle>{editing ? "Edit Expense" : "Add Expense"}</DialogTitle>
             <DialogDescription>
@@ -214,16 +234,7 @@ export function ExpenseDialog({
               onChange={(event) => set("tags")(event.target.value)}
             />
           </FormField>
-          <DialogFooter>
-            <Button variant="outline" onClick={onClose} disabled={saving}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving}>
-              {saving && <Spinner />}
-              {editing ? "Save Changes" : "Record Expense"}
-            </Button>
-          </DialogFooter>
-        </form>
+        </DialogForm>
       </DialogContent>
     </Dialog>
   );

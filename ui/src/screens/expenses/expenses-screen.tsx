@@ -8,6 +8,7 @@ import {
   Receipt,
   TrendingDown,
   TrendingUp,
+  Upload,
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { toast } from "sonner";
@@ -29,6 +30,7 @@ import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { usePagedList } from "@/lib/use-paged-list";
 import { useFarmStore } from "@/state/farm-store";
 import { ExpenseCard } from "./expense-card";
+import { ImportDialog } from "@/screens/imports/import-dialog";
 import { ExpenseDialog } from "./expense-dialog";
 import { CATEGORY_FILTERS, PERIOD_FILTERS, STATUS_FILTERS, categoryTone } from "./expense-options";
 import { currencyCode, expensesCsv } from "./expenses-csv";
@@ -53,6 +55,7 @@ export function ExpensesScreen() {
   const farm = useFarmStore((state) => state.selectedFarm);
   const [currency, setCurrency] = useState("GHS");
   const [search, setSearch] = useState("");
+  const [importing, setImporting] = useState(false);
   const [category, setCategory] = useState("all");
   const [status, setStatus] = useState("all");
   const [period, setPeriod] = useState("all");
@@ -211,6 +214,10 @@ export function ExpensesScreen() {
             <Download aria-hidden="true" />
             Export CSV
           </Button>
+          <Button variant="outline" onClick={() => setImporting(true)}>
+            <Upload aria-hidden="true" />
+            Import
+          </Button>
           <Button onClick={() => open(null)}>
             <Plus aria-hidden="true" />
             Add Expense
@@ -361,6 +368,14 @@ export function ExpensesScreen() {
         </>
       )}
 
+      {importing && (
+        <ImportDialog
+          farmId={farm.id}
+          initialKind="expenses"
+          onClose={() => setImporting(false)}
+          onImported={() => void reload()}
+        />
+      )}
       {editing && (
         <ExpenseDialog
           key={editing.expense?.id ?? "new"}
@@ -372,6 +387,7 @@ export function ExpensesScreen() {
             setEditing(null);
             void reload();
           }}
+          onSavedAnother={() => void reload()}
         />
       )}
       {confirmDialog}

@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type InventoryRow, type NewInventoryItem } from "@/lib/db";
 import { failureText } from "@/lib/errors";
@@ -8,12 +8,11 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   DialogTrigger,
 } from "@/shell/components/dialog";
-import { Spinner } from "@/shell/components/spinner";
+import { DialogForm } from "@/shell/components/dialog-form";
 import { useFarmStore } from "@/state/farm-store";
 import { defaultUnitFor, unitsFor } from "./inventory-options";
 import {
@@ -84,20 +83,19 @@ export function AddInventoryItemDialog({ trigger, onItemAdded }: AddInventoryIte
     }
   };
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const save = async (again: boolean): Promise<boolean> => {
     if (!farm) {
       toast.error("No farm selected");
-      return;
+      return false;
     }
     if (!values.productName.trim()) {
       setErrors({ productName: "Product name is required" });
-      return;
+      return false;
     }
     const quantity = readNumber(values.quantity);
     if (quantity === undefined || quantity <= 0) {
       setErrors({ quantity: "Quantity is required and must be greater than 0" });
-      return;
+      return false;
     }
     setErrors({});
     setAdding(true);
@@ -106,12 +104,29 @@ export function AddInventoryItemDialog({ trigger, onItemAdded }: AddInventoryIte
       toast.success("Inventory item added successfully!", {
         description: `${formatQuantity(quantity, values.unit)} of ${values.productName} added to inventory`,
       });
-      setValues(emptyItemForm(defaultUnit));
-      setOpen(false);
+      if (again) {
+        // The next item of the same delivery: where it comes from and how it is kept stay.
+        setValues((current) => ({
+          ...emptyItemForm(defaultUnit),
+          productType: current.productType,
+          category: current.category,
+          location: current.location,
+          unit: current.unit,
+          supplier: current.supplier,
+          purchaseDate: current.purchaseDate,
+          qualityGrade: current.qualityGrade,
+          packagingType: current.packagingType,
+        }));
+      } else {
+        setValues(emptyItemForm(defaultUnit));
+        setOpen(false);
+      }
       onItemAdded?.(stored);
+      return true;
     } catch (error) {
       console.error("Error adding inventory item:", error);
       toast.error("Failed to add inventory item", { description: failureText(error) });
+      return false;
     } finally {
       setAdding(false);
     }
@@ -131,13 +146,21 @@ export function AddInventoryItemDialog({ trigger, onItemAdded }: AddInventoryIte
         )}
       </DialogTrigger>
       <DialogContent className="sm:max-w-2xl">
-        <form onSubmit={submit} className="grid gap-6" noValidate>
-          <DialogHeader>
-            <DialogTitle>Add Inventory Item</DialogTitle>
-            <DialogDescription>
-              Add a new item to your farm inventory. Fill in the details below.
-            </DialogDescription>
-          </DialogHeader>
+        <DialogHeader>
+          <DialogTitle>Add Inventory Item</DialogTitle>
+          <DialogDescription>
+            Add a new item to your farm inventory. Fill in the details below.
+          </DialogDescription>
+        </DialogHeader>
+        <DialogForm
+          onSave={save}
+          onCancel={() => setOpen(false)}
+          saving={adding}
+          submitLabel={adding ? "Adding Item..." : "Add Item"}
+          addAnother
+          className="gap-6"
+          noValidate
+        >
           <BasicInformation {...sectionProps} errors={errors} />
           <QuantityAndPricing
             {...sectionProps}
@@ -149,22 +172,7 @@ export function AddInventoryItemDialog({ trigger, onItemAdded }: AddInventoryIte
           <QualityAndPackaging {...sectionProps} />
           <ImportantDates {...sectionProps} />
           <NotesField {...sectionProps} />
-          <DialogFooter>
-            <Button variant="outline" onClick={() => setOpen(false)} disabled={adding}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={adding}>
-              {adding ? (
-                <>
-                  <Spinner />
-                  Adding Item...
-                </>
-              ) : (
-                "Add Item"
-              )}
-            </Button>
-          </DialogFooter>
-        </form>
+        </DialogForm>
       </DialogContent>
     </Dialog>
   );

@@ -22,6 +22,7 @@ import { InventoryItemCard } from "./inventory-item-card";
 import { InventoryStatCards, StockAlerts } from "./inventory-stats";
 import { isFiltering, type InventoryFilter } from "./stock-rules";
 import { currencyOf, useFarmSettings } from "./use-farm-settings";
+import { ImportButton } from "@/screens/imports/import-button";
 
 const CATEGORY_FILTERS: Option[] = [{ value: "all", label: "All Categories" }, ...CATEGORIES];
 // Only the cards near the visible part of the page are drawn, so years of stock stay quick.
@@ -131,7 +132,10 @@ function FarmInventory({
           <h1 className="text-2xl font-bold tracking-tight">Inventory</h1>
           <p className="break-words text-muted-foreground">Manage inventory for {farm.name}</p>
         </div>
-        <AddInventoryItemDialog onItemAdded={changed} />
+        <div className="flex flex-wrap gap-2">
+          <ImportButton farmId={farm.id} kind="inventory" onImported={changed} />
+          <AddInventoryItemDialog onItemAdded={changed} />
+        </div>
       </div>
 
       <div className="flex flex-wrap gap-3">

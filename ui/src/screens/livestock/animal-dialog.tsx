@@ -1,13 +1,11 @@
-import type { FormEvent } from "react";
-import { Button } from "@/shell/components/button";
 import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
+import { DialogForm, FormSection, type SaveResult } from "@/shell/components/dialog-form";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import {
@@ -17,7 +15,6 @@ import {
   SelectTrigger,
   SelectValue,
 } from "@/shell/components/select";
-import { Spinner } from "@/shell/components/spinner";
 import type { AnimalForm } from "./livestock-logic";
 import {
   ACQUISITION_TYPES,
@@ -54,7 +51,7 @@ export function AnimalDialog({
   onOpenChange,
   form,
   onChange,
-  onSubmit,
+  onSave,
   saving,
 }: {
   mode: "add" | "edit";
@@ -62,7 +59,8 @@ export function AnimalDialog({
   onOpenChange: (open: boolean) => void;
   form: AnimalForm;
   onChange: (changes: Partial<AnimalForm>) => void;
-  onSubmit: () => void;
+  /** `again`: "Save and add another"; resolves true when the animal was stored. */
+  onSave: (again: boolean) => Promise<SaveResult>;
   saving: boolean;
 }) {
   const texts = TEXTS[mode];
@@ -122,67 +120,64 @@ export function AnimalDialog({
     </FormField>
   );
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    if (!saving) onSubmit();
-  };
-
   return (
     <Dialog open={open} onOpenChange={(next) => !saving && onOpenChange(next)}>
-      <DialogContent className="sm:max-w-lg">
+      <DialogContent className="sm:max-w-2xl">
         <DialogHeader>
           <DialogTitle>{texts.title}</DialogTitle>
           <DialogDescription>{texts.description}</DialogDescription>
         </DialogHeader>
-        <form onSubmit={submit} className="grid gap-4">
-          {text("tag_number", "Tag Number *", { required: true })}
-          {text("name", "Animal Name")}
-          {choice("type", "Type *", ANIMAL_TYPES)}
-          {text("breed", "Breed")}
-          {choice("gender", "Gender *", GENDERS)}
-          {date("birth_date", "Birth Date")}
-          {date("acquisition_date", "Acquisition Date *", true)}
-          {choice("acquisition_type", "Acquisition Type", ACQUISITION_TYPES)}
-          {number("weight", "Weight")}
-          {choice("weight_unit", "Weight Unit", WEIGHT_UNITS)}
-          {choice("health_status", "Health Status *", HEALTH_STATUSES)}
-          {choice("vaccination_status", "Vaccination Status *", VACCINATION_STATUSES)}
-          {date("last_checkup_date", "Last Checkup Date")}
-          {date("next_checkup_date", "Next Checkup Date")}
-          {choice("breeding_status", "Breeding Status *", BREEDING_STATUSES)}
-          {form.breeding_status === PREGNANT && (
-            <>
-              {date("breeding_due_date", "Breeding Due Date")}
-              {text("breeding_sire", "Sire")}
-            </>
-          )}
-          {choice("production_type", "Production Type", PRODUCTION_TYPES)}
-          {form.production_type !== NO_PRODUCTION && (
-            <>
-              {number("production_daily_average", "Daily Production Average")}
-              {number("production_weekly_total", "Weekly Production Total")}
-            </>
-          )}
-          {text("current_location", "Location", { placeholder: "e.g. Pen 3, Pasture A" })}
-          {text("vaccinations", "Vaccinations Administered (comma-separated)", {
-            placeholder: "e.g. Rabies, Brucellosis",
-          })}
-          {text("notes", "Notes")}
-          <DialogFooter>
-            <Button
-              type="button"
-              variant="outline"
-              disabled={saving}
-              onClick={() => onOpenChange(false)}
-            >
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving}>
-              {saving && <Spinner />}
-              {texts.submit}
-            </Button>
-          </DialogFooter>
-        </form>
+        <DialogForm
+          onSave={onSave}
+          onCancel={() => onOpenChange(false)}
+          saving={saving}
+          submitLabel={texts.submit}
+          addAnother={mode === "add"}
+        >
+          <FormSection title="Identity">
+            {text("tag_number", "Tag Number *", { required: true })}
+            {text("name", "Animal Name")}
+            {choice("type", "Type *", ANIMAL_TYPES)}
+            {text("breed", "Breed")}
+            {choice("gender", "Gender *", GENDERS)}
+            {date("birth_date", "Birth Date")}
+          </FormSection>
+          <FormSection title="Acquisition and weight">
+            {date("acquisition_date", "Acquisition Date *", true)}
+            {choice("acquisition_type", "Acquisition Type", ACQUISITION_TYPES)}
+            {number("weight", "Weight")}
+            {choice("weight_unit", "Weight Unit", WEIGHT_UNITS)}
+          </FormSection>
+          <FormSection title="Health">
+            {choice("health_status", "Health Status *", HEALTH_STATUSES)}
+            {choice("vaccination_status", "Vaccination Status *", VACCINATION_STATUSES)}
+            {date("last_checkup_date", "Last Checkup Date")}
+            {date("next_checkup_date", "Next Checkup Date")}
+            {text("vaccinations", "Vaccinations Administered (comma-separated)", {
+              placeholder: "e.g. Rabies, Brucellosis",
+            })}
+          </FormSection>
+          <FormSection title="Breeding and production">
+            {choice("breeding_status", "Breeding Status *", BREEDING_STATUSES)}
+            {form.breeding_status === PREGNANT && (
+              <>
+                {date("breeding_due_date", "Breeding Due Date")}
+                {text("breeding_sire", "Sire")}
+              </>
+            )}
+            {choice("production_type", "Production Type", PRODUCTION_TYPES)}
+            {form.production_type !== NO_PRODUCTION && (
+              <>
+                {number("production_daily_average", "Daily Production Average")}
+                {number("production_weekly_total", "Weekly Production Total")}
+              </>
+            )}
+          </FormSection>
+          <FormSection title="Location and notes">
+            {text("current_location", "Location", { placeholder: "e.g. Pen 3, Pasture A" })}
+            {text("notes", "Notes")}
+          </FormSection>
+        </DialogForm>
       </DialogContent>
     </Dialog>
   );

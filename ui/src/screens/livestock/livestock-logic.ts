@@ -183,3 +183,19 @@ export function recordFromForm(form: AnimalForm): LivestockRecord {
     notes: trimmedOrNull(form.notes),
   };
 }
+
+/**
+ * The form for the next animal after "Save and add another": what a group of animals shares
+ * (type, breed, dates, statuses, location) stays; what tells one animal from the next is cleared.
+ */
+export function nextAnimalForm(form: AnimalForm): AnimalForm {
+  return {
+    ...form,
+    tag_number: "",
+    name: "",
+    birth_date: "",
+    weight: "",
+    breeding_sire: "",
+    notes: "",
+  };
+}

@@ -2,12 +2,14 @@ import { failureText } from "@/lib/errors";
 import {
   Activity,
   Baby,
+  CopyPlus,
   Heart,
   PawPrint,
   Plus,
   Search,
   Stethoscope,
   TriangleAlert,
+  Upload,
   type LucideIcon,
 } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
@@ -31,6 +33,8 @@ import { LoadingView } from "@/shell/components/spinner";
 import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { useFarmStore, type Farm } from "@/state/farm-store";
 import { AnimalCard } from "./animal-card";
+import { ImportDialog } from "@/screens/imports/import-dialog";
+import { AddSeveralAnimalsDialog } from "./add-several-dialog";
 import { AnimalDialog } from "./animal-dialog";
 import {
   ALL,
@@ -38,6 +42,7 @@ import {
   freshForm,
   isFiltering,
   missingIdentity,
+  nextAnimalForm,
   recordFromForm,
   type AnimalForm,
 } from "./livestock-logic";
@@ -87,6 +92,7 @@ function LivestockRegister({ farm }: { farm: Farm }) {
   const [form, setForm] = useState<AnimalForm>(() => freshForm());
   const [saving, setSaving] = useState(false);
   const [removing, setRemoving] = useState<LivestockRow | null>(null);
+  const [bulk, setBulk] = useState<"several" | "import" | null>(null);
 
   // The search and filters run on the host; a changed one starts the list over. "Need Checkup"
   // counts from the day the cards count their days from, taken when each page is read.
@@ -124,11 +130,11 @@ function LivestockRegister({ farm }: { farm: Farm }) {
     if (!open) setDialog(null);
   };
 
-  const save = async () => {
-    if (!dialog) return;
+  const save = async (again = false): Promise<boolean> => {
+    if (!dialog) return false;
     if (dialog.mode === "add" && missingIdentity(form)) {
       toast.error("Name or Tag Number is required");
-      return;
+      return false;
     }
     const record = recordFromForm(form);
     setSaving(true);
@@ -140,13 +146,16 @@ function LivestockRegister({ farm }: { farm: Farm }) {
         await db.updateLivestock(dialog.animal.id, record);
         toast.success("Animal record updated successfully");
       }
-      setDialog(null);
+      if (again && dialog.mode === "add") setForm(nextAnimalForm(form));
+      else setDialog(null);
       void reload();
+      return true;
     } catch (error) {
       const context =
         dialog.mode === "add" ? "Failed to add animal record" : "Failed to update animal record";
       console.error(`${context}:`, error);
       toast.error(context, { description: failureText(error) });
+      return false;
     } finally {
       setSaving(false);
     }
@@ -173,10 +182,20 @@ function LivestockRegister({ farm }: { farm: Farm }) {
           <h1 className="text-2xl font-bold tracking-tight">Livestock</h1>
           <p className="break-words text-muted-foreground">Manage livestock for {farm.name}</p>
         </div>
-        <Button onClick={openAdd}>
-          <Plus aria-hidden="true" />
-          Add Animal
-        </Button>
+        <div className="flex flex-wrap gap-2">
+          <Button variant="outline" onClick={() => setBulk("import")}>
+            <Upload aria-hidden="true" />
+            Import
+          </Button>
+          <Button variant="outline" onClick={() => setBulk("several")}>
+            <CopyPlus aria-hidden="true" />
+            Add Several
+          </Button>
+          <Button onClick={openAdd}>
+            <Plus aria-hidden="true" />
+            Add Animal
+          </Button>
+        </div>
       </div>
 
       <div className="flex flex-col gap-3 @xl:flex-row">
@@ -276,9 +295,27 @@ function LivestockRegister({ farm }: { farm: Farm }) {
         onOpenChange={closeDialog}
         form={form}
         onChange={(changes) => setForm((current) => ({ ...current, ...changes }))}
-        onSubmit={() => void save()}
+        onSave={save}
         saving={saving}
       />
+      {bulk === "several" && (
+        <AddSeveralAnimalsDialog
+          farmId={farm.id}
+          onClose={() => setBulk(null)}
+          onSaved={() => {
+            setBulk(null);
+            void reload();
+          }}
+        />
+      )}
+      {bulk === "import" && (
+        <ImportDialog
+          farmId={farm.id}
+          initialKind="livestock"
+          onClose={() => setBulk(null)}
+          onImported={() => void reload()}
+        />
+      )}
       <ConfirmDialog
         open={removing !== null}
         onOpenChange={(open) => !open && setRemoving(null)}

@@ -1,21 +1,19 @@
 import { failureText } from "@/lib/errors";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { toast } from "sonner";
 import { db, type TaskRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
-import { Button } from "@/shell/components/button";
 import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
+import { DialogForm } from "@/shell/components/dialog-form";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { ChoiceField } from "@/shell/components/settings-controls";
-import { Spinner } from "@/shell/components/spinner";
 import { Textarea } from "@/shell/components/textarea";
 import { readHours } from "./tasks-logic";
 import { PRIORITIES, TASK_CATEGORIES, TASK_STATUSES, UNASSIGNED } from "./workforce-options";
@@ -69,6 +67,7 @@ export function TaskDialog({
   workerNames,
   onClose,
   onSaved,
+  onSavedAnother,
 }: {
   farmId: string;
   /** null to create a task. */
@@ -77,6 +76,8 @@ export function TaskDialog({
   workerNames: readonly string[];
   onClose: () => void;
   onSaved: () => void;
+  /** After "Save and add another": the list refreshes while the dialog stays open. */
+  onSavedAnother?: () => void;
 }) {
   const [form, setForm] = useState(() => formOf(task));
   const [titleError, setTitleError] = useState<string | null>(null);
@@ -88,11 +89,10 @@ export function TaskDialog({
     if (field === "title") setTitleError(null);
   };
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const save = async (again: boolean): Promise<boolean> => {
     if (!form.title.trim()) {
       setTitleError("Title is required");
-      return;
+      return false;
     }
     const record = {
       title: form.title.trim(),
@@ -112,12 +112,24 @@ export function TaskDialog({
         await db.createTask(farmId, { ...record, status: "pending" });
         toast.success("Task created successfully");
       }
-      onSaved();
+      if (again && !editing) {
+        // The next record of the same kind: what such records share stays.
+        setForm((current) => ({
+          ...formOf(null),
+          priority: current.priority,
+          assignedTo: current.assignedTo,
+          dueDate: current.dueDate,
+          category: current.category,
+        }));
+        onSavedAnother?.();
+      } else onSaved();
+      return true;
     } catch (error) {
       console.error(editing ? "Failed to update task:" : "Failed to create task:", error);
       toast.error(editing ? "Failed to update task" : "Failed to create task", {
         description: failureText(error),
       });
+      return false;
     } finally {
       setSaving(false);
     }
@@ -130,7 +142,13 @@ export function TaskDialog({
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
       <DialogContent>
-        <form onSubmit={submit} className="grid gap-4">
+        <DialogForm
+          onSave={save}
+          onCancel={onClose}
+          saving={saving}
+          submitLabel={editing ? "Save Changes" : "Create Task"}
+          addAnother={!editing}
+        >
           <DialogHeader>
             <DialogTitle>{editing ? "Edit Task" : "Add Task"}</DialogTitle>
             <DialogDescription>
@@ -196,16 +214,7 @@ export function TaskDialog({
               />
             </FormField>
           </div>
-          <DialogFooter>
-            <Button variant="outline" onClick={onClose} disabled={saving}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving}>
-              {saving && <Spinner />}
-              {editing ? "Save Changes" : "Create Task"}
-            </Button>
-          </DialogFooter>
-        </form>
+        </DialogForm>
       </DialogContent>
     </Dialog>
   );

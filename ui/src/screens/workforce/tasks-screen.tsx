@@ -232,6 +232,7 @@ function FarmTasks({ farm }: { farm: Farm }) {
             setEditing(null);
             load();
           }}
+          onSavedAnother={() => load()}
         />
       )}
       {confirmDialog}

@@ -1,22 +1,20 @@
 import { failureText } from "@/lib/errors";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { toast } from "sonner";
 import { db, type WorkerRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
-import { Button } from "@/shell/components/button";
 import { DatePicker } from "@/shell/components/date-picker";
 import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from "@/shell/components/dialog";
+import { DialogForm } from "@/shell/components/dialog-form";
 import { FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { ChoiceField } from "@/shell/components/settings-controls";
-import { Spinner } from "@/shell/components/spinner";
 import { ROLES, WORKER_STATUSES } from "./workforce-options";
 
 interface WorkerForm {
@@ -60,12 +58,15 @@ export function WorkerDialog({
   worker,
   onClose,
   onSaved,
+  onSavedAnother,
 }: {
   farmId: string;
   /** null to add a worker. */
   worker: WorkerRow | null;
   onClose: () => void;
   onSaved: () => void;
+  /** After "Save and add another": the list refreshes while the dialog stays open. */
+  onSavedAnother?: () => void;
 }) {
   const [form, setForm] = useState(() => formOf(worker));
   const [errors, setErrors] = useState<Errors>({});
@@ -79,13 +80,12 @@ export function WorkerDialog({
     }
   };
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const save = async (again: boolean): Promise<boolean> => {
     const found: Errors = {};
     if (!form.name.trim()) found.name = "Name is required";
     if (!form.joinDate) found.joinDate = "Join date is required";
     setErrors(found);
-    if (Object.keys(found).length > 0) return;
+    if (Object.keys(found).length > 0) return false;
 
     setSaving(true);
     try {
@@ -113,12 +113,24 @@ export function WorkerDialog({
         );
         toast.success("Worker added successfully");
       }
-      onSaved();
+      if (again && !editing) {
+        // The next record of the same kind: what such records share stays.
+        setForm((current) => ({
+          ...formOf(null),
+          role: current.role,
+          status: current.status,
+          joinDate: current.joinDate,
+          location: current.location,
+        }));
+        onSavedAnother?.();
+      } else onSaved();
+      return true;
     } catch (error) {
       console.error(editing ? "Failed to update worker:" : "Failed to add worker:", error);
       toast.error(editing ? "Failed to update worker" : "Failed to add worker", {
         description: failureText(error),
       });
+      return false;
     } finally {
       setSaving(false);
     }
@@ -127,7 +139,13 @@ export function WorkerDialog({
   return (
     <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
       <DialogContent>
-        <form onSubmit={submit} className="grid gap-4">
+        <DialogForm
+          onSave={save}
+          onCancel={onClose}
+          saving={saving}
+          submitLabel={editing ? "Save Changes" : "Add Worker"}
+          addAnother={!editing}
+        >
           <DialogHeader>
             <DialogTitle>{editing ? "Edit Worker" : "Add Worker"}</DialogTitle>
             <DialogDescription>
@@ -182,16 +200,7 @@ export function WorkerDialog({
               onChange={(event) => set("location")(event.target.value)}
             />
           </FormField>
-          <DialogFooter>
-            <Button variant="outline" onClick={onClose} disabled={saving}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving}>
-              {saving && <Spinner />}
-              {editing ? "Save Changes" : "Add Worker"}
-            </Button>
-          </DialogFooter>
-        </form>
+        </DialogForm>
       </DialogContent>
     </Dialog>
   );

@@ -15,6 +15,7 @@ import { useFarmStore } from "@/state/farm-store";
 import { WorkerCard } from "./worker-card";
 import { WorkerDialog } from "./worker-dialog";
 import { matchesWorker, workerCount, workerStats } from "./workers-logic";
+import { ImportButton } from "@/screens/imports/import-button";
 
 type Editing = { worker: WorkerRow | null } | null;
 
@@ -105,7 +106,10 @@ export function WorkersScreen() {
           <h1 className="text-2xl font-bold tracking-tight">Workers</h1>
           <p className="break-words text-muted-foreground">Manage workers for {farm.name}</p>
         </div>
-        {addButton("Add Worker")}
+        <div className="flex flex-wrap gap-2">
+          <ImportButton farmId={farm.id} kind="workers" onImported={() => void load()} />
+          {addButton("Add Worker")}
+        </div>
       </div>
 
       <div className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
@@ -194,6 +198,7 @@ export function WorkersScreen() {
             setEditing(null);
             void load();
           }}
+          onSavedAnother={() => void load()}
         />
       )}
       {confirmDialog}
