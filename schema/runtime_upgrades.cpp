@@ -11,6 +11,7 @@
 #include "bridge/transaction.h"
 #include "core/log.h"
 #include "schema/list_indexes.h"
+#include "schema/people_upgrade.h"
 #include "schema/search_index.h"
 
 namespace schema {
@@ -685,6 +686,7 @@ void run_runtime_upgrades(Connection& connection) {
     }
   }
   allow_sales_without_crop_cycle(connection);
+  add_people_columns(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }
