@@ -5,6 +5,7 @@
 
 #include "bridge/connection.h"
 #include "core/log.h"
+#include "schema/change_log.h"
 
 namespace schema {
 namespace {
@@ -18,7 +19,7 @@ bool has_column(bridge::Connection& connection, const char* table, const char* c
 
 }  // namespace
 
-void add_people_columns(bridge::Connection& connection) {
+void upgrade_for_shared_farms(bridge::Connection& connection) {
   try {
     if (!has_column(connection, "users", "must_change_password")) {
       connection.exec_script(
@@ -27,6 +28,7 @@ void add_people_columns(bridge::Connection& connection) {
   } catch (const std::exception& e) {
     logging::warn(std::string("Could not add the people columns: ") + e.what());
   }
+  ensure_change_log(connection);
 }
 
 }  // namespace schema

@@ -1,5 +1,6 @@
-// Columns the shared farm needs: users.must_change_password, set on an account someone else made
-// with a first password. Idempotent; runs with the other runtime upgrades.
+// What a farm shared by several accounts needs: users.must_change_password (set on an account
+// someone else made with a first password) and the change log of who changed what. Idempotent;
+// runs with the other runtime upgrades.
 #pragma once
 
 namespace bridge {
@@ -8,6 +9,6 @@ class Connection;
 
 namespace schema {
 
-void add_people_columns(bridge::Connection& connection);
+void upgrade_for_shared_farms(bridge::Connection& connection);
 
 }  // namespace schema

@@ -287,4 +287,39 @@ TEST_F(RightsTest, ANewAccountIsMadeWithItsRoleAndAPasswordToChange) {
   EXPECT_TRUE(db.select("SELECT id FROM users WHERE email = 'ama@x'").empty());
 }
 
+// Each write of a task, stock item or sale names the account that made it, in its transaction.
+TEST_F(RightsTest, TheChangeLogNamesWhoChangedARecord) {
+  act_as("manager");
+  const auto made = call("createTask", {{"farmId", farm}, {"task", {{"title", "Plant"}}}});
+  ASSERT_TRUE(made.ok) << made.error;
+  const std::string task_id = made.value["id"];
+  act_as("worker");
+  ASSERT_TRUE(call("updateTask", {{"taskId", task_id}, {"changes", {{"status", "completed"}}}}).ok);
+  ASSERT_FALSE(call("updateTask", {{"taskId", task_id}, {"changes", {{"title", "X"}}}}).ok);
+  act_as("owner");
+  ASSERT_TRUE(
+      call("receiveInventoryStock", {{"itemId", "i1"}, {"quantity", 5}, {"reason", "delivery"}})
+          .ok);
+
+  const auto changes = call("getRecordChanges", {{"farmId", farm}, {"recordId", task_id}});
+  ASSERT_TRUE(changes.ok) << changes.error;
+  ASSERT_EQ(changes.value.size(), 2u);
+  EXPECT_EQ(changes.value[0]["action"], "updated");
+  EXPECT_EQ(changes.value[0]["full_name"], "worker");
+  EXPECT_EQ(changes.value[1]["action"], "created");
+  EXPECT_EQ(changes.value[1]["full_name"], "manager");
+  EXPECT_EQ(changes.value[0]["changed_at"].get<std::string>().size(), 24u);
+  const auto item = call("getRecordChanges", {{"farmId", farm}, {"recordId", "i1"}});
+  ASSERT_FALSE(item.value.empty());
+  EXPECT_EQ(item.value[0]["full_name"], "owner");
+
+  // Another farm's records are not read through one's own farm.
+  const std::string other =
+      data::create_farm(db.service, ids["outsider"], "Other", std::nullopt, std::nullopt).id;
+  act_as("outsider");
+  EXPECT_TRUE(call("getRecordChanges", {{"farmId", other}, {"recordId", task_id}}).value.empty());
+  EXPECT_EQ(call("getRecordChanges", {{"farmId", farm}, {"recordId", task_id}}).error,
+            data::kFarmNotFound);
+}
+
 }  // namespace

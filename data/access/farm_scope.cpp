@@ -156,6 +156,7 @@ const std::map<std::string_view, Rule>& rules() {
       {"changeFarmAccess", {S::kWrite, farm_arg()}},
       {"withdrawFarmAccess", {S::kWrite, farm_arg()}},
       {"transferFarmOwnership", {S::kOwnerOnly, farm_arg()}},
+      {"getRecordChanges", {S::kRead, farm_arg()}},
       {"getFarmSettings", {S::kRead, farm_arg()}},
       {"saveFarmSettings", {S::kWrite, {{"settings", "farm_id", R::kFarm}}}},
       {"createFarmSettings", {S::kWrite, farm_arg()}},
