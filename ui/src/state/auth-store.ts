@@ -2,6 +2,7 @@
 // restart because the user's row in the database carries a token.
 import { create } from "zustand";
 import { db, type UserRow } from "@/lib/db";
+import { rememberAccount } from "@/lib/recent-accounts";
 
 export interface SessionUser {
   id: string;
@@ -53,6 +54,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       if (!row) throw new Error("User not found");
       const token = await db.setUserSessionToken(row.id);
       set({ user: { ...toSessionUser(row), token }, token, isLoading: false });
+      rememberAccount({ email: row.email, fullName: row.full_name });
     } catch (error) {
       set({ isLoading: false });
       throw error;
@@ -64,6 +66,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     try {
       const row = await db.createLocalUser(email, password, fullName);
       set({ user: toSessionUser(row), token: row.token || null, isLoading: false });
+      rememberAccount({ email: row.email, fullName: row.full_name });
     } catch (error) {
       set({ isLoading: false });
       throw error;

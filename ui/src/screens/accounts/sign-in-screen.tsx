@@ -15,8 +15,11 @@ import { Input } from "@/shell/components/input";
 import { Tabs, TabsList, TabsTrigger } from "@/shell/components/tabs";
 import { ThemeToggle } from "@/shell/theme-toggle";
 import { useAuthStore } from "@/state/auth-store";
+import { RecentAccounts } from "./recent-accounts";
 
 type Mode = "signin" | "register";
+
+const passwordFieldId = "sign-in-password";
 
 // Each form keeps its own values, so switching tabs does not carry an email across.
 const EMPTY_VALUES = {
@@ -193,9 +196,18 @@ export function SignInScreen() {
           aria-label={form.submit}
         >
           <CardContent className="grid gap-4">
+            {mode === "signin" && (
+              <RecentAccounts
+                onChoose={(email) => {
+                  setValues((current) => ({ ...current, signInEmail: email, signInPassword: "" }));
+                  window.setTimeout(() => document.getElementById(passwordFieldId)?.focus());
+                }}
+              />
+            )}
             {form.fields.map((field) => (
               <FormField key={field.name} label={field.label}>
                 <Input
+                  id={field.name === "signInPassword" ? passwordFieldId : undefined}
                   type={field.type}
                   required
                   placeholder={field.placeholder}

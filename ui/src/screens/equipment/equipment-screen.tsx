@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { AlertTriangle, CheckCircle2, DollarSign, Plus, Tractor, Wrench } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
@@ -120,10 +121,12 @@ export function EquipmentScreen() {
           <h1 className="text-2xl font-bold tracking-tight">Equipment</h1>
           <p className="break-words text-muted-foreground">Manage equipment for {farm.name}</p>
         </div>
-        <Button onClick={() => open(null)}>
-          <Plus aria-hidden="true" />
-          Add Equipment
-        </Button>
+        <Allowed right="manage">
+          <Button onClick={() => open(null)}>
+            <Plus aria-hidden="true" />
+            Add Equipment
+          </Button>
+        </Allowed>
       </div>
 
       <div className="grid grid-cols-2 gap-3 @2xl:flex">
@@ -223,10 +226,12 @@ export function EquipmentScreen() {
                 title="No equipment yet"
                 text="Add your first equipment to get started with equipment management."
                 action={
-                  <Button onClick={() => open(null)}>
-                    <Plus aria-hidden="true" />
-                    Add First Equipment
-                  </Button>
+                  <Allowed right="manage">
+                    <Button onClick={() => open(null)}>
+                      <Plus aria-hidden="true" />
+                      Add First Equipment
+                    </Button>
+                  </Allowed>
                 }
               />
             )}

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import {
   CheckCircle2,
   Clock,
@@ -211,10 +212,12 @@ export function ExpensesScreen() {
             <Download aria-hidden="true" />
             Export CSV
           </Button>
-          <Button onClick={() => open(null)}>
-            <Plus aria-hidden="true" />
-            Add Expense
-          </Button>
+          <Allowed right="manage">
+            <Button onClick={() => open(null)}>
+              <Plus aria-hidden="true" />
+              Add Expense
+            </Button>
+          </Allowed>
         </div>
       </div>
 
@@ -300,10 +303,12 @@ export function ExpensesScreen() {
                 title="No expenses yet"
                 text="Add your first expense to get started with expense tracking."
                 action={
-                  <Button onClick={() => open(null)}>
-                    <Plus aria-hidden="true" />
-                    Add First Expense
-                  </Button>
+                  <Allowed right="manage">
+                    <Button onClick={() => open(null)}>
+                      <Plus aria-hidden="true" />
+                      Add First Expense
+                    </Button>
+                  </Allowed>
                 }
               />
             )}

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { failureText } from "@/lib/errors";
 import {
   Activity,
@@ -173,10 +174,12 @@ function LivestockRegister({ farm }: { farm: Farm }) {
           <h1 className="text-2xl font-bold tracking-tight">Livestock</h1>
           <p className="break-words text-muted-foreground">Manage livestock for {farm.name}</p>
         </div>
-        <Button onClick={openAdd}>
-          <Plus aria-hidden="true" />
-          Add Animal
-        </Button>
+        <Allowed right="manage">
+          <Button onClick={openAdd}>
+            <Plus aria-hidden="true" />
+            Add Animal
+          </Button>
+        </Allowed>
       </div>
 
       <div className="flex flex-col gap-3 @xl:flex-row">
@@ -247,10 +250,12 @@ function LivestockRegister({ farm }: { farm: Farm }) {
                 title="No livestock yet"
                 text="Add your first animal to get started with livestock management."
                 action={
-                  <Button onClick={openAdd}>
-                    <Plus aria-hidden="true" />
-                    Add First Animal
-                  </Button>
+                  <Allowed right="manage">
+                    <Button onClick={openAdd}>
+                      <Plus aria-hidden="true" />
+                      Add First Animal
+                    </Button>
+                  </Allowed>
                 }
               />
             )}
