@@ -686,7 +686,7 @@ void run_runtime_upgrades(Connection& connection) {
     }
   }
   allow_sales_without_crop_cycle(connection);
-  add_people_columns(connection);
+  upgrade_for_shared_farms(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }
