@@ -1,10 +1,14 @@
 #include "data/data_api.h"
 
+#include "data/access/change_log.h"
+
 namespace data {
 
 void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_users_api(dispatcher, service);
   register_farms_api(dispatcher, service);
+  register_people_api(dispatcher, service);
+  register_change_log_api(dispatcher, service);
   register_settings_api(dispatcher, service);
   register_profiles_api(dispatcher, service);
   register_tasks_api(dispatcher, service);

@@ -15,6 +15,8 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // One per entity group, each in its <group>_api.cpp.
 void register_users_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// Who may use a farm, and in which role.
+void register_people_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);

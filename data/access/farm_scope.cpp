@@ -1,5 +1,6 @@
 #include "data/access/farm_scope.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "bridge/connection.h"
+#include "data/access/rights.h"
 #include "data/access/session.h"
 #include "data/accounts/password.h"
 #include "data/api_support.h"
@@ -18,12 +20,29 @@ namespace {
 using nlohmann::json;
 
 enum class Scope {
-  kOpen,       // names no farm and no account: sign-in, sign-up, the session, host commands
-  kAccount,    // the signed-in account's own rows only
-  kRead,       // any active permission on the farm
-  kWrite,      // any active permission but VIEWER
-  kOwnerOnly,  // who may use the farm: OWNER only
+  kOpen,     // names no farm and no account: sign-in, sign-up, the session, host commands
+  kAccount,  // the signed-in account's own rows only
+  // The rights of each role on a farm, from least to most: VIEWER reads, WORKER adds the day's
+  // field work, MANAGER runs the farm, OWNER also decides who may use it.
+  kRead,       // any active permission on the farm: VIEWER and up
+  kFieldWork,  // WORKER and up: task status, crop records, harvests, stock movements, animals
+  kWrite,      // MANAGER and up: everything else that changes the farm's records
+  kOwnerOnly,  // OWNER only: who may use the farm, and handing it over
 };
+
+// The least role each farm scope needs.
+int least_rank(Scope scope) {
+  switch (scope) {
+    case Scope::kFieldWork:
+      return role_rank(kWorkerRole);
+    case Scope::kWrite:
+      return role_rank(kManagerRole);
+    case Scope::kOwnerOnly:
+      return role_rank(kOwnerRole);
+    default:
+      return role_rank(kViewerRole);
+  }
+}
 
 // What an id names and where that record's farm is found.
 enum class Record {
@@ -133,6 +152,14 @@ const std::map<std::string_view, Rule>& rules() {
       {"updateFarm", {S::kWrite, farm_arg(), "userId"}},
       {"saveFarm", {S::kWrite, {{"farm", "id", R::kNewFarm}}}},
       {"saveFarmPermission", {S::kOwnerOnly, {{"permission", "farm_id", R::kFarm}}}},
+      // People: a manager manages the roles below its own (the operations check which).
+      {"listFarmPeople", {S::kWrite, farm_arg()}},
+      {"grantFarmAccess", {S::kWrite, farm_arg()}},
+      {"createFarmAccount", {S::kWrite, farm_arg()}},
+      {"changeFarmAccess", {S::kWrite, farm_arg()}},
+      {"withdrawFarmAccess", {S::kWrite, farm_arg()}},
+      {"transferFarmOwnership", {S::kOwnerOnly, farm_arg()}},
+      {"getRecordChanges", {S::kRead, farm_arg()}},
       {"getFarmSettings", {S::kRead, farm_arg()}},
       {"saveFarmSettings", {S::kWrite, {{"settings", "farm_id", R::kFarm}}}},
       {"createFarmSettings", {S::kWrite, farm_arg()}},
@@ -149,7 +176,7 @@ const std::map<std::string_view, Rule>& rules() {
       {"deleteCropCycle", {S::kWrite, id_arg("cycleId", R::kCycle)}},
       {"countCropCycleLinks", {S::kRead, id_arg("cycleId", R::kCycle)}},
       {"loadRecordSettings", {S::kRead, farm_arg()}},
-      {"createCropRecord", {S::kWrite, object("cycle", R::kCycle)}},
+      {"createCropRecord", {S::kFieldWork, object("cycle", R::kCycle)}},
       {"listCropRecords", {S::kRead, id_arg("cycleId", R::kCycle)}},
       {"listCropRecordsPage", {S::kRead, id_arg("cycleId", R::kCycle)}},
       {"listCropTypes", {S::kRead, farm_arg()}},
@@ -157,9 +184,9 @@ const std::map<std::string_view, Rule>& rules() {
       {"createCropType", {S::kWrite, farm_arg()}},
       {"updateCropType", {S::kWrite, id_arg("cropTypeId", R::kCropType)}},
       {"lookupCropTypeName", {S::kRead, id_arg("cropTypeId", R::kCropType)}},
-      {"harvestCropCycle", {S::kWrite, id_arg("cycleId", R::kCycle)}},
+      {"harvestCropCycle", {S::kFieldWork, id_arg("cycleId", R::kCycle)}},
       {"nextBatchNumber", {S::kRead, object("cycle", R::kCycle)}},
-      {"createHarvestBatch", {S::kWrite, id_arg("cycleId", R::kCycle)}},
+      {"createHarvestBatch", {S::kFieldWork, id_arg("cycleId", R::kCycle)}},
       {"countLinkedStock", {S::kRead, id_arg("cycleId", R::kCycle)}},
       {"processHarvest", {S::kWrite, join(farm_arg(), object("cycle", R::kCycle))}},
       {"getUnprocessedHarvestCycles", {S::kRead, farm_arg()}},
@@ -174,7 +201,7 @@ const std::map<std::string_view, Rule>& rules() {
       {"createInventoryItem", {S::kWrite, farm_arg()}},
       {"getInventoryItem", {S::kRead, id_arg("itemId", R::kItem)}},
       {"getInventoryByFarm", {S::kRead, farm_arg()}},
-      {"updateInventoryQuantity", {S::kWrite, id_arg("itemId", R::kItem)}},
+      {"updateInventoryQuantity", {S::kFieldWork, id_arg("itemId", R::kItem)}},
       {"getInventoryMovements", {S::kRead, id_arg("itemId", R::kItem)}},
       {"getLowStockItems", {S::kRead, farm_arg()}},
       {"getInventoryByCategory", {S::kRead, farm_arg()}},
@@ -183,8 +210,8 @@ const std::map<std::string_view, Rule>& rules() {
       {"deleteInventoryItem", {S::kWrite, id_arg("itemId", R::kItem)}},
       {"listInventoryPage", {S::kRead, farm_arg()}},
       {"countInventoryItemLinks", {S::kRead, id_arg("itemId", R::kItem)}},
-      {"receiveInventoryStock", {S::kWrite, id_arg("itemId", R::kItem)}},
-      {"recordInventoryLoss", {S::kWrite, id_arg("itemId", R::kItem)}},
+      {"receiveInventoryStock", {S::kFieldWork, id_arg("itemId", R::kItem)}},
+      {"recordInventoryLoss", {S::kFieldWork, id_arg("itemId", R::kItem)}},
       {"listInventoryMovementsPage", {S::kRead, id_arg("inventoryId", R::kItem)}},
       {"createProcessingRecord", {S::kWrite, farm_arg()}},
       {"updateProcessingStatus", {S::kWrite, id_arg("processingId", R::kProcessing)}},
@@ -204,12 +231,12 @@ const std::map<std::string_view, Rule>& rules() {
       // Livestock, workforce, equipment, expenses.
       {"getLivestockByFarm", {S::kRead, farm_arg()}},
       {"createLivestock", {S::kWrite, farm_arg()}},
-      {"updateLivestock", {S::kWrite, id_arg("animalId", R::kAnimal)}},
+      {"updateLivestock", {S::kFieldWork, id_arg("animalId", R::kAnimal)}},
       {"deleteLivestock", {S::kWrite, id_arg("animalId", R::kAnimal)}},
       {"listLivestockPage", {S::kRead, farm_arg()}},
       {"getTasksByFarm", {S::kRead, farm_arg()}},
       {"createTask", {S::kWrite, farm_arg()}},
-      {"updateTask", {S::kWrite, id_arg("taskId", R::kTask)}},
+      {"updateTask", {S::kFieldWork, id_arg("taskId", R::kTask)}},
       {"deleteTask", {S::kWrite, id_arg("taskId", R::kTask)}},
       {"listTasksPage", {S::kRead, farm_arg()}},
       {"getWorkersByFarm", {S::kRead, farm_arg()}},
@@ -270,11 +297,28 @@ constexpr char kRoleSql[] =
     "WHERE farm_id = $1 AND user_id = $2 AND is_active = 1";
 constexpr char kEmailSql[] = "SELECT email FROM users WHERE id = $1";
 
-int rank(const std::string& role) {
-  if (role == "OWNER") return 3;
-  if (role == "MANAGER") return 2;
-  if (role == "WORKER") return 1;
-  return 0;  // VIEWER, or anything else: read only
+// What a WORKER may change through an operation that managers use for more: the changed keys of
+// the object argument. Operations not named here have no such limit.
+struct FieldWorkLimit {
+  std::string_view arg;
+  std::vector<std::string_view> keys;
+};
+
+const FieldWorkLimit* field_work_limit(std::string_view operation) {
+  static const std::map<std::string_view, FieldWorkLimit> kLimits = {
+      {"updateTask", {"changes", {"status"}}},
+  };
+  const auto found = kLimits.find(operation);
+  return found == kLimits.end() ? nullptr : &found->second;
+}
+
+bool within_limit(const FieldWorkLimit& limit, const json& args) {
+  const auto value = args.find(limit.arg);
+  if (value == args.end() || !value->is_object()) return true;  // the operation refuses it
+  for (const auto& [key, ignored] : value->items()) {
+    if (std::find(limit.keys.begin(), limit.keys.end(), key) == limit.keys.end()) return false;
+  }
+  return true;
 }
 
 // The account's strongest active role on the farm, or nullopt without one.
@@ -284,7 +328,7 @@ std::optional<int> role_on(bridge::Connection& db, const std::string& farm_id,
   std::optional<int> best;
   for (const auto& row : db.select(kRoleSql, json::array({farm_id, *user_id}))) {
     const auto& type = row["permission_type"];
-    const int value = type.is_string() ? rank(type.get<std::string>()) : 0;
+    const int value = type.is_string() ? role_rank(type.get<std::string>()) : 0;
     if (!best || value > *best) best = value;
   }
   return best;
@@ -313,8 +357,9 @@ void check_account(bridge::Connection& db, std::string_view operation, const Rul
   }
 }
 
-void check_farms(bridge::Connection& db, const Rule& rule, const json& args,
-                 const std::optional<std::string>& user_id) {
+void check_farms(bridge::Connection& db, std::string_view operation, const Rule& rule,
+                 const json& args, const std::optional<std::string>& user_id) {
+  const FieldWorkLimit* limit = field_work_limit(operation);
   for (const Where& where : rule.where) {
     const auto id = text_at(args, where.arg, where.field);
     if (!id) continue;
@@ -329,8 +374,8 @@ void check_farms(bridge::Connection& db, const Rule& rule, const json& args,
     }
     const auto role = role_on(db, farm_id, user_id);
     if (!role) throw std::runtime_error(record.not_found);
-    if ((rule.scope == Scope::kWrite && *role < rank("WORKER")) ||
-        (rule.scope == Scope::kOwnerOnly && *role < rank("OWNER"))) {
+    if (*role < least_rank(rule.scope)) throw std::runtime_error(kRoleRefused);
+    if (limit && *role < role_rank(kManagerRole) && !within_limit(*limit, args)) {
       throw std::runtime_error(kRoleRefused);
     }
   }
@@ -355,7 +400,7 @@ void check_call(DatabaseService& service, std::string_view operation, const json
   auto db = service.getDatabase();
   const auto user_id = signed_in_user_id(*db);
   check_account(*db, operation, rule, args, user_id);
-  check_farms(*db, rule, args, user_id);
+  check_farms(*db, operation, rule, args, user_id);
 }
 
 }  // namespace data

@@ -2,6 +2,7 @@
 // carries a token; the page only remembers whether someone was signed in when it last ran.
 import { create } from "zustand";
 import { db, type UserRow } from "@/lib/db";
+import { rememberAccount } from "@/lib/recent-accounts";
 
 // Set while someone is signed in. Without it the sign-in form shows at once instead of waiting
 // for the database to open (or, on a first start, to be created) just to learn nobody is.
@@ -104,6 +105,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       const notices = await accountNotices();
       rememberSignedIn(true);
       set({ user: { ...toSessionUser(row), token }, token, isLoading: false, ...notices });
+      rememberAccount({ email: row.email, fullName: row.full_name });
     } catch (error) {
       set({ isLoading: false });
       throw error;
@@ -122,6 +124,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
         recoveryCode: row.recovery_code ?? null,
         mustChangePassword: false,
       });
+      rememberAccount({ email: row.email, fullName: row.full_name });
     } catch (error) {
       set({ isLoading: false });
       throw error;

@@ -38,6 +38,16 @@ export interface FarmPermissionRecord {
   is_active: DbBoolean;
 }
 
+/** One person who holds or held access to a farm; withdrawn access stays listed (is_active 0). */
+export interface FarmPersonRow {
+  user_id: string;
+  full_name: string;
+  email: string;
+  permission_type: PermissionType;
+  granted_at: string;
+  is_active: DbBoolean;
+}
+
 export interface FarmSettings {
   id: string;
   farm_id: string;
@@ -88,6 +98,22 @@ export const farmOperations = {
   ) => call<null>("updateFarm", { userId, farmId, name, location, description }),
   saveFarmPermission: (permission: FarmPermissionRecord) =>
     call<null>("saveFarmPermission", { permission }),
+  listFarmPeople: (farmId: string) => call<FarmPersonRow[]>("listFarmPeople", { farmId }),
+  grantFarmAccess: (farmId: string, email: string, role: PermissionType) =>
+    call<FarmPersonRow>("grantFarmAccess", { farmId, email, role }),
+  createFarmAccount: (
+    farmId: string,
+    fullName: string,
+    email: string,
+    password: string,
+    role: PermissionType,
+  ) => call<FarmPersonRow>("createFarmAccount", { farmId, fullName, email, password, role }),
+  changeFarmAccess: (farmId: string, userId: string, role: PermissionType) =>
+    call<null>("changeFarmAccess", { farmId, userId, role }),
+  withdrawFarmAccess: (farmId: string, userId: string) =>
+    call<null>("withdrawFarmAccess", { farmId, userId }),
+  transferFarmOwnership: (farmId: string, userId: string) =>
+    call<null>("transferFarmOwnership", { farmId, userId }),
   getFarmSettings: (farmId: string) => call<FarmSettings | null>("getFarmSettings", { farmId }),
   saveFarmSettings: (settings: FarmSettings) => call<null>("saveFarmSettings", { settings }),
   createFarmSettings: (farmId: string) => call<FarmSettings>("createFarmSettings", { farmId }),

@@ -1,5 +1,6 @@
 // The interface's one way to the host's records: each subsystem's row types and operations.
 import { accountOperations } from "./accounts";
+import { changeOperations } from "./changes";
 import { cropOperations } from "./crops";
 import { dashboardOperations } from "./dashboard";
 import { equipmentOperations } from "./equipment";
@@ -27,6 +28,7 @@ export type * from "./dashboard";
 export type * from "./find";
 export type * from "./safety";
 export type * from "./imports";
+export type * from "./changes";
 
 type AccountOperations = typeof accountOperations;
 type FarmOperations = typeof farmOperations;
@@ -41,6 +43,7 @@ type DashboardOperations = typeof dashboardOperations;
 type FindOperations = typeof findOperations;
 type SafetyOperations = typeof safetyOperations;
 type ImportOperations = typeof importOperations;
+type ChangeOperations = typeof changeOperations;
 
 // Merged with the class below, whose constructor copies every operation onto the instance as the
 // single class of arrow properties did, so `new DatabaseService()` and spies on `db` still work.
@@ -58,7 +61,8 @@ export interface DatabaseService
     DashboardOperations,
     FindOperations,
     SafetyOperations,
-    ImportOperations {}
+    ImportOperations,
+    ChangeOperations {}
 
 export class DatabaseService {
   constructor() {
@@ -77,6 +81,7 @@ export class DatabaseService {
       findOperations,
       safetyOperations,
       importOperations,
+      changeOperations,
     );
   }
 }

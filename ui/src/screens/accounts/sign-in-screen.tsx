@@ -16,6 +16,7 @@ import { FormError, FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Tabs, TabsList, TabsTrigger } from "@/shell/components/tabs";
 import { useAuthStore } from "@/state/auth-store";
+import { RecentAccounts } from "./recent-accounts";
 
 // Its menu code arrives just after the form: typing does not wait for it.
 const ThemeToggle = lazy(async () => ({
@@ -23,6 +24,8 @@ const ThemeToggle = lazy(async () => ({
 }));
 
 type Mode = "signin" | "register" | "recover";
+
+const passwordFieldId = "sign-in-password";
 
 // Each form keeps its own values, so switching tabs does not carry an email across.
 const EMPTY_VALUES = {
@@ -280,9 +283,18 @@ export function SignInScreen() {
 
         <form onSubmit={onSubmit} className="flex flex-col gap-6" aria-label={form.submit}>
           <CardContent className="grid gap-4">
+            {mode === "signin" && (
+              <RecentAccounts
+                onChoose={(email) => {
+                  setValues((current) => ({ ...current, signInEmail: email, signInPassword: "" }));
+                  window.setTimeout(() => document.getElementById(passwordFieldId)?.focus());
+                }}
+              />
+            )}
             {form.fields.map((field) => (
               <FormField key={field.name} label={field.label}>
                 <Input
+                  id={field.name === "signInPassword" ? passwordFieldId : undefined}
                   type={field.type}
                   required
                   placeholder={field.placeholder}

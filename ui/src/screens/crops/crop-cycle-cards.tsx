@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Eye, MoreVertical, Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
@@ -120,14 +121,16 @@ function CycleCard({
                 <Eye />
                 View Details
               </DropdownMenuItem>
-              <DropdownMenuItem onClick={() => setEditing(true)}>
-                <Pencil />
-                Edit Crop
-              </DropdownMenuItem>
-              <DropdownMenuItem variant="destructive" onClick={() => setDeleting(true)}>
-                <Trash2 className="text-destructive" />
-                Remove Crop
-              </DropdownMenuItem>
+              <Allowed right="manage">
+                <DropdownMenuItem onClick={() => setEditing(true)}>
+                  <Pencil />
+                  Edit Crop
+                </DropdownMenuItem>
+                <DropdownMenuItem variant="destructive" onClick={() => setDeleting(true)}>
+                  <Trash2 className="text-destructive" />
+                  Remove Crop
+                </DropdownMenuItem>
+              </Allowed>
             </DropdownMenuContent>
           </DropdownMenu>
         </div>

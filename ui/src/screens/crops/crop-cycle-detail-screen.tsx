@@ -1,3 +1,5 @@
+import { Allowed } from "@/shell/components/allowed";
+import { useFarmRight } from "@/lib/rights";
 import {
   AlertCircle,
   ArrowLeft,
@@ -60,6 +62,8 @@ export function CropCycleDetailScreen() {
   const [loading, setLoading] = useState(true);
   const [unprocessed, setUnprocessed] = useState(false);
   const [target, setTarget] = useState<ActionTarget | null>(null);
+  const manage = useFarmRight("manage");
+  const fieldWork = useFarmRight("fieldWork");
 
   useEffect(() => {
     let current = true;
@@ -140,17 +144,19 @@ export function CropCycleDetailScreen() {
           <div className="mt-1">{statusBadge}</div>
         </div>
         <div className="flex flex-wrap gap-2">
-          <EditCropDialog
-            cycle={cycle}
-            onUpdated={(updated) => setCycle(updated)}
-            trigger={
-              <Button variant="outline">
-                <Pencil aria-hidden="true" />
-                Edit Crop
-              </Button>
-            }
-          />
-          {cycle.status !== "harvested" && (
+          <Allowed right="manage">
+            <EditCropDialog
+              cycle={cycle}
+              onUpdated={(updated) => setCycle(updated)}
+              trigger={
+                <Button variant="outline">
+                  <Pencil aria-hidden="true" />
+                  Edit Crop
+                </Button>
+              }
+            />
+          </Allowed>
+          {fieldWork && cycle.status !== "harvested" && (
             <Button onClick={() => setTarget({ cycleId: cycle.id, action: "harvest" })}>
               <Scissors aria-hidden="true" />
               Harvest Crop
@@ -223,7 +229,7 @@ export function CropCycleDetailScreen() {
               <CardTitle>Crop Information</CardTitle>
               <CardDescription>Basic details about this crop</CardDescription>
             </div>
-            {cycle.crop_type_id && (
+            {manage && cycle.crop_type_id && (
               <EditCropTypeDialog
                 cropTypeId={cycle.crop_type_id}
                 trigger={

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Plus, Settings } from "lucide-react";
 import type { CropCycle, CropType } from "@/lib/db";
 import { Badge } from "@/shell/components/badge";
@@ -43,21 +44,23 @@ export function CropTypeCards({
                 </div>
                 <div className="flex shrink-0 items-center gap-1">
                   {cropType.category && <Badge variant="outline">{cropType.category}</Badge>}
-                  <EditCropTypeDialog
-                    cropTypeId={cropType.id}
-                    onUpdated={onUpdated}
-                    trigger={
-                      <Button
-                        variant="ghost"
-                        size="icon"
-                        className="size-8"
-                        aria-label={`Edit ${cropType.name}`}
-                        title="Edit crop type"
-                      >
-                        <Settings />
-                      </Button>
-                    }
-                  />
+                  <Allowed right="manage">
+                    <EditCropTypeDialog
+                      cropTypeId={cropType.id}
+                      onUpdated={onUpdated}
+                      trigger={
+                        <Button
+                          variant="ghost"
+                          size="icon"
+                          className="size-8"
+                          aria-label={`Edit ${cropType.name}`}
+                          title="Edit crop type"
+                        >
+                          <Settings />
+                        </Button>
+                      }
+                    />
+                  </Allowed>
                 </div>
               </div>
             </CardHeader>
@@ -72,17 +75,19 @@ export function CropTypeCards({
                     : "Not set"}
                 </dd>
               </dl>
-              <StartCycleDialog
-                cropType={cropType}
-                farmId={farmId}
-                onStarted={onStarted}
-                trigger={
-                  <Button variant="outline" size="sm" className="w-full">
-                    <Plus aria-hidden="true" />
-                    Start New Cycle
-                  </Button>
-                }
-              />
+              <Allowed right="manage">
+                <StartCycleDialog
+                  cropType={cropType}
+                  farmId={farmId}
+                  onStarted={onStarted}
+                  trigger={
+                    <Button variant="outline" size="sm" className="w-full">
+                      <Plus aria-hidden="true" />
+                      Start New Cycle
+                    </Button>
+                  }
+                />
+              </Allowed>
             </CardContent>
           </Card>
         ))}

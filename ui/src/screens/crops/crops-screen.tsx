@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { AlertCircle, Building, Search, Sprout, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { db, type CropCycle, type CropType } from "@/lib/db";
@@ -112,10 +113,12 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
           <h1 className="text-2xl font-bold tracking-tight">Crops</h1>
           <p className="break-words text-muted-foreground">Manage crops for {farmName}</p>
         </div>
-        <AddCropTypeDialog
-          farmId={farmId}
-          onCreated={(cropType) => setCropTypes((current) => [...current, cropType])}
-        />
+        <Allowed right="manage">
+          <AddCropTypeDialog
+            farmId={farmId}
+            onCreated={(cropType) => setCropTypes((current) => [...current, cropType])}
+          />
+        </Allowed>
       </div>
 
       <div className="grid grid-cols-2 gap-2 @xl:grid-cols-[1fr_10rem_10rem]">

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import type { CropCycle } from "@/lib/db";
 import { Button } from "@/shell/components/button";
 import { DAILY_RECORDS, type Option } from "./crop-options";
@@ -35,24 +36,28 @@ export function RecordButtons({
 }) {
   const section = STATUS_SECTIONS[cycle.status];
   return (
-    <div className="flex flex-col gap-3 border-t pt-3">
-      <ButtonGroup title="Daily/Weekly Records" actions={DAILY_RECORDS} onAction={onAction} />
-      {section && (
-        <ButtonGroup title={section.title} actions={section.actions} onAction={onAction} />
-      )}
-      {cycle.status === "harvested" && unprocessed && (
-        <div className="flex flex-col gap-2">
-          <p className="text-xs font-medium text-muted-foreground">Needs Processing</p>
-          <Button
-            size="sm"
-            className="bg-orange-600 text-white hover:bg-orange-700"
-            onClick={() => onAction("process")}
-          >
-            Process Harvest
-          </Button>
-        </div>
-      )}
-    </div>
+    <Allowed right="fieldWork">
+      <div className="flex flex-col gap-3 border-t pt-3">
+        <ButtonGroup title="Daily/Weekly Records" actions={DAILY_RECORDS} onAction={onAction} />
+        {section && (
+          <ButtonGroup title={section.title} actions={section.actions} onAction={onAction} />
+        )}
+        {cycle.status === "harvested" && unprocessed && (
+          <Allowed right="manage">
+            <div className="flex flex-col gap-2">
+              <p className="text-xs font-medium text-muted-foreground">Needs Processing</p>
+              <Button
+                size="sm"
+                className="bg-orange-600 text-white hover:bg-orange-700"
+                onClick={() => onAction("process")}
+              >
+                Process Harvest
+              </Button>
+            </div>
+          </Allowed>
+        )}
+      </div>
+    </Allowed>
   );
 }
 

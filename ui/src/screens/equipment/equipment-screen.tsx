@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { AlertTriangle, CheckCircle2, Banknote, Plus, Tractor, Wrench } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
@@ -122,13 +123,15 @@ export function EquipmentScreen() {
           <h1 className="text-2xl font-bold tracking-tight">Equipment</h1>
           <p className="break-words text-muted-foreground">Manage equipment for {farm.name}</p>
         </div>
-        <div className="flex flex-wrap gap-2">
-          <ImportButton farmId={farm.id} kind="equipment" onImported={() => void load()} />
-          <Button onClick={() => open(null)}>
-            <Plus aria-hidden="true" />
-            Add Equipment
-          </Button>
-        </div>
+        <Allowed right="manage">
+          <div className="flex flex-wrap gap-2">
+            <ImportButton farmId={farm.id} kind="equipment" onImported={() => void load()} />
+            <Button onClick={() => open(null)}>
+              <Plus aria-hidden="true" />
+              Add Equipment
+            </Button>
+          </div>
+        </Allowed>
       </div>
 
       <div className="grid grid-cols-2 gap-3 @2xl:flex">
@@ -226,10 +229,12 @@ export function EquipmentScreen() {
                 title="No equipment yet"
                 text="Add your first equipment to get started with equipment management."
                 action={
-                  <Button onClick={() => open(null)}>
-                    <Plus aria-hidden="true" />
-                    Add First Equipment
-                  </Button>
+                  <Allowed right="manage">
+                    <Button onClick={() => open(null)}>
+                      <Plus aria-hidden="true" />
+                      Add First Equipment
+                    </Button>
+                  </Allowed>
                 }
               />
             )}

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Calendar, MoreVertical, Pencil, Trash2 } from "lucide-react";
 import type { ExpenseRow } from "@/lib/db";
 import { formatCurrency, formatDisplayDate } from "@/lib/format";
@@ -61,28 +62,30 @@ export function ExpenseCard({
         <span className="shrink-0 text-lg font-semibold tabular-nums">
           {formatCurrency(expense.amount, currency)}
         </span>
-        <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <Button
-              variant="ghost"
-              size="icon"
-              aria-label={`Actions for ${expense.description}`}
-              className="print:hidden"
-            >
-              <MoreVertical />
-            </Button>
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            <DropdownMenuItem onSelect={onEdit}>
-              <Pencil />
-              Edit Expense
-            </DropdownMenuItem>
-            <DropdownMenuItem variant="destructive" onSelect={onDelete}>
-              <Trash2 />
-              Delete Expense
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <Allowed right="manage">
+          <DropdownMenu>
+            <DropdownMenuTrigger asChild>
+              <Button
+                variant="ghost"
+                size="icon"
+                aria-label={`Actions for ${expense.description}`}
+                className="print:hidden"
+              >
+                <MoreVertical />
+              </Button>
+            </DropdownMenuTrigger>
+            <DropdownMenuContent align="end">
+              <DropdownMenuItem onSelect={onEdit}>
+                <Pencil />
+                Edit Expense
+              </DropdownMenuItem>
+              <DropdownMenuItem variant="destructive" onSelect={onDelete}>
+                <Trash2 />
+                Delete Expense
+              </DropdownMenuItem>
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </Allowed>
       </CardContent>
     </Card>
   );

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import {
   CheckCircle2,
   Clock,
@@ -214,14 +215,16 @@ export function ExpensesScreen() {
             <Download aria-hidden="true" />
             Export CSV
           </Button>
-          <Button variant="outline" onClick={() => setImporting(true)}>
-            <Upload aria-hidden="true" />
-            Import
-          </Button>
-          <Button onClick={() => open(null)}>
-            <Plus aria-hidden="true" />
-            Add Expense
-          </Button>
+          <Allowed right="manage">
+            <Button variant="outline" onClick={() => setImporting(true)}>
+              <Upload aria-hidden="true" />
+              Import
+            </Button>
+            <Button onClick={() => open(null)}>
+              <Plus aria-hidden="true" />
+              Add Expense
+            </Button>
+          </Allowed>
         </div>
       </div>
 
@@ -307,10 +310,12 @@ export function ExpensesScreen() {
                 title="No expenses yet"
                 text="Add your first expense to get started with expense tracking."
                 action={
-                  <Button onClick={() => open(null)}>
-                    <Plus aria-hidden="true" />
-                    Add First Expense
-                  </Button>
+                  <Allowed right="manage">
+                    <Button onClick={() => open(null)}>
+                      <Plus aria-hidden="true" />
+                      Add First Expense
+                    </Button>
+                  </Allowed>
                 }
               />
             )}

@@ -1,4 +1,4 @@
-import { Bell, Clock, Banknote, Save, Settings, Shield, Users, Wheat } from "lucide-react";
+import { Bell, Clock, Banknote, Save, Settings, Shield, UserCog, Users, Wheat } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { db, type Changes, type FarmSettings } from "@/lib/db";
@@ -33,6 +33,7 @@ import {
   type SwitchKey,
 } from "./farm-settings-form";
 import { FarmNotice, useRouteFarm } from "./farm-route";
+import { FarmPeoplePanel } from "./farm-people";
 import { FarmTypeBadge } from "./farm-info";
 import { canManage } from "./farm-text";
 import { timezoneOptionsWith } from "@/lib/timezones";
@@ -144,6 +145,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
               icon={isCrop ? <Wheat /> : <Users />}
               label="Farm Specific"
             />
+            <SettingsTab value="people" icon={<UserCog />} label="People" />
           </>
         }
       >
@@ -207,6 +209,10 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
           >
             <SettingFields fields={isCrop ? CROP_FIELDS : LIVESTOCK_FIELDS} form={form} set={set} />
           </SettingsPanel>
+        </TabsContent>
+
+        <TabsContent value="people">
+          <FarmPeoplePanel farm={farm} />
         </TabsContent>
       </SettingsTabs>
     </div>

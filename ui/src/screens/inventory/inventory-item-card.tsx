@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Eye, MoreVertical, Pencil, RotateCcw, Trash2, TriangleAlert } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
@@ -58,19 +59,25 @@ export function InventoryItemCard({
               <DropdownMenuItem onSelect={() => navigate(`/inventory/${item.id}`)}>
                 <Eye /> View Details
               </DropdownMenuItem>
-              <DropdownMenuItem onSelect={() => setDialog("edit")}>
-                <Pencil /> Edit Item
-              </DropdownMenuItem>
-              <DropdownMenuItem onSelect={() => setDialog("loss")}>
-                <TriangleAlert /> Record Loss
-              </DropdownMenuItem>
-              <DropdownMenuItem onSelect={() => setDialog("receive")}>
-                <RotateCcw /> Reorder
-              </DropdownMenuItem>
-              <DropdownMenuSeparator />
-              <DropdownMenuItem variant="destructive" onSelect={() => setDialog("delete")}>
-                <Trash2 /> Delete Item
-              </DropdownMenuItem>
+              <Allowed right="manage">
+                <DropdownMenuItem onSelect={() => setDialog("edit")}>
+                  <Pencil /> Edit Item
+                </DropdownMenuItem>
+              </Allowed>
+              <Allowed right="fieldWork">
+                <DropdownMenuItem onSelect={() => setDialog("loss")}>
+                  <TriangleAlert /> Record Loss
+                </DropdownMenuItem>
+                <DropdownMenuItem onSelect={() => setDialog("receive")}>
+                  <RotateCcw /> Reorder
+                </DropdownMenuItem>
+              </Allowed>
+              <Allowed right="manage">
+                <DropdownMenuSeparator />
+                <DropdownMenuItem variant="destructive" onSelect={() => setDialog("delete")}>
+                  <Trash2 /> Delete Item
+                </DropdownMenuItem>
+              </Allowed>
             </DropdownMenuContent>
           </DropdownMenu>
         </div>

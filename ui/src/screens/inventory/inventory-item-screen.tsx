@@ -1,3 +1,5 @@
+import { RecordChanges } from "@/shell/components/record-changes";
+import { Allowed } from "@/shell/components/allowed";
 import {
   ArrowLeft,
   ChevronRight,
@@ -226,44 +228,52 @@ export function InventoryItemScreen() {
           </p>
         </div>
         <div className="flex flex-wrap gap-2">
-          <Button variant="outline" onClick={() => setDialog("receive")}>
-            <PackagePlus aria-hidden="true" />
-            Receive Stock
-          </Button>
-          <Button variant="outline" onClick={() => setDialog("count")}>
-            <ClipboardCheck aria-hidden="true" />
-            Count Stock
-          </Button>
-          <EditInventoryItemDialog
-            key={item.updated_at}
-            item={item}
-            trigger={
-              <Button variant="outline">
-                <Pencil aria-hidden="true" />
-                Edit Item
-              </Button>
-            }
-            onItemUpdated={(updated) => {
-              setLoad({ state: "found", item: updated });
-              refresh();
-            }}
-          />
-          <RecordLossDialog
-            key={`loss-${item.updated_at}`}
-            item={item}
-            currency={currency}
-            trigger={
-              <Button variant="outline">
-                <TriangleAlert aria-hidden="true" />
-                Record Loss
-              </Button>
-            }
-            onRecordUpdated={refresh}
-          />
-          <Button variant="destructive" onClick={() => setDialog("delete")}>
-            <Trash2 aria-hidden="true" />
-            Delete
-          </Button>
+          <Allowed right="fieldWork">
+            <Button variant="outline" onClick={() => setDialog("receive")}>
+              <PackagePlus aria-hidden="true" />
+              Receive Stock
+            </Button>
+            <Button variant="outline" onClick={() => setDialog("count")}>
+              <ClipboardCheck aria-hidden="true" />
+              Count Stock
+            </Button>
+          </Allowed>
+          <Allowed right="manage">
+            <EditInventoryItemDialog
+              key={item.updated_at}
+              item={item}
+              trigger={
+                <Button variant="outline">
+                  <Pencil aria-hidden="true" />
+                  Edit Item
+                </Button>
+              }
+              onItemUpdated={(updated) => {
+                setLoad({ state: "found", item: updated });
+                refresh();
+              }}
+            />
+          </Allowed>
+          <Allowed right="fieldWork">
+            <RecordLossDialog
+              key={`loss-${item.updated_at}`}
+              item={item}
+              currency={currency}
+              trigger={
+                <Button variant="outline">
+                  <TriangleAlert aria-hidden="true" />
+                  Record Loss
+                </Button>
+              }
+              onRecordUpdated={refresh}
+            />
+          </Allowed>
+          <Allowed right="manage">
+            <Button variant="destructive" onClick={() => setDialog("delete")}>
+              <Trash2 aria-hidden="true" />
+              Delete
+            </Button>
+          </Allowed>
         </div>
       </div>
 
@@ -344,6 +354,12 @@ export function InventoryItemScreen() {
               <Row label="Unit Cost">{formatCurrency(item.unit_cost ?? 0, currency)}</Row>
               <Row label="Total Value">{formatCurrency(item.total_value ?? 0, currency)}</Row>
             </dl>
+            <RecordChanges
+              farmId={item.farm_id}
+              recordId={item.id}
+              version={item.updated_at}
+              className="mt-4"
+            />
           </CardContent>
         </Card>
       </div>

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Package, Plus, RefreshCw, TriangleAlert } from "lucide-react";
 import { useCallback, useState } from "react";
 import { db, type InventorySummary } from "@/lib/db";
@@ -132,10 +133,12 @@ function FarmInventory({
           <h1 className="text-2xl font-bold tracking-tight">Inventory</h1>
           <p className="break-words text-muted-foreground">Manage inventory for {farm.name}</p>
         </div>
-        <div className="flex flex-wrap gap-2">
-          <ImportButton farmId={farm.id} kind="inventory" onImported={changed} />
-          <AddInventoryItemDialog onItemAdded={changed} />
-        </div>
+        <Allowed right="manage">
+          <div className="flex flex-wrap gap-2">
+            <ImportButton farmId={farm.id} kind="inventory" onImported={changed} />
+            <AddInventoryItemDialog onItemAdded={changed} />
+          </div>
+        </Allowed>
       </div>
 
       <div className="flex flex-wrap gap-3">
@@ -196,15 +199,17 @@ function FarmInventory({
                 title="No inventory items yet"
                 text="Add your first inventory item to get started with inventory management."
                 action={
-                  <AddInventoryItemDialog
-                    onItemAdded={changed}
-                    trigger={
-                      <Button>
-                        <Plus aria-hidden="true" />
-                        Add First Item
-                      </Button>
-                    }
-                  />
+                  <Allowed right="manage">
+                    <AddInventoryItemDialog
+                      onItemAdded={changed}
+                      trigger={
+                        <Button>
+                          <Plus aria-hidden="true" />
+                          Add First Item
+                        </Button>
+                      }
+                    />
+                  </Allowed>
                 }
               />
             )}

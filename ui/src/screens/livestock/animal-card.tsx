@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Baby, Droplets, MoreVertical, Pencil, Stethoscope, Syringe, Trash2 } from "lucide-react";
 import type { ReactNode } from "react";
 import type { LivestockRow } from "@/lib/db";
@@ -166,23 +167,27 @@ export function AnimalCard({
               )}
             </div>
           </div>
-          <DropdownMenu modal={false}>
-            <DropdownMenuTrigger asChild>
-              <Button variant="ghost" size="icon" aria-label={`Actions for ${title}`}>
-                <MoreVertical />
-              </Button>
-            </DropdownMenuTrigger>
-            <DropdownMenuContent align="end">
-              <DropdownMenuItem onSelect={() => onEdit(animal)}>
-                <Pencil />
-                Edit Animal
-              </DropdownMenuItem>
-              <DropdownMenuItem variant="destructive" onSelect={() => onRemove(animal)}>
-                <Trash2 className="text-destructive" />
-                Remove Animal
-              </DropdownMenuItem>
-            </DropdownMenuContent>
-          </DropdownMenu>
+          <Allowed right="fieldWork">
+            <DropdownMenu modal={false}>
+              <DropdownMenuTrigger asChild>
+                <Button variant="ghost" size="icon" aria-label={`Actions for ${title}`}>
+                  <MoreVertical />
+                </Button>
+              </DropdownMenuTrigger>
+              <DropdownMenuContent align="end">
+                <DropdownMenuItem onSelect={() => onEdit(animal)}>
+                  <Pencil />
+                  Edit Animal
+                </DropdownMenuItem>
+                <Allowed right="manage">
+                  <DropdownMenuItem variant="destructive" onSelect={() => onRemove(animal)}>
+                    <Trash2 className="text-destructive" />
+                    Remove Animal
+                  </DropdownMenuItem>
+                </Allowed>
+              </DropdownMenuContent>
+            </DropdownMenu>
+          </Allowed>
         </div>
       </CardHeader>
       <CardContent className="flex flex-col gap-3 px-5">

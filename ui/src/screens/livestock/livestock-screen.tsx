@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { failureText } from "@/lib/errors";
 import {
   Activity,
@@ -182,20 +183,22 @@ function LivestockRegister({ farm }: { farm: Farm }) {
           <h1 className="text-2xl font-bold tracking-tight">Livestock</h1>
           <p className="break-words text-muted-foreground">Manage livestock for {farm.name}</p>
         </div>
-        <div className="flex flex-wrap gap-2">
-          <Button variant="outline" onClick={() => setBulk("import")}>
-            <Upload aria-hidden="true" />
-            Import
-          </Button>
-          <Button variant="outline" onClick={() => setBulk("several")}>
-            <CopyPlus aria-hidden="true" />
-            Add Several
-          </Button>
-          <Button onClick={openAdd}>
-            <Plus aria-hidden="true" />
-            Add Animal
-          </Button>
-        </div>
+        <Allowed right="manage">
+          <div className="flex flex-wrap gap-2">
+            <Button variant="outline" onClick={() => setBulk("import")}>
+              <Upload aria-hidden="true" />
+              Import
+            </Button>
+            <Button variant="outline" onClick={() => setBulk("several")}>
+              <CopyPlus aria-hidden="true" />
+              Add Several
+            </Button>
+            <Button onClick={openAdd}>
+              <Plus aria-hidden="true" />
+              Add Animal
+            </Button>
+          </div>
+        </Allowed>
       </div>
 
       <div className="flex flex-col gap-3 @xl:flex-row">
@@ -266,10 +269,12 @@ function LivestockRegister({ farm }: { farm: Farm }) {
                 title="No livestock yet"
                 text="Add your first animal to get started with livestock management."
                 action={
-                  <Button onClick={openAdd}>
-                    <Plus aria-hidden="true" />
-                    Add First Animal
-                  </Button>
+                  <Allowed right="manage">
+                    <Button onClick={openAdd}>
+                      <Plus aria-hidden="true" />
+                      Add First Animal
+                    </Button>
+                  </Allowed>
                 }
               />
             )}

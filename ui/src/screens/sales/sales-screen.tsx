@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { failureText } from "@/lib/errors";
 import {
   Banknote,
@@ -221,10 +222,12 @@ function FarmSales({
             Manage farm product sales, track payments, and generate print-ready customer invoices.
           </p>
         </div>
-        <Button onClick={() => setRecordOpen(true)}>
-          <Plus aria-hidden="true" />
-          Record Sale
-        </Button>
+        <Allowed right="manage">
+          <Button onClick={() => setRecordOpen(true)}>
+            <Plus aria-hidden="true" />
+            Record Sale
+          </Button>
+        </Allowed>
       </div>
 
       <section

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { FileText } from "lucide-react";
 import { memo, useEffect, type ReactNode } from "react";
 import type { SaleRow } from "@/lib/db";
@@ -132,23 +133,27 @@ const SaleTableRow = memo(function SaleTableRow({
       <td className="px-2 py-2.5">
         <div className="flex flex-col items-start gap-1.5">
           <StatusBadge status={PAYMENT_BADGES[sale.payment_status] ?? ["Pending", "grey"]} />
-          <StatusSelect
-            label={`Payment status of ${number}`}
-            value={sale.payment_status}
-            options={PAYMENT_STATUSES}
-            onChange={(status) => onPaymentStatus(sale, status)}
-          />
+          <Allowed right="manage">
+            <StatusSelect
+              label={`Payment status of ${number}`}
+              value={sale.payment_status}
+              options={PAYMENT_STATUSES}
+              onChange={(status) => onPaymentStatus(sale, status)}
+            />
+          </Allowed>
         </div>
       </td>
       <td className="px-2 py-2.5">
         <div className="flex flex-col items-start gap-1.5">
           <StatusBadge status={DELIVERY_BADGES[sale.delivery_status] ?? ["Pending", "yellow"]} />
-          <StatusSelect
-            label={`Delivery status of ${number}`}
-            value={sale.delivery_status}
-            options={DELIVERY_STATUSES}
-            onChange={(status) => onDeliveryStatus(sale, status)}
-          />
+          <Allowed right="manage">
+            <StatusSelect
+              label={`Delivery status of ${number}`}
+              value={sale.delivery_status}
+              options={DELIVERY_STATUSES}
+              onChange={(status) => onDeliveryStatus(sale, status)}
+            />
+          </Allowed>
         </div>
       </td>
       <td className="px-2 py-2.5">

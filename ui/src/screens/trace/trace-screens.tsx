@@ -1,3 +1,4 @@
+import { RecordChanges } from "@/shell/components/record-changes";
 import { ArrowLeft, Layers, RefreshCw, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { Link, Route, Routes, useParams } from "react-router";
@@ -211,6 +212,12 @@ function SaleCard({ traced }: { traced: SaleTrace }) {
             </>
           )}
         </dl>
+        <RecordChanges
+          farmId={sale.farm_id}
+          recordId={sale.id}
+          version={`${sale.payment_status}:${sale.delivery_status}`}
+          className="mt-4"
+        />
       </CardContent>
     </Card>
   );

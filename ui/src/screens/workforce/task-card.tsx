@@ -1,3 +1,5 @@
+import { useState } from "react";
+import { RecordChanges } from "@/shell/components/record-changes";
 import {
   CheckCircle2,
   Circle,
@@ -41,15 +43,18 @@ export function TaskCard({
   task: TaskRow;
   /** The effective status: "overdue" or the stored one. */
   status: string;
-  onStatus: (status: string) => void;
-  onEdit: () => void;
-  onDelete: () => void;
+  /** Each action left out is not offered (the role does not allow it). */
+  onStatus?: (status: string) => void;
+  onEdit?: () => void;
+  onDelete?: () => void;
 }) {
   const overdue = status === "overdue";
   const { icon: StatusIcon, className: iconClass } = STATUS_ICONS[
     status as keyof typeof STATUS_ICONS
   ] ?? { icon: Circle, className: "text-muted-foreground" };
   const hours = Number(task.estimated_hours) || 0;
+  // Read only when opened: a long list of cards asks for none.
+  const [showChanges, setShowChanges] = useState(false);
 
   return (
     <Card role="article" aria-label={task.title} className="py-4">
@@ -91,6 +96,22 @@ export function TaskCard({
               </span>
             )}
           </div>
+          <details
+            className="text-sm text-muted-foreground"
+            onToggle={(event) => setShowChanges(event.currentTarget.open)}
+          >
+            <summary className="w-fit cursor-pointer rounded-sm focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none">
+              Who changed it
+            </summary>
+            {showChanges && (
+              <RecordChanges
+                farmId={task.farm_id}
+                recordId={task.id}
+                version={task.updated_at}
+                className="mt-1 text-foreground"
+              />
+            )}
+          </details>
         </div>
         <div className="flex shrink-0 flex-col items-end gap-1 sm:flex-row sm:items-center">
           <Badge variant="outline" className={toneClasses[priorityTone(task.priority)]}>
@@ -100,35 +121,41 @@ export function TaskCard({
             {overdue ? "overdue" : statusWords(task.status)}
           </Badge>
         </div>
-        <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <Button variant="ghost" size="icon" aria-label={`Actions for ${task.title}`}>
-              <MoreVertical />
-            </Button>
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            {task.status !== "completed" && task.status !== "in_progress" && (
-              <DropdownMenuItem onSelect={() => onStatus("in_progress")}>
-                <Play />
-                Start Task
-              </DropdownMenuItem>
-            )}
-            {task.status !== "completed" && (
-              <DropdownMenuItem onSelect={() => onStatus("completed")}>
-                <CheckCircle2 />
-                Mark Complete
-              </DropdownMenuItem>
-            )}
-            <DropdownMenuItem onSelect={onEdit}>
-              <Pencil />
-              Edit Task
-            </DropdownMenuItem>
-            <DropdownMenuItem variant="destructive" onSelect={onDelete}>
-              <Trash2 />
-              Delete Task
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        {(onStatus || onEdit || onDelete) && (
+          <DropdownMenu>
+            <DropdownMenuTrigger asChild>
+              <Button variant="ghost" size="icon" aria-label={`Actions for ${task.title}`}>
+                <MoreVertical />
+              </Button>
+            </DropdownMenuTrigger>
+            <DropdownMenuContent align="end">
+              {onStatus && task.status !== "completed" && task.status !== "in_progress" && (
+                <DropdownMenuItem onSelect={() => onStatus("in_progress")}>
+                  <Play />
+                  Start Task
+                </DropdownMenuItem>
+              )}
+              {onStatus && task.status !== "completed" && (
+                <DropdownMenuItem onSelect={() => onStatus("completed")}>
+                  <CheckCircle2 />
+                  Mark Complete
+                </DropdownMenuItem>
+              )}
+              {onEdit && (
+                <DropdownMenuItem onSelect={onEdit}>
+                  <Pencil />
+                  Edit Task
+                </DropdownMenuItem>
+              )}
+              {onDelete && (
+                <DropdownMenuItem variant="destructive" onSelect={onDelete}>
+                  <Trash2 />
+                  Delete Task
+                </DropdownMenuItem>
+              )}
+            </DropdownMenuContent>
+          </DropdownMenu>
+        )}
       </CardContent>
     </Card>
   );

@@ -16,6 +16,7 @@ import { LoadingView } from "@/shell/components/spinner";
 import { StatCard } from "@/shell/components/stat-card";
 import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { useFarmStore, type Farm } from "@/state/farm-store";
+import { useFarmRight } from "@/lib/rights";
 import { TaskCard } from "./task-card";
 import { TaskDialog } from "./task-dialog";
 import { effectiveStatus, statusWords } from "./tasks-logic";
@@ -39,6 +40,8 @@ export function TasksScreen() {
 }
 
 function FarmTasks({ farm }: { farm: Farm }) {
+  const manage = useFarmRight("manage");
+  const fieldWork = useFarmRight("fieldWork");
   const [workerNames, setWorkerNames] = useState<string[]>([]);
   const [search, setSearch] = useState("");
   const [status, setStatus] = useState("all");
@@ -119,10 +122,12 @@ function FarmTasks({ farm }: { farm: Farm }) {
           <h1 className="text-2xl font-bold tracking-tight">Tasks</h1>
           <p className="break-words text-muted-foreground">Manage tasks for {farm.name}</p>
         </div>
-        <Button onClick={() => setEditing({ task: null })}>
-          <Plus aria-hidden="true" />
-          Add Task
-        </Button>
+        {manage && (
+          <Button onClick={() => setEditing({ task: null })}>
+            <Plus aria-hidden="true" />
+            Add Task
+          </Button>
+        )}
       </div>
 
       <div className="grid grid-cols-2 gap-3 @2xl:flex">
@@ -192,10 +197,12 @@ function FarmTasks({ farm }: { farm: Farm }) {
                 title="No tasks yet"
                 text="Create your first task to get started with task management."
                 action={
-                  <Button onClick={() => setEditing({ task: null })}>
-                    <Plus aria-hidden="true" />
-                    Create First Task
-                  </Button>
+                  manage && (
+                    <Button onClick={() => setEditing({ task: null })}>
+                      <Plus aria-hidden="true" />
+                      Create First Task
+                    </Button>
+                  )
                 }
               />
             )}
@@ -213,9 +220,9 @@ function FarmTasks({ farm }: { farm: Farm }) {
             <TaskCard
               task={task}
               status={effectiveStatus(task, now)}
-              onStatus={(next) => void changeStatus(task, next)}
-              onEdit={() => setEditing({ task })}
-              onDelete={() => void remove(task)}
+              onStatus={fieldWork ? (next) => void changeStatus(task, next) : undefined}
+              onEdit={manage ? () => setEditing({ task }) : undefined}
+              onDelete={manage ? () => void remove(task) : undefined}
             />
           )}
         />

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Calendar, Mail, MapPin, MoreVertical, Pencil, Phone, Trash2 } from "lucide-react";
 import type { WorkerRow } from "@/lib/db";
 import { formatDisplayDate } from "@/lib/format";
@@ -45,23 +46,25 @@ export function WorkerCard({
               </Badge>
             </div>
           </div>
-          <DropdownMenu>
-            <DropdownMenuTrigger asChild>
-              <Button variant="ghost" size="icon" aria-label={`Actions for ${worker.name}`}>
-                <MoreVertical />
-              </Button>
-            </DropdownMenuTrigger>
-            <DropdownMenuContent align="end">
-              <DropdownMenuItem onSelect={onEdit}>
-                <Pencil />
-                Edit Worker
-              </DropdownMenuItem>
-              <DropdownMenuItem variant="destructive" onSelect={onRemove}>
-                <Trash2 />
-                Remove Worker
-              </DropdownMenuItem>
-            </DropdownMenuContent>
-          </DropdownMenu>
+          <Allowed right="manage">
+            <DropdownMenu>
+              <DropdownMenuTrigger asChild>
+                <Button variant="ghost" size="icon" aria-label={`Actions for ${worker.name}`}>
+                  <MoreVertical />
+                </Button>
+              </DropdownMenuTrigger>
+              <DropdownMenuContent align="end">
+                <DropdownMenuItem onSelect={onEdit}>
+                  <Pencil />
+                  Edit Worker
+                </DropdownMenuItem>
+                <DropdownMenuItem variant="destructive" onSelect={onRemove}>
+                  <Trash2 />
+                  Remove Worker
+                </DropdownMenuItem>
+              </DropdownMenuContent>
+            </DropdownMenu>
+          </Allowed>
         </div>
         <ul className="flex flex-col gap-1 text-sm text-muted-foreground">
           {worker.email && <Line icon={Mail} text={worker.email} />}

@@ -1,3 +1,4 @@
+import { Allowed } from "@/shell/components/allowed";
 import { Plus, UserCheck, UserPlus, Users, UsersRound } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
@@ -93,10 +94,12 @@ export function WorkersScreen() {
   };
 
   const addButton = (text: string) => (
-    <Button onClick={() => setEditing({ worker: null })}>
-      <Plus aria-hidden="true" />
-      {text}
-    </Button>
+    <Allowed right="manage">
+      <Button onClick={() => setEditing({ worker: null })}>
+        <Plus aria-hidden="true" />
+        {text}
+      </Button>
+    </Allowed>
   );
 
   return (
