@@ -97,7 +97,7 @@ describe("recently deleted", () => {
     const deleted = toast("Crop deleted successfully!");
     await deleted.getByText(/^Deleted\./).waitFor();
     await card.waitFor({ state: "detached" });
-    await assert.rejects(data("getCropCycle", { cycleId }), { message: "Crop cycle not found" });
+    assert.equal(await data("getCropCycle", { cycleId }), null);
 
     await deleted.getByRole("button", { name: "Undo" }).click();
     await page.waitForURL(`**/crops/${cycleId}`);
