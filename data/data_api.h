@@ -44,5 +44,7 @@ void register_harvest_status_api(ipc::Dispatcher& dispatcher, DatabaseService& s
 void register_search_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // Spreadsheet import: many records of one kind in one transaction.
 void register_import_records_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// "Recently deleted": the list and the restore.
+void register_recently_deleted_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -11,6 +11,7 @@
 #include "bridge/transaction.h"
 #include "core/log.h"
 #include "schema/account_safety_upgrade.h"
+#include "schema/deleted_records_table.h"
 #include "schema/list_indexes.h"
 #include "schema/people_upgrade.h"
 #include "schema/search_index.h"
@@ -689,6 +690,7 @@ void run_runtime_upgrades(Connection& connection) {
   allow_sales_without_crop_cycle(connection);
   add_account_safety_columns(connection);
   upgrade_for_shared_farms(connection);
+  ensure_deleted_records(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }

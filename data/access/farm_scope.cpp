@@ -60,6 +60,7 @@ enum class Record {
   kTask,
   kEquipment,
   kExpense,
+  kDeletedEntry,
 };
 
 struct RecordInfo {
@@ -88,6 +89,8 @@ const RecordInfo& info(Record record) {
       {Record::kTask, {"SELECT farm_id FROM tasks WHERE id = $1", "Task not found"}},
       {Record::kEquipment, {"SELECT farm_id FROM equipment WHERE id = $1", "Equipment not found"}},
       {Record::kExpense, {"SELECT farm_id FROM expenses WHERE id = $1", "Expense not found"}},
+      {Record::kDeletedEntry,
+       {"SELECT farm_id FROM deleted_records WHERE id = $1", "Deleted record not found"}},
   };
   return kInfo.at(record);
 }
@@ -259,6 +262,9 @@ const std::map<std::string_view, Rule>& rules() {
       {"traceBatch", {S::kRead, id_arg("batchId", R::kBatch)}},
       {"traceSale", {S::kRead, id_arg("saleId", R::kSale)}},
       {"listCycleBatches", {S::kRead, id_arg("cycleId", R::kCycle)}},
+      // Recently deleted.
+      {"listDeletedRecords", {S::kRead, farm_arg()}},
+      {"restoreDeletedRecord", {S::kWrite, id_arg("entryId", R::kDeletedEntry)}},
       // Host commands over the whole data folder: the person at the machine owns it.
       {"getStartupState", {S::kOpen}},
       {"startEmptyDatabase", {S::kOpen}},

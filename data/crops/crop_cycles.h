@@ -41,7 +41,8 @@ nlohmann::ordered_json update_crop_cycle(DatabaseService& service, const nlohman
 
 // Deletes the cycle with its records, harvest batches, repackaging and processing runs; its sales
 // and stock stay, with their links to the cycle and its batches emptied. One transaction.
-void delete_crop_cycle(DatabaseService& service, const std::string& cycle_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_crop_cycle(DatabaseService& service, const std::string& cycle_id);
 
 // What a delete of the cycle takes and what it keeps: {records, batches, repackaging, processing,
 // sales, stock}. "Crop cycle not found" for an unknown id.

@@ -45,11 +45,11 @@ void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& serv
                                  api::object_arg(args, "form"));
       });
 
-  api::add(dispatcher, "deleteCropCycle", {api::required_arg("cycleId")},
-           [&service](const json& args) -> ordered_json {
-             delete_crop_cycle(service, api::string_arg(args, "cycleId"));
-             return nullptr;
-           });
+  api::add(
+      dispatcher, "deleteCropCycle", {api::required_arg("cycleId")},
+      [&service](const json& args) -> ordered_json {
+        return {{"deletedEntryId", delete_crop_cycle(service, api::string_arg(args, "cycleId"))}};
+      });
 
   api::add(dispatcher, "countCropCycleLinks", {api::required_arg("cycleId")},
            [&service](const json& args) -> ordered_json {

@@ -10,6 +10,7 @@
 #include "data/checks.h"
 #include "data/database_service.h"
 #include "data/record_update.h"
+#include "data/safety/deleted_records.h"
 
 namespace data {
 namespace {
@@ -150,9 +151,9 @@ void update_equipment(DatabaseService& service, const std::string& equipment_id,
                 changes, DatabaseService::now_iso());
 }
 
-void delete_equipment(DatabaseService& service, const std::string& equipment_id) {
+std::string delete_equipment(DatabaseService& service, const std::string& equipment_id) {
   auto lease = service.getDatabase();
-  delete_record(*lease, "equipment", equipment_id, kNotFound);
+  return delete_kept(*lease, "equipment", "equipment", equipment_id, kNotFound);
 }
 
 }  // namespace data

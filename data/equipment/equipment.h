@@ -25,6 +25,7 @@ nlohmann::ordered_json create_equipment(DatabaseService& service, const std::str
 void update_equipment(DatabaseService& service, const std::string& equipment_id,
                       const nlohmann::json& changes);
 
-void delete_equipment(DatabaseService& service, const std::string& equipment_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_equipment(DatabaseService& service, const std::string& equipment_id);
 
 }  // namespace data

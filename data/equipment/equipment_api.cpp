@@ -33,8 +33,8 @@ void register_equipment_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
 
   api::add(dispatcher, "deleteEquipment", {api::required_arg("equipmentId")},
            [&service](const json& args) -> ordered_json {
-             delete_equipment(service, api::string_arg(args, "equipmentId"));
-             return nullptr;
+             return {{"deletedEntryId",
+                      delete_equipment(service, api::string_arg(args, "equipmentId"))}};
            });
 }
 

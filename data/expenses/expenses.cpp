@@ -10,6 +10,7 @@
 #include "data/checks.h"
 #include "data/database_service.h"
 #include "data/record_update.h"
+#include "data/safety/deleted_records.h"
 
 namespace data {
 namespace {
@@ -111,9 +112,9 @@ void update_expense(DatabaseService& service, const std::string& expense_id, con
                 DatabaseService::now_iso());
 }
 
-void delete_expense(DatabaseService& service, const std::string& expense_id) {
+std::string delete_expense(DatabaseService& service, const std::string& expense_id) {
   auto lease = service.getDatabase();
-  delete_record(*lease, "expenses", expense_id, kNotFound);
+  return delete_kept(*lease, "expense", "expenses", expense_id, kNotFound);
 }
 
 }  // namespace data

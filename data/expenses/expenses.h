@@ -25,6 +25,7 @@ nlohmann::ordered_json create_expense(DatabaseService& service, const std::strin
 void update_expense(DatabaseService& service, const std::string& expense_id,
                     const nlohmann::json& changes);
 
-void delete_expense(DatabaseService& service, const std::string& expense_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_expense(DatabaseService& service, const std::string& expense_id);
 
 }  // namespace data

@@ -34,11 +34,11 @@ void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service
              return nullptr;
            });
 
-  api::add(dispatcher, "deleteExpense", {api::required_arg("expenseId")},
-           [&service](const json& args) -> ordered_json {
-             delete_expense(service, api::string_arg(args, "expenseId"));
-             return nullptr;
-           });
+  api::add(
+      dispatcher, "deleteExpense", {api::required_arg("expenseId")},
+      [&service](const json& args) -> ordered_json {
+        return {{"deletedEntryId", delete_expense(service, api::string_arg(args, "expenseId"))}};
+      });
 
   // The screen's list a page at a time. `today` is the page's own calendar day, so "this month"
   // means what it means to the user.

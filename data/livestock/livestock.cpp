@@ -12,6 +12,7 @@
 #include "data/checks.h"
 #include "data/database_service.h"
 #include "data/record_update.h"
+#include "data/safety/deleted_records.h"
 
 namespace data {
 namespace {
@@ -161,9 +162,9 @@ void update_livestock(DatabaseService& service, const std::string& animal_id, co
                 with_empty_numbers_as_null(changes), DatabaseService::now_iso());
 }
 
-void delete_livestock(DatabaseService& service, const std::string& animal_id) {
+std::string delete_livestock(DatabaseService& service, const std::string& animal_id) {
   auto lease = service.getDatabase();
-  delete_record(*lease, "livestocks", animal_id, kNotFound);
+  return delete_kept(*lease, "animal", "livestocks", animal_id, kNotFound);
 }
 
 }  // namespace data

@@ -25,6 +25,7 @@ nlohmann::ordered_json create_livestock(DatabaseService& service, const std::str
 void update_livestock(DatabaseService& service, const std::string& animal_id,
                       const nlohmann::json& changes);
 
-void delete_livestock(DatabaseService& service, const std::string& animal_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_livestock(DatabaseService& service, const std::string& animal_id);
 
 }  // namespace data

@@ -35,11 +35,11 @@ void register_livestock_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
              return nullptr;
            });
 
-  api::add(dispatcher, "deleteLivestock", {api::required_arg("animalId")},
-           [&service](const json& args) -> ordered_json {
-             delete_livestock(service, api::string_arg(args, "animalId"));
-             return nullptr;
-           });
+  api::add(
+      dispatcher, "deleteLivestock", {api::required_arg("animalId")},
+      [&service](const json& args) -> ordered_json {
+        return {{"deletedEntryId", delete_livestock(service, api::string_arg(args, "animalId"))}};
+      });
 
   std::vector<ipc::Arg> page_filters{api::required_arg("farmId"), api::optional_arg("search"),
                                      api::optional_arg("type"), api::optional_arg("health"),

@@ -14,6 +14,7 @@
 #include "data/checks.h"
 #include "data/database_service.h"
 #include "data/record_update.h"
+#include "data/safety/deleted_records.h"
 #include "data/units/units.h"
 
 namespace data {
@@ -383,9 +384,9 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
                 DatabaseService::now_iso());
 }
 
-void delete_inventory_item(DatabaseService& service, const std::string& item_id) {
+std::string delete_inventory_item(DatabaseService& service, const std::string& item_id) {
   auto lease = service.getDatabase();
-  delete_record(*lease, "inventory", item_id, kItemNotFound);
+  return delete_kept(*lease, "stock_item", "inventory", item_id, kItemNotFound);
 }
 
 ordered_json count_inventory_item_links(DatabaseService& service, const std::string& item_id) {

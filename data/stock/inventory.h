@@ -103,7 +103,8 @@ void update_inventory_item(DatabaseService& service, const std::string& item_id,
                            const nlohmann::json& changes);
 
 // Movements go with the item; sales keep their rows with the link emptied.
-void delete_inventory_item(DatabaseService& service, const std::string& item_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_inventory_item(DatabaseService& service, const std::string& item_id);
 
 // What deleting the item takes and keeps: {movements, sales}. "Inventory item not found".
 nlohmann::ordered_json count_inventory_item_links(DatabaseService& service,

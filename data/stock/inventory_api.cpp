@@ -95,8 +95,8 @@ void register_inventory_api(ipc::Dispatcher& dispatcher, DatabaseService& servic
 
   api::add(dispatcher, "deleteInventoryItem", {api::required_arg("itemId")},
            [&service](const json& args) -> ordered_json {
-             delete_inventory_item(service, api::string_arg(args, "itemId"));
-             return nullptr;
+             return {{"deletedEntryId",
+                      delete_inventory_item(service, api::string_arg(args, "itemId"))}};
            });
 
   api::add(dispatcher, "countInventoryItemLinks", {api::required_arg("itemId")},

@@ -12,6 +12,7 @@
 #include "data/checks.h"
 #include "data/database_service.h"
 #include "data/record_update.h"
+#include "data/safety/deleted_records.h"
 
 namespace data {
 namespace {
@@ -131,9 +132,9 @@ void update_task(DatabaseService& service, const std::string& task_id, const jso
                 DatabaseService::now_iso());
 }
 
-void delete_task(DatabaseService& service, const std::string& task_id) {
+std::string delete_task(DatabaseService& service, const std::string& task_id) {
   auto lease = service.getDatabase();
-  delete_record(*lease, "tasks", task_id, kNotFound);
+  return delete_kept(*lease, "task", "tasks", task_id, kNotFound);
 }
 
 }  // namespace data

@@ -40,6 +40,7 @@ nlohmann::ordered_json create_task(DatabaseService& service, const std::string& 
 void update_task(DatabaseService& service, const std::string& task_id,
                  const nlohmann::json& changes);
 
-void delete_task(DatabaseService& service, const std::string& task_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_task(DatabaseService& service, const std::string& task_id);
 
 }  // namespace data

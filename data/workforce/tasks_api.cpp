@@ -37,8 +37,7 @@ void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
 
   api::add(dispatcher, "deleteTask", {api::required_arg("taskId")},
            [&service](const json& args) -> ordered_json {
-             delete_task(service, api::string_arg(args, "taskId"));
-             return nullptr;
+             return {{"deletedEntryId", delete_task(service, api::string_arg(args, "taskId"))}};
            });
 
   std::vector<ipc::Arg> page_of_tasks{api::required_arg("farmId"), api::optional_arg("search"),

@@ -9,6 +9,7 @@
 #include "data/checks.h"
 #include "data/database_service.h"
 #include "data/record_update.h"
+#include "data/safety/deleted_records.h"
 
 namespace data {
 namespace {
@@ -88,9 +89,9 @@ void update_worker(DatabaseService& service, const std::string& worker_id, const
                 DatabaseService::now_iso());
 }
 
-void delete_worker(DatabaseService& service, const std::string& worker_id) {
+std::string delete_worker(DatabaseService& service, const std::string& worker_id) {
   auto lease = service.getDatabase();
-  delete_record(*lease, "workers", worker_id, kNotFound);
+  return delete_kept(*lease, "worker", "workers", worker_id, kNotFound);
 }
 
 }  // namespace data

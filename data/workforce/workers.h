@@ -34,6 +34,7 @@ nlohmann::ordered_json create_worker(DatabaseService& service, const std::string
 void update_worker(DatabaseService& service, const std::string& worker_id,
                    const nlohmann::json& changes);
 
-void delete_worker(DatabaseService& service, const std::string& worker_id);
+// Returns the id of its "Recently deleted" entry.
+std::string delete_worker(DatabaseService& service, const std::string& worker_id);
 
 }  // namespace data

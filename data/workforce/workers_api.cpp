@@ -43,8 +43,7 @@ void register_workers_api(ipc::Dispatcher& dispatcher, DatabaseService& service)
 
   api::add(dispatcher, "deleteWorker", {api::required_arg("workerId")},
            [&service](const json& args) -> ordered_json {
-             delete_worker(service, api::string_arg(args, "workerId"));
-             return nullptr;
+             return {{"deletedEntryId", delete_worker(service, api::string_arg(args, "workerId"))}};
            });
 }
 

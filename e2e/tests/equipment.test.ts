@@ -145,7 +145,7 @@ describe("equipment", () => {
     await card("Pump").getByRole("button", { name: "Actions for Pump" }).click();
     await page.getByRole("menuitem", { name: "Delete Equipment" }).click();
     const confirm = page.getByRole("alertdialog");
-    await confirm.getByText("Are you sure you want to delete this equipment?").waitFor();
+    await confirm.getByText('Delete the equipment "Pump"?').waitFor();
     await confirm.getByRole("button", { name: "OK" }).click();
     await toast("Equipment deleted").waitFor();
     await card("Pump").waitFor({ state: "detached" });

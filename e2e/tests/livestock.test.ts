@@ -291,7 +291,7 @@ describe("livestock register", () => {
   it("removes an animal only after the question is answered yes", async () => {
     await openMenu(page(), "Hen", "Remove Animal");
     const question = page().getByRole("alertdialog");
-    await question.getByText("Are you sure you want to remove this animal record?").waitFor();
+    await question.getByText('Remove the animal "Hen"?').waitFor();
     await question.getByRole("button", { name: "Cancel" }).click();
     await question.waitFor({ state: "hidden" });
     assert.equal((await animals("Hill Pasture")).length, 6);

@@ -1,6 +1,7 @@
 // Crop types, cycles, their records, harvest batches, harvest processing and repackaging.
 import { call, type ListPage, type Changes } from "./shared";
 import type { InventoryRow } from "./stock";
+import type { DeletedEntryRef } from "./safety";
 
 export interface CropType {
   id: string;
@@ -247,7 +248,7 @@ export const cropOperations = {
     call<CropCycle>("startCropCycle", { cropType, farmId, form, usages }),
   updateCropCycle: (cycle: CropCycle, form: EditCycleForm) =>
     call<CropCycle>("updateCropCycle", { cycle, form }),
-  deleteCropCycle: (cycleId: string) => call<null>("deleteCropCycle", { cycleId }),
+  deleteCropCycle: (cycleId: string) => call<DeletedEntryRef>("deleteCropCycle", { cycleId }),
   loadRecordSettings: (farmId: string | null) =>
     call<RecordSettings>("loadRecordSettings", { farmId }),
   // The data goes as JSON text: the call channel does not keep an object's key order.

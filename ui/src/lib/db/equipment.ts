@@ -1,5 +1,6 @@
 // Equipment.
 import { call, type Changes } from "./shared";
+import type { DeletedEntryRef } from "./safety";
 
 export interface EquipmentRow {
   id: string;
@@ -35,5 +36,6 @@ export const equipmentOperations = {
     call<EquipmentRow>("createEquipment", { farmId, equipment }),
   updateEquipment: (equipmentId: string, changes: Changes<EquipmentRow>) =>
     call<null>("updateEquipment", { equipmentId, changes }),
-  deleteEquipment: (equipmentId: string) => call<null>("deleteEquipment", { equipmentId }),
+  deleteEquipment: (equipmentId: string) =>
+    call<DeletedEntryRef>("deleteEquipment", { equipmentId }),
 };

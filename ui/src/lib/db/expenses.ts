@@ -1,5 +1,6 @@
 // Expenses and the expenses list.
 import { call, type ListPage, type DbBoolean, type Changes } from "./shared";
+import type { DeletedEntryRef } from "./safety";
 
 export interface ExpenseRow {
   id: string;
@@ -48,7 +49,7 @@ export const expenseOperations = {
     call<ExpenseRow>("createExpense", { farmId, expense }),
   updateExpense: (expenseId: string, changes: Changes<ExpenseRow>) =>
     call<null>("updateExpense", { expenseId, changes }),
-  deleteExpense: (expenseId: string) => call<null>("deleteExpense", { expenseId }),
+  deleteExpense: (expenseId: string) => call<DeletedEntryRef>("deleteExpense", { expenseId }),
   /** `summary` false leaves the figures out (null): for later pages of a list already shown. */
   listExpensesPage: (query: ExpenseListQuery, offset: number, limit: number, summary = true) =>
     call<ListPage<ExpenseRow, ExpenseListSummary | null>>("listExpensesPage", {

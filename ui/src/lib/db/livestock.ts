@@ -1,5 +1,6 @@
 // Animals and the livestock register.
 import { call, type ListPage, type Changes } from "./shared";
+import type { DeletedEntryRef } from "./safety";
 
 export interface LivestockRow {
   id: string;
@@ -57,7 +58,7 @@ export const livestockOperations = {
     call<LivestockRow>("createLivestock", { farmId, animal }),
   updateLivestock: (animalId: string, changes: Changes<LivestockRow>) =>
     call<null>("updateLivestock", { animalId, changes }),
-  deleteLivestock: (animalId: string) => call<null>("deleteLivestock", { animalId }),
+  deleteLivestock: (animalId: string) => call<DeletedEntryRef>("deleteLivestock", { animalId }),
   listLivestockPage: (farmId: string, query: LivestockQuery, offset: number, limit: number) =>
     call<ListPage<LivestockRow, LivestockSummary>>("listLivestockPage", {
       farmId,

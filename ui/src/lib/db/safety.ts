@@ -31,6 +31,26 @@ export interface ExportChunk {
   done: boolean;
 }
 
+/** What a delete answers: its entry in "Recently deleted", for an undo. */
+export interface DeletedEntryRef {
+  deletedEntryId: string;
+}
+
+export type DeletedKind =
+  "crop_cycle" | "stock_item" | "animal" | "worker" | "task" | "equipment" | "expense";
+
+/** One delete kept for thirty days: the record, and per table how many rows went with it. */
+export interface DeletedRecord {
+  id: string;
+  kind: DeletedKind;
+  label: string;
+  record_id: string;
+  deleted_at: string;
+  deleted_by: string | null;
+  /** Rows per table that went with the record; `links` counts the links it emptied. */
+  counts: Record<string, number>;
+}
+
 export const safetyOperations = {
   getStartupState: () => call<StartupState>("getStartupState"),
   startEmptyDatabase: () => call<null>("startEmptyDatabase"),
@@ -43,4 +63,7 @@ export const safetyOperations = {
   appendImportUpload: (uploadId: string, data: string) =>
     call<{ size: number }>("appendImportUpload", { uploadId, data }),
   importUpload: (uploadId: string) => call<{ kind: string }>("importUpload", { uploadId }),
+  listDeletedRecords: (farmId: string) => call<DeletedRecord[]>("listDeletedRecords", { farmId }),
+  restoreDeletedRecord: (entryId: string) =>
+    call<{ kind: DeletedKind; record_id: string }>("restoreDeletedRecord", { entryId }),
 };

@@ -1,5 +1,6 @@
 // Stock items, their movements, and processing runs.
 import { call, type ListPage, type Changes } from "./shared";
+import type { DeletedEntryRef } from "./safety";
 
 export interface InventoryRow {
   id: string;
@@ -174,7 +175,7 @@ export const stockOperations = {
     call<InventoryRow[]>("getInventoryByType", { farmId, productType }),
   updateInventoryItem: (itemId: string, changes: Changes<InventoryRow>) =>
     call<null>("updateInventoryItem", { itemId, changes }),
-  deleteInventoryItem: (itemId: string) => call<null>("deleteInventoryItem", { itemId }),
+  deleteInventoryItem: (itemId: string) => call<DeletedEntryRef>("deleteInventoryItem", { itemId }),
   countInventoryItemLinks: (itemId: string) =>
     call<{ movements: number; sales: number }>("countInventoryItemLinks", { itemId }),
   receiveInventoryStock: (

@@ -1,5 +1,6 @@
 // Workers and tasks.
 import { call, type ListPage, type Changes } from "./shared";
+import type { DeletedEntryRef } from "./safety";
 
 export type TaskStatus = "pending" | "in_progress" | "completed";
 
@@ -69,7 +70,7 @@ export const workforceOperations = {
   createTask: (farmId: string, task: NewTask) => call<TaskRow>("createTask", { farmId, task }),
   updateTask: (taskId: string, changes: Changes<TaskRow>) =>
     call<null>("updateTask", { taskId, changes }),
-  deleteTask: (taskId: string) => call<null>("deleteTask", { taskId }),
+  deleteTask: (taskId: string) => call<DeletedEntryRef>("deleteTask", { taskId }),
   listTasksPage: (farmId: string, query: TasksQuery, offset?: number, limit?: number) =>
     call<ListPage<TaskRow, TasksSummary>>("listTasksPage", {
       farmId,
@@ -100,5 +101,5 @@ export const workforceOperations = {
     }),
   updateWorker: (workerId: string, changes: Changes<WorkerRow>) =>
     call<null>("updateWorker", { workerId, changes }),
-  deleteWorker: (workerId: string) => call<null>("deleteWorker", { workerId }),
+  deleteWorker: (workerId: string) => call<DeletedEntryRef>("deleteWorker", { workerId }),
 };

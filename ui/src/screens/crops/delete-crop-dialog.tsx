@@ -1,5 +1,6 @@
 import { TriangleAlert } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
+import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { db, type CropCycle, type CropCycleLinks } from "@/lib/db";
 import { failureText } from "@/lib/errors";
@@ -16,6 +17,8 @@ import {
 } from "@/shell/components/dialog";
 import { Spinner } from "@/shell/components/spinner";
 import { formatDisplayDate, formatQuantity } from "@/lib/format";
+import { toastDeleted } from "@/shell/deleted-toast";
+import { displayName } from "./crop-logic";
 
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
@@ -41,6 +44,7 @@ export function DeleteCropDialog({
   const [deleting, setDeleting] = useState(false);
   const [links, setLinks] = useState<CropCycleLinks | null>(null);
   const [linksError, setLinksError] = useState<string | null>(null);
+  const navigate = useNavigate();
 
   // The confirmation names what goes and what stays, counted on the host when it opens.
   useEffect(() => {
@@ -60,9 +64,11 @@ export function DeleteCropDialog({
   const confirm = async () => {
     setDeleting(true);
     try {
-      await db.deleteCropCycle(cycle.id);
-      toast.success("Crop deleted successfully!", {
-        description: `${cycle.name} has been removed from your farm.`,
+      const deleted = await db.deleteCropCycle(cycle.id);
+      toastDeleted("Crop deleted successfully!", deleted, {
+        description: `Deleted. ${cycle.name} has been removed from your farm.`,
+        // Back with its records and batches: show it whole.
+        onRestored: () => navigate(`/farms/${cycle.farm_id}/crops/${cycle.id}`),
       });
       setOpen(false);
       onDeleted(cycle.id);
@@ -89,7 +95,8 @@ export function DeleteCropDialog({
             Delete Crop
           </DialogTitle>
           <DialogDescription>
-            Are you sure you want to delete this crop? This action cannot be undone.
+            Delete the crop cycle "{displayName(cycle)}"? Settings → Recently deleted keeps it for
+            30 days.
           </DialogDescription>
         </DialogHeader>
         <div className="grid gap-1 rounded-lg border bg-muted/40 p-3 text-sm">
@@ -121,7 +128,7 @@ export function DeleteCropDialog({
         </div>
         <div className="grid gap-1 rounded-lg border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900/60 dark:bg-red-950/40 dark:text-red-300">
           <p className="font-medium">Warning</p>
-          <p>This will permanently delete the crop and all associated data including:</p>
+          <p>This deletes the crop and all associated data including:</p>
           <ul className="list-disc pl-5" aria-label="Deleted with the crop">
             <li>Crop planting and harvest information</li>
             <li>Yield data and expectations</li>

@@ -2,6 +2,7 @@ import { Allowed } from "@/shell/components/allowed";
 import { AlertTriangle, CheckCircle2, Banknote, Plus, Tractor, Wrench } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
+import { toastDeleted } from "@/shell/deleted-toast";
 import { db, type EquipmentRow } from "@/lib/db";
 import { currencyCode, formatCurrency, formatDisplayDate, humanize } from "@/lib/format";
 import { Button } from "@/shell/components/button";
@@ -100,10 +101,10 @@ export function EquipmentScreen() {
   }
 
   const remove = async (item: EquipmentRow) => {
-    if (!(await confirm("Are you sure you want to delete this equipment?"))) return;
+    if (!(await confirm(`Delete the equipment "${item.name}"?`))) return;
     try {
-      await db.deleteEquipment(item.id);
-      toast.success("Equipment deleted");
+      const deleted = await db.deleteEquipment(item.id);
+      toastDeleted("Equipment deleted", deleted, { onRestored: () => void load() });
       void load();
     } catch (error) {
       console.error("Error deleting equipment:", error);

@@ -13,6 +13,8 @@ import {
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { toast } from "sonner";
+import { toastDeleted } from "@/shell/deleted-toast";
+import { expenseName } from "./expense-name";
 import { db, type ExpenseListSummary, type ExpenseRow } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { formatCurrency } from "@/lib/format";
@@ -141,10 +143,10 @@ export function ExpensesScreen() {
   }
 
   const remove = async (expense: ExpenseRow) => {
-    if (!(await confirm("Are you sure you want to delete this expense record?"))) return;
+    if (!(await confirm(`Delete the expense "${expenseName(expense)}"?`))) return;
     try {
-      await db.deleteExpense(expense.id);
-      toast.success("Expense deleted successfully");
+      const deleted = await db.deleteExpense(expense.id);
+      toastDeleted("Expense deleted successfully", deleted, { onRestored: () => void reload() });
       void reload();
     } catch (error) {
       console.error("Error deleting expense:", error);

@@ -1,5 +1,6 @@
 import { TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
+import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { db, type InventoryRow } from "@/lib/db";
 import { failureText } from "@/lib/errors";
@@ -14,6 +15,7 @@ import {
   DialogTitle,
 } from "@/shell/components/dialog";
 import { Spinner } from "@/shell/components/spinner";
+import { toastDeleted } from "@/shell/deleted-toast";
 
 export interface DeleteItemDialogProps {
   item: InventoryRow;
@@ -31,6 +33,7 @@ export function DeleteItemDialog({
   onDeleted,
 }: DeleteItemDialogProps) {
   const [deleting, setDeleting] = useState(false);
+  const navigate = useNavigate();
   const [links, setLinks] = useState<{ movements: number; sales: number } | null>(null);
 
   // The movements that go and the sales that stay, counted when the dialog opens.
@@ -50,9 +53,10 @@ export function DeleteItemDialog({
   const confirm = async () => {
     setDeleting(true);
     try {
-      await db.deleteInventoryItem(item.id);
-      toast.success("Inventory item deleted successfully!", {
-        description: `${item.product_name} has been removed from inventory`,
+      const deleted = await db.deleteInventoryItem(item.id);
+      toastDeleted("Inventory item deleted successfully!", deleted, {
+        description: `Deleted. ${item.product_name} has been removed from inventory`,
+        onRestored: () => navigate(`/inventory/${item.id}`),
       });
       onDeleted?.();
     } catch (error) {
@@ -70,8 +74,8 @@ export function DeleteItemDialog({
         <DialogHeader>
           <DialogTitle>Delete Inventory Item</DialogTitle>
           <DialogDescription>
-            Are you sure you want to delete "{item.product_name}"? This action cannot be undone and
-            will permanently remove this item from your inventory.
+            Are you sure you want to delete "{item.product_name}"? Settings → Recently deleted keeps
+            it, with its movements, for 30 days.
           </DialogDescription>
         </DialogHeader>
         <div className="rounded-md border border-red-200 bg-red-50 p-3 text-sm text-red-800 dark:border-red-900/60 dark:bg-red-950/40 dark:text-red-300">
@@ -79,7 +83,7 @@ export function DeleteItemDialog({
             <TriangleAlert className="size-4" aria-hidden="true" />
             Warning
           </p>
-          <p className="mt-1">This will permanently delete:</p>
+          <p className="mt-1">This deletes:</p>
           <ul className="mt-1">
             <li>• Item details and information</li>
             <li>

@@ -15,6 +15,8 @@ import {
 } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { toast } from "sonner";
+import { toastDeleted } from "@/shell/deleted-toast";
+import { animalName } from "./animal-name";
 import { db, type LivestockRow, type LivestockSummary } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { usePagedList } from "@/lib/use-paged-list";
@@ -165,8 +167,10 @@ function LivestockRegister({ farm }: { farm: Farm }) {
   const remove = async () => {
     if (!removing) return;
     try {
-      await db.deleteLivestock(removing.id);
-      toast.success("Animal record deleted successfully");
+      const deleted = await db.deleteLivestock(removing.id);
+      toastDeleted("Animal record deleted successfully", deleted, {
+        onRestored: () => void reload(),
+      });
       void reload();
     } catch (error) {
       console.error("Failed to delete animal record:", error);
@@ -325,7 +329,7 @@ function LivestockRegister({ farm }: { farm: Farm }) {
         open={removing !== null}
         onOpenChange={(open) => !open && setRemoving(null)}
         title="Remove Animal"
-        message="Are you sure you want to remove this animal record?"
+        message={`Remove the animal "${removing ? animalName(removing) : ""}"?`}
         confirmLabel="Remove"
         destructive
         onConfirm={remove}

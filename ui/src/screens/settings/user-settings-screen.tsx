@@ -2,6 +2,7 @@ import {
   Bell,
   Database,
   Globe,
+  History,
   Palette,
   Save,
   Settings,
@@ -11,6 +12,7 @@ import {
   User,
 } from "lucide-react";
 import { useEffect, useState } from "react";
+import { useSearchParams } from "react-router";
 import { toast } from "sonner";
 import { nowIso } from "@/lib/dates";
 import { db, type UserProfile } from "@/lib/db";
@@ -46,6 +48,7 @@ import {
 } from "./profile-form";
 import { DataManagement } from "./data-management";
 import { SecurityPanel } from "./security-panel";
+import { RecentlyDeleted } from "./recently-deleted";
 
 const APP_NAME = "Ploverly Farm Management";
 const APP_VERSION = "0.1.0";
@@ -55,6 +58,7 @@ export function UserSettingsScreen() {
   const selectedFarm = useFarmStore((state) => state.selectedFarm);
   const [form, setForm] = useState<ProfileForm>(INITIAL_PROFILE_FORM);
   const [deleteOpen, setDeleteOpen] = useState(false);
+  const [searchParams] = useSearchParams();
 
   const userId = user?.id ?? null;
   useEffect(() => {
@@ -133,7 +137,7 @@ export function UserSettingsScreen() {
       )}
 
       <SettingsTabs
-        defaultValue="profile"
+        defaultValue={searchParams.get("tab") ?? "profile"}
         tabs={
           <>
             <SettingsTab value="profile" icon={<User />} label="Profile" />
@@ -141,6 +145,7 @@ export function UserSettingsScreen() {
             <SettingsTab value="security" icon={<Shield />} label="Security" />
             <SettingsTab value="appearance" icon={<Palette />} label="Appearance" />
             <SettingsTab value="data" icon={<Database />} label="Data & Privacy" />
+            <SettingsTab value="deleted" icon={<History />} label="Recently deleted" />
             <SettingsTab value="advanced" icon={<Settings />} label="Advanced" />
           </>
         }
@@ -255,6 +260,15 @@ export function UserSettingsScreen() {
             <p className="text-sm text-muted-foreground">{PRIVACY_NOTE}</p>
             <Separator />
             <DataManagement />
+          </SettingsPanel>
+        </TabsContent>
+
+        <TabsContent value="deleted">
+          <SettingsPanel
+            title="Recently deleted"
+            description={`What was deleted on ${selectedFarm?.name ?? "the selected farm"} in the last 30 days, newest first. Restoring puts back everything that went with it.`}
+          >
+            <RecentlyDeleted farmId={selectedFarm?.id ?? null} />
           </SettingsPanel>
         </TabsContent>
 

@@ -2,6 +2,7 @@ import { failureText } from "@/lib/errors";
 import { AlertCircle, CheckCircle2, ClipboardList, Play, Plus } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useState } from "react";
 import { toast } from "sonner";
+import { toastDeleted } from "@/shell/deleted-toast";
 import { todayLocal } from "@/lib/dates";
 import { db, type TaskRow } from "@/lib/db";
 import { usePagedList } from "@/lib/use-paged-list";
@@ -101,10 +102,10 @@ function FarmTasks({ farm }: { farm: Farm }) {
   };
 
   const remove = async (task: TaskRow) => {
-    if (!(await confirm("Are you sure you want to delete this task?"))) return;
+    if (!(await confirm(`Delete the task "${task.title}"?`))) return;
     try {
-      await db.deleteTask(task.id);
-      toast.success("Task deleted successfully");
+      const deleted = await db.deleteTask(task.id);
+      toastDeleted("Task deleted successfully", deleted, { onRestored: load });
       load();
     } catch (error) {
       console.error("Failed to delete task:", error);

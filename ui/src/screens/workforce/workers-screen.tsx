@@ -2,6 +2,7 @@ import { Allowed } from "@/shell/components/allowed";
 import { Plus, UserCheck, UserPlus, Users, UsersRound } from "lucide-react";
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
+import { toastDeleted } from "@/shell/deleted-toast";
 import { db, type WorkerRow } from "@/lib/db";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
@@ -82,10 +83,10 @@ export function WorkersScreen() {
   }
 
   const remove = async (worker: WorkerRow) => {
-    if (!(await confirm("Are you sure you want to remove this worker?"))) return;
+    if (!(await confirm(`Remove the worker "${worker.name}"?`))) return;
     try {
-      await db.deleteWorker(worker.id);
-      toast.success("Worker removed successfully");
+      const deleted = await db.deleteWorker(worker.id);
+      toastDeleted("Worker removed successfully", deleted, { onRestored: () => void load() });
       void load();
     } catch (error) {
       console.error("Failed to remove worker:", error);
