@@ -24,6 +24,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_farm_summary_api(dispatcher, service);
   register_harvest_status_api(dispatcher, service);
   register_search_api(dispatcher, service);
+  register_alerts_api(dispatcher, service);
 }
 
 }  // namespace data

@@ -40,5 +40,7 @@ void register_farm_summary_api(ipc::Dispatcher& dispatcher, DatabaseService& ser
 void register_harvest_status_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // The header search and the lot trace.
 void register_search_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// What needs attention on a farm today.
+void register_alerts_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data
