@@ -23,8 +23,9 @@ constexpr const char* kAlertSql[] = {
     "  updated_at TEXT NOT NULL,\n"
     "  FOREIGN KEY (user_id) REFERENCES users(id) ON DELETE CASCADE\n"
     ")",
-    // Open tasks by due day: years of completed tasks are not in it.
-    "CREATE INDEX IF NOT EXISTS idx_tasks_open_due ON tasks (farm_id, due_date) "
+    // Open tasks by due day, in the order listed: years of completed tasks are not in it, so the
+    // planner prefers it to the task list's own index.
+    "CREATE INDEX IF NOT EXISTS idx_tasks_open_due ON tasks (farm_id, due_date, title, id) "
     "WHERE status IS NOT 'completed'",
     "CREATE INDEX IF NOT EXISTS idx_inventory_farm_status ON inventory (farm_id, status)",
     // Stock still held, by expiry day.

@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, 11> kKinds = {
 constexpr char kTasksSql[] =
     "SELECT id, title AS name, substr(due_date, 1, 10) AS day FROM tasks WHERE farm_id = $1 "
     "AND status IS NOT 'completed' AND due_date >= '0' AND due_date < $2 || '~' "
-    "AND due_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' ORDER BY due_date, rowid";
+    "AND due_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' ORDER BY due_date, title, id";
 
 constexpr char kStockLevelSql[] =
     "SELECT id, product_name AS name, status FROM inventory WHERE farm_id = $1 "
