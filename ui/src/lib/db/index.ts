@@ -1,5 +1,6 @@
 // The interface's one way to the host's records: each subsystem's row types and operations.
 import { accountOperations } from "./accounts";
+import { alertOperations } from "./alerts";
 import { cropOperations } from "./crops";
 import { dashboardOperations } from "./dashboard";
 import { equipmentOperations } from "./equipment";
@@ -25,6 +26,7 @@ export type * from "./expenses";
 export type * from "./dashboard";
 export type * from "./find";
 export type * from "./safety";
+export type * from "./alerts";
 
 type AccountOperations = typeof accountOperations;
 type FarmOperations = typeof farmOperations;
@@ -38,6 +40,7 @@ type ExpenseOperations = typeof expenseOperations;
 type DashboardOperations = typeof dashboardOperations;
 type FindOperations = typeof findOperations;
 type SafetyOperations = typeof safetyOperations;
+type AlertOperations = typeof alertOperations;
 
 // Merged with the class below, whose constructor copies every operation onto the instance as the
 // single class of arrow properties did, so `new DatabaseService()` and spies on `db` still work.
@@ -54,7 +57,8 @@ export interface DatabaseService
     ExpenseOperations,
     DashboardOperations,
     FindOperations,
-    SafetyOperations {}
+    SafetyOperations,
+    AlertOperations {}
 
 export class DatabaseService {
   constructor() {
@@ -72,6 +76,7 @@ export class DatabaseService {
       dashboardOperations,
       findOperations,
       safetyOperations,
+      alertOperations,
     );
   }
 }
