@@ -46,6 +46,7 @@ import {
   type PrivacyKey,
   type ProfileForm,
 } from "./profile-form";
+import { DailyReminderSwitch } from "./daily-reminder-switch";
 import { DataManagement } from "./data-management";
 import { SecurityPanel } from "./security-panel";
 
@@ -206,6 +207,7 @@ export function UserSettingsScreen() {
                 {index === 1 && <Separator />}
               </div>
             ))}
+            <DailyReminderSwitch />
           </SettingsPanel>
         </TabsContent>
 
