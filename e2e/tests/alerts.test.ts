@@ -11,6 +11,7 @@ const owner = { fullName: "Efua Owusu", email: "efua@example.com", password: "se
 // The page's today: local time in the browser's zone.
 const TODAY = new Date(2026, 2, 10, 9, 0);
 const TOMORROW = new Date(2026, 2, 11, 9, 0);
+const day = (date: number) => new Date(2026, 2, date, 9, 0);
 
 describe("farm alerts", () => {
   let session: Session;
@@ -169,5 +170,49 @@ describe("farm alerts", () => {
       .getByText(/Maintenance due soon: Baler/)
       .waitFor();
     assert.equal(await bell().getAttribute("aria-label"), "Notifications (7)");
+  });
+
+  it("sends no daily reminder once it is switched off in User Settings", async () => {
+    const { page } = session;
+    await go("/settings");
+    await page.getByRole("tab", { name: "Notifications" }).click();
+    const reminder = page.getByRole("switch", { name: "Daily Alert Reminder" });
+    await reminder.click();
+    await page.getByText("Daily alert reminder turned off").waitFor();
+    assert.deepEqual(await call("plugin:data|getAlertSettings"), { dailyReminder: false });
+
+    // Note what the page asks the host to show from here on.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { __notes: string[] }).__notes = seen;
+      const Host = window.Notification;
+      class Noting extends Host {
+        constructor(title: string, options?: NotificationOptions) {
+          super(title, options);
+          seen.push(options?.body ?? "");
+        }
+      }
+      Object.defineProperty(window, "Notification", { value: Noting, configurable: true });
+    });
+    const notes = () => page.evaluate(() => (window as unknown as { __notes: string[] }).__notes);
+
+    // A new day with a new alert ("Weed rows" is overdue now): nothing is sent.
+    await page.clock.setSystemTime(day(12));
+    await page.clock.fastForward(61_000);
+    await bell()
+      .and(page.getByRole("button", { name: "Notifications (7)" }))
+      .waitFor();
+    await page.waitForTimeout(500);
+    assert.deepEqual(await notes(), []);
+
+    // Switched on again, the next day's reminder names what is new since the last one sent.
+    await reminder.click();
+    await page.getByText("Daily alert reminder turned on").waitFor();
+    await page.clock.setSystemTime(day(13));
+    await page.clock.fastForward(61_000);
+    await page.waitForFunction(
+      () => (window as unknown as { __notes: string[] }).__notes.length > 0,
+    );
+    assert.deepEqual(await notes(), ["New today: 1 overdue task."]);
   });
 });

@@ -1,5 +1,5 @@
 // The daily alert reminder's switch: the account's own choice, stored as soon as it is flipped.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { db } from "@/lib/db";
 import { messageOf } from "@/lib/errors";
@@ -7,10 +7,12 @@ import { SwitchRow } from "@/shell/components/settings-controls";
 
 export function DailyReminderSwitch() {
   const [on, setOn] = useState(true);
+  // A flip made before the stored choice arrives wins over it.
+  const flipped = useRef(false);
   useEffect(() => {
     let live = true;
     db.getAlertSettings()
-      .then((settings) => live && setOn(settings.dailyReminder))
+      .then((settings) => live && !flipped.current && setOn(settings.dailyReminder))
       .catch((error: unknown) => console.error("Error loading alert settings:", error));
     return () => {
       live = false;
@@ -18,6 +20,7 @@ export function DailyReminderSwitch() {
   }, []);
 
   const change = (checked: boolean) => {
+    flipped.current = true;
     setOn(checked);
     db.saveAlertSettings(checked)
       .then((settings) => {
