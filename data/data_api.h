@@ -46,5 +46,7 @@ void register_search_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_import_records_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // "Recently deleted": the list and the restore.
 void register_recently_deleted_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// What needs attention on a farm today.
+void register_alerts_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "schema/account_safety_upgrade.h"
 #include "schema/deleted_records_table.h"
+#include "schema/alerts_upgrade.h"
 #include "schema/list_indexes.h"
 #include "schema/people_upgrade.h"
 #include "schema/search_index.h"
@@ -691,6 +692,7 @@ void run_runtime_upgrades(Connection& connection) {
   add_account_safety_columns(connection);
   upgrade_for_shared_farms(connection);
   ensure_deleted_records(connection);
+  create_alert_tables(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }

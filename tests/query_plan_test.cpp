@@ -254,6 +254,8 @@ struct Farm : testing_support::DataDb {
     call("getProcessingByFarm", by_farm);
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
+    call("getFarmAlerts", {{"farmId", farm}, {"today", "2025-06-15"}});
+    call("getAlertSettings", json::object());
     call("listCycleBatches", by_cycle);
     call("listDeletedRecords", by_farm);
     call("listLivestockPage", {{"farmId", farm},

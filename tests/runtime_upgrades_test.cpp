@@ -330,10 +330,12 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   after_columns.erase(after_columns.begin() + static_cast<std::ptrdiff_t>(columns.size()),
                       after_columns.end());  // the unit columns added by the same upgrade
   EXPECT_EQ(after_columns, columns);
-  // The list indexes the same upgrades add (schema/list_indexes.cpp) are the only new ones.
+  // The list and alert indexes the same upgrades add (schema/list_indexes.cpp,
+  // schema/alerts_upgrade.cpp) are the only new ones.
   ordered_json after_indexes = ordered_json::array();
   for (const auto& index : lease->select(kIndexesSql)) {
-    if (index["name"] != "idx_sales_farm_created" && index["name"] != "idx_sales_farm_figures") {
+    if (index["name"] != "idx_sales_farm_created" && index["name"] != "idx_sales_farm_figures" &&
+        index["name"] != "idx_sales_farm_payment_date") {
       after_indexes.push_back(index);
     }
   }

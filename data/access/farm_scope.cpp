@@ -170,6 +170,11 @@ const std::map<std::string_view, Rule>& rules() {
       {"updateFarmSettings", {S::kWrite, farm_arg(), "userId"}},
       {"getFarmSummary", {S::kRead, farm_arg()}},
       {"getFarmDetailsFigures", {S::kRead, farm_arg()}},
+      // Farm alerts; a dismissal is the account's own, so any role may make it.
+      {"getFarmAlerts", {S::kRead, farm_arg()}},
+      {"dismissAlert", {S::kRead, farm_arg()}},
+      {"getAlertSettings", {S::kAccount}},
+      {"saveAlertSettings", {S::kAccount}},
       // Crops.
       {"getCropCyclesByFarm", {S::kRead, farm_arg()}},
       {"listCropCycles", {S::kRead, farm_arg()}},

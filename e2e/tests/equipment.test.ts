@@ -92,7 +92,7 @@ describe("equipment", () => {
     await card("Seed Drill").waitFor();
     assert.equal(await card("Seed Drill").getByText("(Due Soon)").count(), 0);
     await card("Seed Drill").getByText("Unassigned").waitFor();
-    await card("Old Planter").getByText("(Due Soon)").waitFor();
+    await card("Old Planter").getByText("(Overdue)").waitFor();
     const alerts = main().getByRole("region", { name: "Maintenance Alerts" });
     await alerts.getByText("2 equipment items need maintenance soon").waitFor();
     assert.deepEqual(

@@ -93,7 +93,7 @@ describe("farms in the layout", () => {
     assert.equal(await navLink("Livestock").count(), 0);
   });
 
-  it("reminds about the open tasks of a farm when it is selected", async () => {
+  it("reminds once a day about the new alerts of a farm when it is selected", async () => {
     const { page } = session;
     await page.evaluate(async () => {
       const call = async (cmd: string, args: Record<string, unknown> = {}) => {
@@ -146,7 +146,7 @@ describe("farms in the layout", () => {
     assert.deepEqual(await page.evaluate(() => (window as unknown as { __notes: [] }).__notes), [
       {
         title: "Ploverly Farm Management: Hill Pasture",
-        body: "You have 2 active task(s) remaining. (1 overdue)",
+        body: "New today: 1 overdue task, 1 task due today.",
       },
     ]);
 

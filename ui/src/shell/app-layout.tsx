@@ -1,5 +1,4 @@
 import {
-  Bell,
   Building2,
   Banknote,
   House,
@@ -14,18 +13,12 @@ import {
   Wheat,
   type LucideIcon,
 } from "lucide-react";
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { Link, useLocation, useNavigate } from "react-router";
-import { db } from "@/lib/db";
-import {
-  isPermissionGranted,
-  reminderCutoff,
-  reminderText,
-  requestPermission,
-  sendNotification,
-} from "@/lib/notifications";
 import { useAuthStore } from "@/state/auth-store";
 import { useFarmStore, type Farm } from "@/state/farm-store";
+import { AlertsBell } from "./alerts/alerts-bell";
+import { useDailyAlertReminder } from "./alerts/daily-reminder";
 import { Button } from "./components/button";
 import {
   DropdownMenu,
@@ -216,48 +209,11 @@ function Header() {
           </div>
         )}
         <ThemeToggle />
-        <Button variant="ghost" size="icon" aria-label="Notifications" className="size-8">
-          <Bell />
-        </Button>
+        <AlertsBell />
         <UserMenu />
       </div>
     </header>
   );
-}
-
-/** Tells the person once per selected farm how many tasks are still open. */
-function useTaskReminder(farm: Farm | null) {
-  const lastNotifiedFarmId = useRef<string | null>(null);
-  const farmId = farm?.id ?? null;
-  const farmName = farm?.name ?? "";
-
-  useEffect(() => {
-    if (!farmId || farmId === lastNotifiedFarmId.current) return;
-    void (async () => {
-      try {
-        let granted = await isPermissionGranted();
-        if (!granted) granted = await requestPermission();
-        if (!granted) {
-          console.log("Notification permission not granted");
-          return;
-        }
-        // The host counts the farm's tasks; years of tasks never cross the channel for this.
-        const { summary } = await db.listTasksPage(
-          farmId,
-          { search: "", status: "all", priority: "all", today: reminderCutoff() },
-          0,
-          1,
-        );
-        const body = reminderText(summary.total - summary.completed, summary.overdue);
-        if (!body) return;
-        lastNotifiedFarmId.current = farmId;
-        sendNotification(`Ploverly Farm Management: ${farmName}`, body);
-      } catch (error) {
-        console.error("Failed to check tasks for notification:", error);
-      }
-    })();
-    // The name only labels the message; a rename must not notify again.
-  }, [farmId]);
 }
 
 /** The frame of every signed-in screen. */
@@ -270,7 +226,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
     if (user) void fetchFarms();
   }, [user, fetchFarms]);
 
-  useTaskReminder(selectedFarm);
+  useDailyAlertReminder(user?.id ?? null, selectedFarm?.id ?? null, selectedFarm?.name ?? "");
 
   return (
     <SidebarProvider>

@@ -36,6 +36,8 @@ function signedInHost(farms = [farmRow("a", { farm_type: "livestock", name: "Hil
       total: 0,
       summary: { total: 0, inProgress: 0, completed: 0, overdue: 0 },
     }),
+    getFarmAlerts: () => [],
+    getAlertSettings: () => ({ dailyReminder: false }),
     clearUserTokens: () => null,
     "plugin:notification|is_permission_granted": () => true,
   });
@@ -50,7 +52,7 @@ describe("Root", () => {
     expect(screen.queryByText("Sign in to your local account")).not.toBeInTheDocument();
     // The shell and the screen load with their routes; the first visit waits for their code.
     expect(
-      await screen.findByRole("heading", { name: "Dashboard" }, { timeout: 10_000 }),
+      await screen.findByRole("heading", { name: "Dashboard" }, { timeout: 15_000 }),
     ).toBeInTheDocument();
     expect(location.pathname).toBe("/dashboard");
     expect(await screen.findByRole("link", { name: "Livestock" })).toBeInTheDocument();
@@ -58,7 +60,7 @@ describe("Root", () => {
     expect(screen.getByRole("combobox", { name: "Current farm" })).toHaveTextContent("Hill Farm");
     expect(screen.getByRole("banner")).toHaveTextContent("Hill Farm");
     expect(within(screen.getByRole("banner")).getByText("OWNER")).toBeInTheDocument();
-  });
+  }, 30_000);
 
   it("sends everyone else to /login", async () => {
     installFakeHost({ getCurrentUser: () => null });

@@ -1,6 +1,7 @@
 // The interface's one way to the host's records: each subsystem's row types and operations.
 import { accountOperations } from "./accounts";
 import { changeOperations } from "./changes";
+import { alertOperations } from "./alerts";
 import { cropOperations } from "./crops";
 import { dashboardOperations } from "./dashboard";
 import { equipmentOperations } from "./equipment";
@@ -29,6 +30,7 @@ export type * from "./find";
 export type * from "./safety";
 export type * from "./imports";
 export type * from "./changes";
+export type * from "./alerts";
 
 type AccountOperations = typeof accountOperations;
 type FarmOperations = typeof farmOperations;
@@ -44,6 +46,7 @@ type FindOperations = typeof findOperations;
 type SafetyOperations = typeof safetyOperations;
 type ImportOperations = typeof importOperations;
 type ChangeOperations = typeof changeOperations;
+type AlertOperations = typeof alertOperations;
 
 // Merged with the class below, whose constructor copies every operation onto the instance as the
 // single class of arrow properties did, so `new DatabaseService()` and spies on `db` still work.
@@ -62,7 +65,8 @@ export interface DatabaseService
     FindOperations,
     SafetyOperations,
     ImportOperations,
-    ChangeOperations {}
+    ChangeOperations,
+    AlertOperations {}
 
 export class DatabaseService {
   constructor() {
@@ -82,6 +86,7 @@ export class DatabaseService {
       safetyOperations,
       importOperations,
       changeOperations,
+      alertOperations,
     );
   }
 }

@@ -13,9 +13,10 @@ import {
 } from "lucide-react";
 import type { ReactNode } from "react";
 import { Link } from "react-router";
-import type { FarmSummary, TaskRow } from "@/lib/db";
+import type { FarmAlert, FarmSummary, TaskRow } from "@/lib/db";
 import { formatCurrency } from "@/lib/format";
 import { Button } from "@/shell/components/button";
+import { groupAlerts, severityClass, type AlertGroup } from "@/shell/alerts/alert-groups";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { areaTile, capitalizeFirst, priorityClass } from "./dashboard-logic";
 
@@ -175,7 +176,47 @@ export function FarmOverview({ summary }: { summary: FarmSummary }) {
   );
 }
 
-export function Alerts({ pendingTasks }: { pendingTasks: number }) {
+const SHOWN_PER_GROUP = 3;
+
+function AlertGroupBlock({ group }: { group: AlertGroup }) {
+  const shown = group.alerts.slice(0, SHOWN_PER_GROUP);
+  const more = group.alerts.length - shown.length;
+  return (
+    <li className="flex flex-col gap-1" role="group" aria-label={group.label}>
+      <div className="flex items-center justify-between gap-2">
+        <Link
+          to={group.route}
+          className="text-sm font-medium underline-offset-4 hover:underline focus-visible:underline focus-visible:outline-none"
+        >
+          {group.label}
+        </Link>
+        <span
+          className="rounded-full bg-muted px-2 text-xs font-semibold tabular-nums"
+          aria-label={`${group.alerts.length} ${group.label.toLowerCase()}`}
+        >
+          {group.alerts.length}
+        </span>
+      </div>
+      <ul className="flex flex-col gap-0.5">
+        {shown.map((alert) => (
+          <li key={`${alert.kind}:${alert.recordId}`}>
+            <Link
+              to={alert.route}
+              className={`block truncate text-xs underline-offset-4 hover:underline focus-visible:underline focus-visible:outline-none ${severityClass(alert.severity)}`}
+              title={alert.text}
+            >
+              {alert.text}
+            </Link>
+          </li>
+        ))}
+      </ul>
+      {more > 0 && <p className="text-xs text-muted-foreground">And {more} more...</p>}
+    </li>
+  );
+}
+
+export function Alerts({ pendingTasks, alerts }: { pendingTasks: number; alerts: FarmAlert[] }) {
+  const groups = groupAlerts(alerts);
   return (
     <Card role="region" aria-label="Alerts & Notifications">
       <CardHeader>
@@ -185,13 +226,21 @@ export function Alerts({ pendingTasks }: { pendingTasks: number }) {
         </CardTitle>
         <CardDescription>Important updates and reminders</CardDescription>
       </CardHeader>
-      <CardContent>
-        {pendingTasks > 0 ? (
+      <CardContent className="flex flex-col gap-3">
+        {pendingTasks > 0 && (
           <p className="flex items-start gap-2 rounded-lg border border-yellow-200 bg-yellow-50 p-3 text-sm text-yellow-800 dark:border-yellow-900/60 dark:bg-yellow-950/30 dark:text-yellow-300">
             <AlertTriangle className="mt-0.5 size-4 shrink-0" aria-hidden="true" />
             You have {pendingTasks} pending tasks remaining.
           </p>
-        ) : (
+        )}
+        {groups.length > 0 && (
+          <ul className="flex flex-col gap-3" aria-label="Alerts by kind">
+            {groups.map((group) => (
+              <AlertGroupBlock key={group.kind} group={group} />
+            ))}
+          </ul>
+        )}
+        {pendingTasks === 0 && groups.length === 0 && (
           <p className="flex items-center gap-2 text-sm text-muted-foreground">
             <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
             No alerts at this time

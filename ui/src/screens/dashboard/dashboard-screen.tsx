@@ -5,6 +5,7 @@ import { Button } from "@/shell/components/button";
 import { NoticeCard } from "@/shell/components/empty-state";
 import { Skeleton } from "@/shell/components/skeleton";
 import { CreateFarmDialog } from "@/screens/farms/create-farm-dialog";
+import { useAlertsStore } from "@/state/alerts-store";
 import { useFarmStore } from "@/state/farm-store";
 import { DashboardHeader } from "./dashboard-header";
 import { EMPTY_SUMMARY, currentMonth, mayAdd } from "./dashboard-logic";
@@ -35,6 +36,17 @@ function useFarmSummary(farmId: string | undefined): FarmSummary {
       .catch((error: unknown) => console.error("Error fetching dashboard data:", error));
   }, [farmId]);
   return summary;
+}
+
+/** The farm's alerts for today, read again each time the dashboard opens. */
+function useFarmAlerts(farmId: string | undefined) {
+  const load = useAlertsStore((state) => state.load);
+  const alerts = useAlertsStore((state) => state.alerts);
+  const forFarm = useAlertsStore((state) => state.farmId);
+  useEffect(() => {
+    if (farmId) void load(farmId);
+  }, [farmId, load]);
+  return forFarm === farmId ? alerts : [];
 }
 
 function DashboardPlaceholder() {
@@ -72,6 +84,7 @@ export function DashboardScreen() {
   const farms = useFarmStore((state) => state.farms);
   const farm = useFarmStore((state) => state.selectedFarm);
   const summary = useFarmSummary(farm?.id);
+  const alerts = useFarmAlerts(farm?.id);
 
   if (isLoading) return <DashboardPlaceholder />;
   if (!farm && farms.length === 0) {
@@ -116,7 +129,7 @@ export function DashboardScreen() {
       </div>
       <div className="grid grid-cols-1 gap-4 @2xl:grid-cols-2 @4xl:grid-cols-4">
         <FarmOverview summary={summary} />
-        <Alerts pendingTasks={summary.pendingTasks} />
+        <Alerts pendingTasks={summary.pendingTasks} alerts={alerts} />
         <DatabaseStatus />
       </div>
     </div>

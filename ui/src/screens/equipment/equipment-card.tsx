@@ -21,6 +21,7 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "@/shell/components/dropdown-menu";
+import type { MaintenanceState } from "./equipment-logic";
 import { conditionTone, statusTone, typeTone } from "./equipment-options";
 
 const STATUS_ICONS = {
@@ -39,7 +40,7 @@ export function EquipmentCard({
   onDelete,
 }: {
   item: EquipmentRow;
-  due: boolean;
+  due: MaintenanceState;
   currency: string;
   onEdit: () => void;
   onDelete: () => void;
@@ -107,7 +108,10 @@ export function EquipmentCard({
           {item.next_maintenance && (
             <Line label="Next Maintenance">
               {formatDisplayDate(item.next_maintenance)}
-              {due && (
+              {due === "overdue" && (
+                <span className="ml-1 font-medium text-red-600 dark:text-red-400">(Overdue)</span>
+              )}
+              {due === "due_soon" && (
                 <span className="ml-1 font-medium text-orange-600 dark:text-orange-400">
                   (Due Soon)
                 </span>

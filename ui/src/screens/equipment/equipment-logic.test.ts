@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { EquipmentRow } from "@/lib/db";
-import { equipmentStats, filterEquipment, isMaintenanceDue } from "./equipment-logic";
+import {
+  equipmentStats,
+  filterEquipment,
+  isMaintenanceDue,
+  maintenanceState,
+} from "./equipment-logic";
 
 const item = (fields: Partial<EquipmentRow>): EquipmentRow => ({
   id: "i",
@@ -40,6 +45,21 @@ describe("equipment", () => {
     ];
     for (const [date, due] of cases) {
       expect(isMaintenanceDue(item({ next_maintenance: date }), now), date).toBe(due);
+    }
+  });
+
+  it("says overdue for a day before today and due soon from today to 30 days ahead", () => {
+    // Late in the local evening: the local calendar day decides, not the UTC one.
+    const evening = new Date(2026, 5, 1, 23, 30);
+    const cases: [string, string | null][] = [
+      ["2026-05-31", "overdue"],
+      ["2026-06-01", "due_soon"],
+      ["2026-07-01", "due_soon"],
+      ["2026-07-02", null],
+      ["not a date", null],
+    ];
+    for (const [date, state] of cases) {
+      expect(maintenanceState(item({ next_maintenance: date }), evening), date).toBe(state);
     }
   });
 

@@ -4,12 +4,26 @@ import type { EquipmentRow } from "@/lib/db";
 const DAY_MS = 86_400_000;
 const CALENDAR_DAY = /^(\d{4})-(\d{2})-(\d{2})/;
 
-/** Due when the next maintenance is at most 30 days away (rounded up), or already past. */
-export function isMaintenanceDue(item: EquipmentRow, now: Date = new Date()): boolean {
+export type MaintenanceState = "overdue" | "due_soon" | null;
+
+/**
+ * "overdue" when the next maintenance day lies before the local today, "due_soon" from today up
+ * to 30 days ahead, otherwise null (also without a date).
+ */
+export function maintenanceState(item: EquipmentRow, now: Date = new Date()): MaintenanceState {
   const match = CALENDAR_DAY.exec(item.next_maintenance ?? "");
-  if (!match) return false;
-  const start = Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
-  return Math.ceil((start - now.getTime()) / DAY_MS) <= 30;
+  if (!match) return null;
+  // Whole calendar days between the two dates, counted in UTC so a clock change is no day.
+  const due = Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
+  const today = Date.UTC(now.getFullYear(), now.getMonth(), now.getDate());
+  const days = Math.round((due - today) / DAY_MS);
+  if (days < 0) return "overdue";
+  return days <= 30 ? "due_soon" : null;
+}
+
+/** Due when the next maintenance is at most 30 days away, or already past. */
+export function isMaintenanceDue(item: EquipmentRow, now: Date = new Date()): boolean {
+  return maintenanceState(item, now) !== null;
 }
 
 export interface EquipmentFilter {

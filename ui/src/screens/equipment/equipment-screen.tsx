@@ -18,7 +18,7 @@ import { WindowedGrid } from "@/shell/components/windowed-grid";
 import { useFarmStore } from "@/state/farm-store";
 import { EquipmentCard } from "./equipment-card";
 import { EquipmentDialog } from "./equipment-dialog";
-import { equipmentStats, filterEquipment } from "./equipment-logic";
+import { equipmentStats, filterEquipment, maintenanceState } from "./equipment-logic";
 import { EQUIPMENT_STATUSES, EQUIPMENT_TYPES } from "./equipment-options";
 import { inNumber, pluralise } from "@/lib/plural";
 import { ImportButton } from "@/screens/imports/import-button";
@@ -251,7 +251,7 @@ export function EquipmentScreen() {
           renderItem={(item) => (
             <EquipmentCard
               item={item}
-              due={dueIds.has(item.id)}
+              due={dueIds.has(item.id) ? maintenanceState(item) : null}
               currency={currency}
               onEdit={() => open(item)}
               onDelete={() => void remove(item)}

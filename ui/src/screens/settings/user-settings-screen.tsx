@@ -46,6 +46,7 @@ import {
   type NotificationKey,
   type ProfileForm,
 } from "./profile-form";
+import { DailyReminderSwitch } from "./daily-reminder-switch";
 import { DataManagement } from "./data-management";
 import { SecurityPanel } from "./security-panel";
 import { RecentlyDeleted } from "./recently-deleted";
@@ -209,6 +210,7 @@ export function UserSettingsScreen() {
                 {index === 1 && <Separator />}
               </div>
             ))}
+            <DailyReminderSwitch />
           </SettingsPanel>
         </TabsContent>
 

@@ -1,0 +1,57 @@
+// The selected farm's alerts for the page's today: one list that the dashboard card, the header
+// bell and the daily reminder share, so a dismissal shows everywhere at once.
+import { create } from "zustand";
+import { db, type FarmAlert } from "@/lib/db";
+import { todayLocal } from "@/lib/dates";
+
+export interface AlertsState {
+  farmId: string | null;
+  today: string;
+  alerts: FarmAlert[];
+  /** True once the list for `farmId` and `today` has arrived. */
+  loaded: boolean;
+  /** Reads the farm's alerts for the local today (again when the day or farm changed). */
+  load: (farmId: string, today?: string) => Promise<void>;
+  /** Hides one alert for the rest of today and drops it from the list at once. */
+  dismiss: (alert: FarmAlert) => Promise<void>;
+  clear: () => void;
+}
+
+let latest = 0;
+
+export const useAlertsStore = create<AlertsState>()((set, get) => ({
+  farmId: null,
+  today: "",
+  alerts: [],
+  loaded: false,
+
+  load: async (farmId, today = todayLocal()) => {
+    const request = ++latest;
+    if (get().farmId !== farmId || get().today !== today) {
+      set({ farmId, today, alerts: [], loaded: false });
+    }
+    try {
+      const alerts = await db.getFarmAlerts(farmId, today);
+      // A slower answer for another farm or day must not replace the newer one.
+      if (request === latest) set({ farmId, today, alerts, loaded: true });
+    } catch (error) {
+      console.error("Failed to load alerts:", error);
+    }
+  },
+
+  dismiss: async (alert) => {
+    const { farmId, today } = get();
+    if (!farmId) return;
+    await db.dismissAlert(farmId, alert.kind, alert.recordId, today);
+    set((state) => ({
+      alerts: state.alerts.filter(
+        (other) => !(other.kind === alert.kind && other.recordId === alert.recordId),
+      ),
+    }));
+  },
+
+  clear: () => {
+    latest++;
+    set({ farmId: null, today: "", alerts: [], loaded: false });
+  },
+}));
