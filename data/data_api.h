@@ -16,6 +16,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_users_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_invoicing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_crop_types_api(ipc::Dispatcher& dispatcher, DatabaseService& service);

@@ -41,6 +41,7 @@ enum class Record {
   kTask,
   kEquipment,
   kExpense,
+  kCustomer,
 };
 
 struct RecordInfo {
@@ -69,6 +70,7 @@ const RecordInfo& info(Record record) {
       {Record::kTask, {"SELECT farm_id FROM tasks WHERE id = $1", "Task not found"}},
       {Record::kEquipment, {"SELECT farm_id FROM equipment WHERE id = $1", "Equipment not found"}},
       {Record::kExpense, {"SELECT farm_id FROM expenses WHERE id = $1", "Expense not found"}},
+      {Record::kCustomer, {"SELECT farm_id FROM customers WHERE id = $1", "Customer not found"}},
   };
   return kInfo.at(record);
 }
@@ -135,6 +137,9 @@ const std::map<std::string_view, Rule>& rules() {
       {"createFarmSettings", {S::kWrite, farm_arg()}},
       {"getOrCreateFarmSettings", {S::kRead, farm_arg()}},
       {"updateFarmSettings", {S::kWrite, farm_arg(), "userId"}},
+      // Invoicing details of a farm.
+      {"getFarmInvoicing", {S::kRead, farm_arg()}},
+      {"saveFarmInvoicing", {S::kWrite, farm_arg()}},
       {"getFarmSummary", {S::kRead, farm_arg()}},
       {"getFarmDetailsFigures", {S::kRead, farm_arg()}},
       // Crops.
@@ -189,15 +194,24 @@ const std::map<std::string_view, Rule>& rules() {
       // Sales.
       {"createSaleRecord",
        {S::kWrite, join(farm_arg(), {{"sale", "inventory_id", R::kItem},
-                                     {"sale", "crop_cycle_id", R::kCycle}})}},
+                                     {"sale", "crop_cycle_id", R::kCycle},
+                                     {"sale", "customer_id", R::kCustomer}})}},
       {"recordSale",
        {S::kWrite, join(farm_arg(), {{"sale", "inventory_id", R::kItem},
-                                     {"sale", "crop_cycle_id", R::kCycle}})}},
+                                     {"sale", "crop_cycle_id", R::kCycle},
+                                     {"sale", "customer_id", R::kCustomer}})}},
       {"updateSaleStatus", {S::kWrite, id_arg("saleId", R::kSale)}},
       {"updateSalePaymentStatus", {S::kWrite, id_arg("saleId", R::kSale)}},
       {"updateSaleDeliveryStatus", {S::kWrite, id_arg("saleId", R::kSale)}},
       {"getSalesByFarm", {S::kRead, farm_arg()}},
       {"listSalesPage", {S::kRead, farm_arg()}},
+      // Invoicing: payments against a sale and what is owed.
+      {"recordSalePayment", {S::kWrite, id_arg("saleId", R::kSale)}},
+      {"listSalePayments", {S::kRead, id_arg("saleId", R::kSale)}},
+      {"listUnpaidSales", {S::kRead, farm_arg()}},
+      {"listCustomers", {S::kRead, farm_arg()}},
+      {"saveCustomer", {S::kWrite, join(farm_arg(), {{"customer", "id", R::kCustomer}})}},
+      {"getCustomerStatement", {S::kRead, id_arg("customerId", R::kCustomer)}},
       // Livestock, workforce, equipment, expenses.
       {"getLivestockByFarm", {S::kRead, farm_arg()}},
       {"createLivestock", {S::kWrite, farm_arg()}},
