@@ -10,6 +10,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_people_api(dispatcher, service);
   register_change_log_api(dispatcher, service);
   register_settings_api(dispatcher, service);
+  register_invoicing_api(dispatcher, service);
   register_profiles_api(dispatcher, service);
   register_tasks_api(dispatcher, service);
   register_crop_types_api(dispatcher, service);

@@ -18,6 +18,7 @@ void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // Who may use a farm, and in which role.
 void register_people_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_settings_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+void register_invoicing_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_profiles_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_tasks_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 void register_crop_types_api(ipc::Dispatcher& dispatcher, DatabaseService& service);

@@ -116,8 +116,14 @@ void print_to(const JobRef& job, const std::filesystem::path& folder) {
   g_free(uri);
   GtkPaperSize* paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
   GtkPageSetup* page = gtk_page_setup_new();
-  gtk_page_setup_set_paper_size_and_default_margins(page, paper);
+  gtk_page_setup_set_paper_size(page, paper);
   gtk_paper_size_free(paper);
+  // The page's own 12 mm margins, whatever the printer's defaults: nothing is cut at the edge.
+  constexpr double kMarginMm = 12;
+  gtk_page_setup_set_top_margin(page, kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(page, kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(page, kMarginMm, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(page, kMarginMm, GTK_UNIT_MM);
 
   WebKitPrintOperation* operation = webkit_print_operation_new(job->view);
   webkit_print_operation_set_print_settings(operation, settings);

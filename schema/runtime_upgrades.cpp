@@ -13,6 +13,7 @@
 #include "schema/account_safety_upgrade.h"
 #include "schema/deleted_records_table.h"
 #include "schema/alerts_upgrade.h"
+#include "schema/invoicing_upgrade.h"
 #include "schema/list_indexes.h"
 #include "schema/people_upgrade.h"
 #include "schema/search_index.h"
@@ -693,6 +694,7 @@ void run_runtime_upgrades(Connection& connection) {
   upgrade_for_shared_farms(connection);
   ensure_deleted_records(connection);
   create_alert_tables(connection);
+  upgrade_invoicing(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }

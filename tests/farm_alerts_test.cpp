@@ -60,18 +60,19 @@ constexpr const char* kFixtureSql[] = {
     "('a-14', 'f', 'Sheep', 'Dolly', NULL, 'x', NULL, 'pregnant', '2025-06-29', 'x', 'x'), "
     "('a-15', 'f', 'Sheep', 'Molly', NULL, 'x', NULL, 'pregnant', '2025-06-30', 'x', 'x'), "
     "('a-born', 'f', 'Sheep', 'Polly', NULL, 'x', NULL, 'breeding', '2025-06-20', 'x', 'x')",
-    // Sales: unpaid for 31 days is late, for 30 days not yet; paid and cancelled ones never.
+    // Sales: unpaid past the due date (yesterday) is late, due today not yet; paid and cancelled
+    // ones never.
     "INSERT INTO sales (id, crop_cycle_id, farm_id, quantity, unit, unit_price, total_value, "
-    "quality_grade, packaging_type, sale_date, customer_name, payment_terms, payment_status, "
-    "status) VALUES "
-    "('s-31', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-05-15', 'Ama', 'net', 'pending', "
-    "'confirmed'), "
-    "('s-30', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-05-16', 'Kofi', 'net', 'partial', "
-    "'confirmed'), "
-    "('s-paid', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-01-01', 'Esi', 'net', 'paid', "
-    "'completed'), "
-    "('s-cancelled', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-01-01', 'Yaw', 'net', "
-    "'pending', 'cancelled')",
+    "quality_grade, packaging_type, sale_date, due_date, customer_name, payment_terms, "
+    "payment_status, status) VALUES "
+    "('s-31', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-05-15', '2025-06-14', 'Ama', 'net_30', "
+    "'pending', 'confirmed'), "
+    "('s-30', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-05-16', '2025-06-15', 'Kofi', 'net_30', "
+    "'partial', 'confirmed'), "
+    "('s-paid', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-01-01', '2025-01-31', 'Esi', 'net_30', "
+    "'paid', 'completed'), "
+    "('s-cancelled', 'c', 'f', 1, 'kg', 1, 1, 'A', 'bag', '2025-01-01', '2025-01-31', 'Yaw', "
+    "'net_30', 'pending', 'cancelled')",
 };
 
 struct Db : testing_support::DataDb {
@@ -135,7 +136,7 @@ TEST(FarmAlerts, TextsNameTheRecordAndRoutesOpenIt) {
       // An animal without a name is called by its tag.
       {"animal_checkup", "a-7", "Check-up due: G-7 (2025-06-22)", "/livestock"},
       {"birth_due", "a-14", "Birth due: Dolly (2025-06-29)", "/livestock"},
-      {"sale_overdue", "s-31", "Payment overdue: Ama (2025-05-15)", "/trace/sale/s-31"},
+      {"sale_overdue", "s-31", "Payment overdue: Ama (due 2025-06-14)", "/trace/sale/s-31"},
   };
   for (const Case& c : cases) {
     const ordered_json alert = find(c.kind, c.id);

@@ -240,7 +240,12 @@ struct Farm : testing_support::DataDb {
     call("getWorkersByFarm", by_farm);
     call("getEquipmentByFarm", by_farm);
     call("getExpensesByFarm", by_farm);
-    call("getSalesByFarm", by_farm);
+    const ordered_json sold = call("getSalesByFarm", by_farm);
+    call("listSalePayments", {{"saleId", sold.at(0)["id"]}});
+    call("getCustomerStatement", {{"customerId", sold.at(0)["customer_id"]}});
+    call("listCustomers", {{"farmId", farm}, {"search", "am"}});
+    call("getFarmInvoicing", by_farm);
+    call("listUnpaidSales", {{"farmId", farm}, {"today", "2025-07-01"}});
     call("loadRecordSettings", by_farm);
     call("listCropRecords", by_cycle);
     call("nextBatchNumber", {{"cycle", cycle}, {"harvestDate", "2025-06-10"}});

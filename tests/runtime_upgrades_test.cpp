@@ -330,24 +330,31 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   after_columns.erase(after_columns.begin() + static_cast<std::ptrdiff_t>(columns.size()),
                       after_columns.end());  // the unit columns added by the same upgrade
   EXPECT_EQ(after_columns, columns);
-  // The list and alert indexes the same upgrades add (schema/list_indexes.cpp,
-  // schema/alerts_upgrade.cpp) are the only new ones.
+  // The list, alert and invoicing indexes the same upgrades add (schema/list_indexes.cpp,
+  // schema/alerts_upgrade.cpp, schema/invoicing_upgrade.cpp) are the only new ones.
+  const std::set<std::string> added = {
+      "idx_sales_farm_created",     "idx_sales_farm_figures",  "idx_sales_customer_id",
+      "idx_sales_farm_balance",     "idx_sales_farm_due_date", "idx_sales_farm_invoice_number",
+      "idx_sales_farm_payment_date"};
   ordered_json after_indexes = ordered_json::array();
   for (const auto& index : lease->select(kIndexesSql)) {
-    if (index["name"] != "idx_sales_farm_created" && index["name"] != "idx_sales_farm_figures" &&
-        index["name"] != "idx_sales_farm_payment_date") {
-      after_indexes.push_back(index);
-    }
+    if (!added.contains(index["name"].get<std::string>())) after_indexes.push_back(index);
   }
   EXPECT_EQ(after_indexes, indexes);
   EXPECT_EQ(indexes.size(), 8u);
-  EXPECT_EQ(lease->select("PRAGMA foreign_key_list(sales)"), links);
+  ordered_json after_links = lease->select("PRAGMA foreign_key_list(sales)");
+  after_links.erase(after_links.begin() + static_cast<std::ptrdiff_t>(links.size()),
+                    after_links.end());  // the customer link added by the invoicing upgrade
+  EXPECT_EQ(after_links, links);
   const ordered_json after_rows = lease->select(kRowsSql);
   ASSERT_EQ(after_rows.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (const auto& [column, value] : rows[i].items()) {
+      // The invoicing upgrade numbers the sales; nothing else changes.
+      if (column == "invoice_number") continue;
       EXPECT_EQ(after_rows[i][column], value) << column;
     }
+    EXPECT_TRUE(after_rows[i]["invoice_number"].is_string());
   }
   EXPECT_TRUE(lease->select("PRAGMA foreign_key_check").empty());
   EXPECT_EQ(lease->select("PRAGMA foreign_keys").at(0)["foreign_keys"], 1);

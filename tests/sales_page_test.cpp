@@ -140,14 +140,16 @@ TEST(SalesPage, SearchAndFiltersKeepWhatTheScreenKeeps) {
 TEST(SalesPage, CardsCountEverySaleOfTheFarmWhateverIsListed) {
   Db db;
   // 258.75 + (100 - 10 + 4.5) + (250 - 250 + 0) + 2.5 + 0; only "paid" is collected.
-  const json expected = {{"total", 355.75}, {"collected", 258.75}, {"unpaid", 97.0}, {"count", 5}};
+  const json expected = {
+      {"total", 355.75}, {"collected", 258.75}, {"unpaid", 97.0}, {"overdue", 0.0}, {"count", 5}};
   for (const json& args : {json::object(), json{{"search", "kofi"}, {"payment", "overdue"}},
                            json{{"search", "nobody"}}}) {
     EXPECT_EQ(json(db.page(args)["summary"]), expected) << args.dump();
   }
   const ordered_json empty = db.page({{"farmId", "nowhere"}});
-  EXPECT_EQ(json(empty["summary"]),
-            json({{"total", 0.0}, {"collected", 0.0}, {"unpaid", 0.0}, {"count", 0}}));
+  EXPECT_EQ(
+      json(empty["summary"]),
+      json({{"total", 0.0}, {"collected", 0.0}, {"unpaid", 0.0}, {"overdue", 0.0}, {"count", 0}}));
   EXPECT_EQ(empty["rows"], json::array());
   EXPECT_EQ(empty["total"], 0);
 }

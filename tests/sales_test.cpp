@@ -110,10 +110,11 @@ TEST(Sales, CreateStoresPendingStatusesAndDefaults) {
   for (const char* status : {"status", "payment_status", "delivery_status"}) {
     EXPECT_EQ(row[status], "pending") << status;
   }
-  for (const char* empty : {"inventory_id", "customer_contact", "notes", "payment_method",
-                            "delivery_date", "invoice_number"}) {
+  for (const char* empty :
+       {"inventory_id", "customer_contact", "notes", "payment_method", "delivery_date"}) {
     EXPECT_TRUE(row[empty].is_null()) << empty;
   }
+  EXPECT_EQ(row["invoice_number"], "INV-2026-0001");
   EXPECT_EQ(row["sale_unit_type"], "original");
   EXPECT_EQ(row["fractional_allowed"], 1);
   EXPECT_EQ(row["created_at"], row["updated_at"]);

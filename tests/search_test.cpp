@@ -100,9 +100,7 @@ struct Db : testing_support::DataApiDb {
                              {"date", "2025-05-01"},
                              {"vendor", "Shell Kumasi"},
                              {"tags", "energy,monthly"}}}});
-    std::string head = sale["id"].get<std::string>().substr(0, 8);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return "INV-" + head;
+    return sale["invoice_number"].get<std::string>();
   }
 
   ordered_json search(const std::string& farm, const std::string& query, int limit = 5) {

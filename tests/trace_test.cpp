@@ -131,9 +131,10 @@ TEST(Trace, FollowsTheBatchFromFieldToCustomersAndReconciles) {
   EXPECT_EQ(item["sales"][0]["quantity"], 8);
   EXPECT_EQ(item["sales"][0]["amount"], 72);
   EXPECT_EQ(item["sales"][0]["payment_status"], "pending");
-  std::string head = db.kofi.substr(0, 8);
-  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(item["sales"][0]["invoice_number"], "INV-" + head);
+  // The number the sale was given when recorded.
+  EXPECT_EQ(item["sales"][0]["invoice_number"],
+            db.select("SELECT invoice_number FROM sales WHERE id = $1",
+                      json::array({db.kofi}))[0]["invoice_number"]);
   EXPECT_EQ(item["sales"][1]["customer_name"], "Ama Foods");
 
   EXPECT_EQ(trace["totals"], (ordered_json{{"harvested", 110},

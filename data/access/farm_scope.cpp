@@ -61,6 +61,7 @@ enum class Record {
   kEquipment,
   kExpense,
   kDeletedEntry,
+  kCustomer,
 };
 
 struct RecordInfo {
@@ -91,6 +92,7 @@ const RecordInfo& info(Record record) {
       {Record::kExpense, {"SELECT farm_id FROM expenses WHERE id = $1", "Expense not found"}},
       {Record::kDeletedEntry,
        {"SELECT farm_id FROM deleted_records WHERE id = $1", "Deleted record not found"}},
+      {Record::kCustomer, {"SELECT farm_id FROM customers WHERE id = $1", "Customer not found"}},
   };
   return kInfo.at(record);
 }
@@ -168,6 +170,9 @@ const std::map<std::string_view, Rule>& rules() {
       {"createFarmSettings", {S::kWrite, farm_arg()}},
       {"getOrCreateFarmSettings", {S::kRead, farm_arg()}},
       {"updateFarmSettings", {S::kWrite, farm_arg(), "userId"}},
+      // Invoicing details of a farm.
+      {"getFarmInvoicing", {S::kRead, farm_arg()}},
+      {"saveFarmInvoicing", {S::kWrite, farm_arg()}},
       {"getFarmSummary", {S::kRead, farm_arg()}},
       {"getFarmDetailsFigures", {S::kRead, farm_arg()}},
       // Farm alerts; a dismissal is the account's own, so any role may make it.
@@ -227,15 +232,24 @@ const std::map<std::string_view, Rule>& rules() {
       // Sales.
       {"createSaleRecord",
        {S::kWrite, join(farm_arg(), {{"sale", "inventory_id", R::kItem},
-                                     {"sale", "crop_cycle_id", R::kCycle}})}},
+                                     {"sale", "crop_cycle_id", R::kCycle},
+                                     {"sale", "customer_id", R::kCustomer}})}},
       {"recordSale",
        {S::kWrite, join(farm_arg(), {{"sale", "inventory_id", R::kItem},
-                                     {"sale", "crop_cycle_id", R::kCycle}})}},
+                                     {"sale", "crop_cycle_id", R::kCycle},
+                                     {"sale", "customer_id", R::kCustomer}})}},
       {"updateSaleStatus", {S::kWrite, id_arg("saleId", R::kSale)}},
       {"updateSalePaymentStatus", {S::kWrite, id_arg("saleId", R::kSale)}},
       {"updateSaleDeliveryStatus", {S::kWrite, id_arg("saleId", R::kSale)}},
       {"getSalesByFarm", {S::kRead, farm_arg()}},
       {"listSalesPage", {S::kRead, farm_arg()}},
+      // Invoicing: payments against a sale and what is owed.
+      {"recordSalePayment", {S::kWrite, id_arg("saleId", R::kSale)}},
+      {"listSalePayments", {S::kRead, id_arg("saleId", R::kSale)}},
+      {"listUnpaidSales", {S::kRead, farm_arg()}},
+      {"listCustomers", {S::kRead, farm_arg()}},
+      {"saveCustomer", {S::kWrite, join(farm_arg(), {{"customer", "id", R::kCustomer}})}},
+      {"getCustomerStatement", {S::kRead, id_arg("customerId", R::kCustomer)}},
       // Livestock, workforce, equipment, expenses.
       {"getLivestockByFarm", {S::kRead, farm_arg()}},
       {"createLivestock", {S::kWrite, farm_arg()}},

@@ -71,10 +71,10 @@ constexpr char kBirthSql[] =
 // The one place that says when a sale's payment is late: unpaid, not cancelled, and sold more than
 // 30 days before today. `day` is the date the lateness is counted from.
 constexpr char kSaleOverdueSql[] =
-    "SELECT id, customer_name AS name, substr(sale_date, 1, 10) AS day FROM sales "
-    "WHERE farm_id = $1 AND payment_status IN ('pending', 'partial', 'overdue') "
-    "AND status IS NOT 'cancelled' AND sale_date < date($2, '-30 days') "
-    "ORDER BY sale_date, rowid";
+    "SELECT id, customer_name AS name, due_date AS day FROM sales "
+    "WHERE farm_id = $1 AND due_date < $2 "
+    "AND payment_status IN ('pending', 'partial', 'overdue') AND status IS NOT 'cancelled' "
+    "ORDER BY due_date, rowid";
 
 constexpr char kDismissedSql[] =
     "SELECT alert_key FROM alert_dismissals WHERE user_id = $1 AND farm_id = $2 AND day = $3";
@@ -210,7 +210,7 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
 
   for (const auto& row : db.select(kSaleOverdueSql, by_farm)) {
     alerts.add("sale_overdue", "high",
-               "Payment overdue: " + text_of(row["name"]) + " (" + text_of(row["day"]) + ")",
+               "Payment overdue: " + text_of(row["name"]) + " (due " + text_of(row["day"]) + ")",
                row["id"], "/trace/sale/" + text_of(row["id"]));
   }
 

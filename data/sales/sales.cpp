@@ -11,7 +11,10 @@
 #include "data/api_support.h"
 #include "data/checks.h"
 #include "data/database_service.h"
+#include "data/sales/customers.h"
+#include "data/sales/due_dates.h"
 #include "data/stock/inventory.h"
+#include "schema/invoice_numbers.h"
 
 namespace data {
 namespace {
@@ -19,7 +22,7 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 19> kSaleFields{"crop_cycle_id",
+constexpr std::array<std::string_view, 20> kSaleFields{"crop_cycle_id",
                                                        "inventory_id",
                                                        "quantity",
                                                        "unit",
@@ -37,7 +40,8 @@ constexpr std::array<std::string_view, 19> kSaleFields{"crop_cycle_id",
                                                        "discount_percentage",
                                                        "tax_percentage",
                                                        "commission_percentage",
-                                                       "notes"};
+                                                       "notes",
+                                                       "customer_id"};
 
 // The record-sale dialog names the kind of farm when the stock has no crop cycle.
 constexpr std::array<std::string_view, 2> kNoCycleWords{"livestock", "general"};
@@ -48,9 +52,10 @@ constexpr char kInsertSaleSql[] =
     "customer_name, customer_contact, customer_address, payment_terms, payment_method, "
     "payment_status, delivery_status, status, discount_percentage, discount_amount, "
     "tax_percentage, tax_amount, final_amount, commission_percentage, commission_amount, "
-    "net_amount, notes, created_at, updated_at) "
+    "net_amount, notes, created_at, updated_at, invoice_number, due_date, customer_id) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, "
-    "'pending', 'pending', 'pending', $19, $20, $21, $22, $23, $24, $25, $26, $27, $28, $28)";
+    "'pending', 'pending', 'pending', $19, $20, $21, $22, $23, $24, $25, $26, $27, $28, $28, $29, "
+    "$30, $31)";
 
 constexpr checks::Rule kQuantity{"quantity", checks::Kind::kNonNegative};
 constexpr checks::Rule kUnitPrice{"unit_price", checks::Kind::kNonNegative};
@@ -107,9 +112,13 @@ std::optional<std::string> crop_cycle_of(const json& record) {
   return cycle;
 }
 
+// Numbers the sale and dates its payment; the caller holds the transaction the counter moves in.
 ordered_json insert_sale(bridge::Connection& connection, const std::string& id,
                          const std::string& farm_id, const NewSale& sale, const json& customer_name,
-                         const std::string& now) {
+                         const json& customer_id, const std::string& now) {
+  const std::string sale_date = sale.sale_date.value_or("");
+  const std::string invoice_number = schema::assign_invoice_number(connection, farm_id, sale_date);
+  const auto due_date = due_date_for(sale_date, sale.payment_terms.value_or(""));
   const double discount = sale.discount_percentage.value_or(0);
   const double tax = sale.tax_percentage.value_or(0);
   const double commission = sale.commission_percentage.value_or(0);
@@ -142,7 +151,10 @@ ordered_json insert_sale(bridge::Connection& connection, const std::string& id,
                                                   amounts.commission_amount,
                                                   amounts.net_amount,
                                                   api::nullable(sale.notes),
-                                                  now}));
+                                                  now,
+                                                  invoice_number,
+                                                  api::nullable(due_date),
+                                                  customer_id}));
   return api::first_or_null(connection.select(kSelectSaleSql, json::array({id})));
 }
 
@@ -205,7 +217,8 @@ NewSale new_sale_from_json(const json& record) {
                  api::number_field(record, "discount_percentage"),
                  api::number_field(record, "tax_percentage"),
                  api::number_field(record, "commission_percentage"),
-                 api::nonempty_text_field(record, "notes")};
+                 api::nonempty_text_field(record, "notes"),
+                 api::nonempty_text_field(record, "customer_id")};
 }
 
 SaleAmounts sale_amounts(double quantity, double unit_price, double discount_percentage,
@@ -225,9 +238,16 @@ ordered_json create_sale_record(DatabaseService& service, const std::string& far
   checks::check_value(kQuantity, sale.quantity);
   checks::check_value(kUnitPrice, sale.unit_price);
   auto lease = service.getDatabase();
+  bridge::Transaction transaction(*lease);
   check_links(*lease, farm_id, sale);
-  return insert_sale(*lease, service.generate_id(), farm_id, sale,
-                     api::nullable(sale.customer_name), DatabaseService::now_iso());
+  const std::string now = DatabaseService::now_iso();
+  const json customer_id =
+      customer_for_sale(*lease, farm_id, sale.customer_id, sale.customer_name.value_or(""),
+                        sale.customer_contact, sale.customer_address, now);
+  ordered_json stored = insert_sale(*lease, service.generate_id(), farm_id, sale,
+                                    api::nullable(sale.customer_name), customer_id, now);
+  transaction.commit();
+  return stored;
 }
 
 ordered_json record_sale(DatabaseService& service, const std::string& farm_id,
@@ -253,7 +273,10 @@ ordered_json record_sale(DatabaseService& service, const std::string& farm_id,
   if (customer.empty()) throw std::runtime_error("Please enter customer name");
 
   const std::string now = DatabaseService::now_iso();
-  ordered_json stored = insert_sale(*lease, service.generate_id(), farm_id, sale, customer, now);
+  const json customer_id = customer_for_sale(*lease, farm_id, sale.customer_id, customer,
+                                             sale.customer_contact, sale.customer_address, now);
+  ordered_json stored =
+      insert_sale(*lease, service.generate_id(), farm_id, sale, customer, customer_id, now);
   apply_quantity_change(
       *lease,
       {*sale.inventory_id, -sale.quantity, "Sale to " + typed_customer, std::nullopt, std::nullopt},

@@ -34,6 +34,9 @@ struct NewSale {
   std::optional<double> tax_percentage;
   std::optional<double> commission_percentage;
   std::optional<std::string> notes;
+  // A customer of the farm chosen in the dialog; without one the sale is linked to the farm's
+  // customer of the same name and contact, made when there is none.
+  std::optional<std::string> customer_id;
 };
 
 // Throws std::invalid_argument for a missing or non-numeric quantity or unit price, a value of
@@ -54,7 +57,8 @@ struct SaleAmounts {
 SaleAmounts sale_amounts(double quantity, double unit_price, double discount_percentage,
                          double tax_percentage, double commission_percentage);
 
-// Inserts the sale with its amounts and every status "pending"; returns the stored row. Database
+// Inserts the sale with its amounts, every status "pending", the next invoice number of its farm
+// and year, its due date and its customer; returns the stored row. Database
 // errors (a status outside its set, a missing required value, an unknown crop cycle) pass through.
 nlohmann::ordered_json create_sale_record(DatabaseService& service, const std::string& farm_id,
                                           const NewSale& sale);

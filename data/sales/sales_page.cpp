@@ -7,6 +7,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "data/database_service.h"
+#include "data/sales/sale_balance.h"
 
 namespace data {
 namespace {
@@ -14,15 +15,18 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// The screen searches the invoice number without its stored form: "inv-" and the id's start.
-constexpr std::array<std::string_view, 4> kSearched{"sales.customer_name", "sales.notes",
-                                                    "inventory.product_name",
-                                                    "'inv-' || substr(sales.id, 1, 8)"};
+// The stored invoice number, and the older "inv-" and id's start that links may still carry.
+constexpr std::array<std::string_view, 5> kSearched{
+    "sales.customer_name", "sales.notes", "inventory.product_name",
+    "'inv-' || substr(sales.id, 1, 8)", "sales.invoice_number"};
 
 // Every statement takes $1 farm, $2 search needle, $3 payment status or NULL, $4 delivery status
-// or NULL (then $5 limit, $6 offset for the page).
+// or NULL, $5 today (then $6 limit, $7 offset for the page). "overdue" also keeps an unpaid sale
+// past its due date.
 constexpr std::string_view kStatusKept =
-    "($3 IS NULL OR sales.payment_status = $3) AND ($4 IS NULL OR sales.delivery_status = $4)";
+    "($3 IS NULL OR sales.payment_status = $3 OR ($3 = 'overdue' AND sales.payment_status IN "
+    "('pending', 'partial') AND sales.due_date < $5)) AND ($4 IS NULL OR sales.delivery_status = "
+    "$4)";
 const std::string kKept = contains_any(kSearched, 2) + " AND " + std::string(kStatusKept);
 
 constexpr std::string_view kFrom =
@@ -31,34 +35,20 @@ constexpr std::string_view kFrom =
 
 // Ties in created_at come in the farm index's order, as the full list has them.
 const std::string kPageSql = "SELECT sales.*, inventory.product_name" + std::string(kFrom) + kKept +
-                             " ORDER BY sales.created_at DESC, sales.rowid DESC LIMIT $5 OFFSET $6";
+                             " ORDER BY sales.created_at DESC, sales.rowid DESC LIMIT $6 OFFSET $7";
 
 const std::string kCountSql = "SELECT COUNT(*) AS kept" + std::string(kFrom) + kKept;
 
-// A money column as the page reads it: anything but a number is 0.
-std::string number_in(std::string_view column) {
-  const std::string name(column);
-  return "(CASE WHEN typeof(" + name + ") IN ('integer', 'real') THEN " + name + " ELSE 0 END)";
-}
-
-// The amount the screen shows for a sale: a final amount that is a number other than 0, else
-// subtotal - discount + tax (text in the final amount reads as 0, as the page reads it).
-const std::string kAmount =
-    "CASE WHEN typeof(sales.final_amount) IN ('integer', 'real') AND sales.final_amount <> 0 "
-    "THEN sales.final_amount WHEN typeof(sales.final_amount) = 'text' AND sales.final_amount <> "
-    "'' THEN 0 ELSE " +
-    number_in("sales.total_value") + " - " + number_in("sales.discount_amount") + " + " +
-    number_in("sales.tax_amount") + " END";
-
-// The cards count every sale of the farm, read from the farm's figures index alone; `kept` counts
-// the sales the status filters keep, which is the list's length when there is no search.
+// The cards count every sale of the farm; collected and unpaid sum payments (see sale_balance),
+// overdue is the balance of sales past their due date. `kept` counts the sales the status filters
+// keep, which is the list's length when there is no search.
 const std::string kFiguresSql =
-    "SELECT COUNT(*) AS count, TOTAL(amount) AS total, "
-    "TOTAL(CASE WHEN payment_status = 'paid' THEN amount END) AS collected, "
-    "TOTAL(CASE WHEN payment_status IS NOT 'paid' THEN amount END) AS unpaid, "
-    "COALESCE(SUM(kept), 0) AS kept FROM (SELECT " +
-    kAmount + " AS amount, sales.payment_status AS payment_status, CASE WHEN " +
-    std::string(kStatusKept) + " THEN 1 ELSE 0 END AS kept FROM sales WHERE sales.farm_id = $1)";
+    "SELECT COUNT(*) AS count, TOTAL(amount) AS total, TOTAL(paid) AS collected, "
+    "TOTAL(amount - paid) AS unpaid, TOTAL(CASE WHEN due_date < $5 AND amount - paid >= 0.005 "
+    "THEN amount - paid END) AS overdue, COALESCE(SUM(kept), 0) AS kept FROM (SELECT " +
+    sale_amount_sql() + " AS amount, " + sale_paid_sql() +
+    " AS paid, sales.due_date AS due_date, CASE WHEN " + std::string(kStatusKept) +
+    " THEN 1 ELSE 0 END AS kept FROM sales WHERE sales.farm_id = $1)";
 
 // One UTF-8 code point from `text` at `at` (advanced past it), or -1 for a malformed byte.
 std::int32_t next_code_point(std::string_view text, std::size_t& at) {
@@ -100,7 +90,7 @@ ordered_json list_sales_page(DatabaseService& service, const SalesQuery& query) 
   const bool searching = !is_blank(query.search);
   const json filter =
       json::array({query.farm_id, searching ? search_needle(query.search) : std::string(),
-                   status_value(query.payment), status_value(query.delivery)});
+                   status_value(query.payment), status_value(query.delivery), query.today});
   json paged = filter;
   paged.push_back(query.page.limit);
   paged.push_back(query.page.offset);
@@ -117,6 +107,7 @@ ordered_json list_sales_page(DatabaseService& service, const SalesQuery& query) 
   ordered_json summary = {{"total", figures.at("total")},
                           {"collected", figures.at("collected")},
                           {"unpaid", figures.at("unpaid")},
+                          {"overdue", figures.at("overdue")},
                           {"count", figures.at("count")}};
   return {{"rows", std::move(rows)}, {"total", total}, {"summary", std::move(summary)}};
 }

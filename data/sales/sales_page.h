@@ -21,12 +21,15 @@ struct SalesQuery {
   // A payment or delivery status to keep; none (or "all") keeps every status.
   std::optional<std::string> payment;
   std::optional<std::string> delivery;
+  // The reader's day (YYYY-MM-DD): a sale due before it and not paid is overdue.
+  std::string today;
   Page page;
 };
 
 // {rows, total, summary}: rows shaped and ordered as get_sales_by_farm's, `total` the number of
 // sales the search and filters keep, and `summary` the cards' figures over ALL the farm's sales
-// {total, collected, unpaid, count}, read in one transaction with the page.
+// {total, collected, unpaid, overdue, count}, read in one transaction with the page; collected
+// and unpaid follow the payments recorded (see sale_balance.h).
 nlohmann::ordered_json list_sales_page(DatabaseService& service, const SalesQuery& query);
 
 }  // namespace data

@@ -13,6 +13,7 @@ interface SaleRow {
   final_amount: number;
   net_amount: number;
   crop_cycle_id: string | null;
+  invoice_number: string;
 }
 
 describe("sales screens", () => {
@@ -36,7 +37,6 @@ describe("sales screens", () => {
         item: { product_type: "finished_goods", unit: "kg", ...fields },
       })
     ).id;
-  const invoiceNo = (id: string) => `INV-${id.slice(0, 8).toUpperCase()}`;
 
   before(async () => {
     session = await startSession("sales", { pageSql: true });
@@ -157,9 +157,7 @@ describe("sales screens", () => {
     await figure("Collected Payments").getByText("GHS 0.00").waitFor();
     await figure("Total Invoices").getByText("2").waitFor();
     const [sale] = await sales();
-    await row("Kwame Mensah")
-      .getByLabel(`Payment status of ${invoiceNo(sale!.id)}`)
-      .click();
+    await row("Kwame Mensah").getByLabel(`Payment status of ${sale!.invoice_number}`).click();
     await page.getByRole("option", { name: "Paid", exact: true }).click();
     await toast("Payment status updated to paid").waitFor();
     await figure("Collected Payments").getByText("GHS 258.75").waitFor();
@@ -167,9 +165,7 @@ describe("sales screens", () => {
     await figure("Total Sales Value").getByText("GHS 258.75").waitFor();
     await row("Kwame Mensah").getByText("Paid", { exact: true }).first().waitFor();
 
-    await row("Kwame Mensah")
-      .getByLabel(`Delivery status of ${invoiceNo(sale!.id)}`)
-      .click();
+    await row("Kwame Mensah").getByLabel(`Delivery status of ${sale!.invoice_number}`).click();
     await page.getByRole("option", { name: "In Transit" }).click();
     await toast("Delivery status updated to in transit").waitFor();
   });
@@ -178,7 +174,7 @@ describe("sales screens", () => {
     const [kwame, efua] = await sales();
     const search = main().getByLabel("Search sales");
     await search.fill(`INV-${kwame!.id.slice(0, 4).toUpperCase()}`);
-    await row(invoiceNo(kwame!.id)).waitFor();
+    await row(kwame!.invoice_number).waitFor();
     if (!efua!.id.startsWith(kwame!.id.slice(0, 4))) {
       await row("Efua Sam").waitFor({ state: "detached" });
     }
@@ -192,7 +188,7 @@ describe("sales screens", () => {
     const { page } = session;
     const [kwame, efua] = await sales();
     await row("Kwame Mensah").getByRole("button", { name: "Invoice" }).click();
-    const dialog = page.getByRole("dialog", { name: `Invoice ${invoiceNo(kwame!.id)}` });
+    const dialog = page.getByRole("dialog", { name: `Invoice ${kwame!.invoice_number}` });
     const totals = dialog.getByRole("definition");
     const lines = async () => {
       const terms = await dialog.getByRole("term").allTextContents();
@@ -205,6 +201,8 @@ describe("sales screens", () => {
       "Discount (10%): -GHS 25.00",
       "Tax (15%): +GHS 33.75",
       "Total Amount: GHS 258.75",
+      "Amount Paid: -GHS 258.75",
+      "Balance Due: GHS 0.00",
     ]);
     await dialog.getByText("Contact: +233 24 111 2222").waitFor();
     await dialog.getByText("Payment: paid").waitFor();
@@ -224,11 +222,12 @@ describe("sales screens", () => {
     await page.keyboard.press("Escape");
 
     await row("Efua Sam").getByRole("button", { name: "Invoice" }).click();
-    const free = page.getByRole("dialog", { name: `Invoice ${invoiceNo(efua!.id)}` });
+    const free = page.getByRole("dialog", { name: `Invoice ${efua!.invoice_number}` });
     await free.getByText("Total Amount:").waitFor();
     assert.deepEqual(await free.getByRole("term").allTextContents(), [
       "Subtotal:",
       "Total Amount:",
+      "Balance Due:",
     ]);
   });
 

@@ -20,27 +20,30 @@ describe("search and lot trace", () => {
 
   const go = (path: string) => session.page.goto(origin(session.app.url) + path);
   const main = () => session.page.getByRole("main");
-  const invoiceNo = (id: string) => `INV-${id.slice(0, 8).toUpperCase()}`;
+  // Invoice numbers as the host gave them, by sale id.
+  const numbers = new Map<string, string>();
+  const invoiceNo = (id: string) => numbers.get(id) ?? "";
   const data = <T>(operation: string, args: Record<string, unknown>) =>
     call<T>(`plugin:data|${operation}`, args);
-  const sell = async (customer: string, quantity: number, day: string) =>
-    (
-      await data<{ id: string }>("recordSale", {
-        farmId,
-        sale: {
-          inventory_id: itemId,
-          crop_cycle_id: cycleId,
-          quantity,
-          unit_price: 9,
-          unit: "packages",
-          quality_grade: "standard",
-          packaging_type: "bags",
-          sale_date: day,
-          customer_name: customer,
-          payment_terms: "immediate",
-        },
-      })
-    ).id;
+  const sell = async (customer: string, quantity: number, day: string) => {
+    const sale = await data<{ id: string; invoice_number: string }>("recordSale", {
+      farmId,
+      sale: {
+        inventory_id: itemId,
+        crop_cycle_id: cycleId,
+        quantity,
+        unit_price: 9,
+        unit: "packages",
+        quality_grade: "standard",
+        packaging_type: "bags",
+        sale_date: day,
+        customer_name: customer,
+        payment_terms: "immediate",
+      },
+    });
+    numbers.set(sale.id, sale.invoice_number);
+    return sale.id;
+  };
 
   before(async () => {
     session = await startSession("trace");

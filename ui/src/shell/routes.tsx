@@ -69,6 +69,10 @@ const LivestockScreen = screen(
   "LivestockScreen",
 );
 const SalesScreen = screen(() => import("@/screens/sales/sales-screen"), "SalesScreen");
+const ReceivablesRoutes = screen(
+  () => import("@/screens/sales/receivables-screens"),
+  "ReceivablesRoutes",
+);
 const TraceRoutes = screen(() => import("@/screens/trace/trace-screens"), "TraceRoutes");
 const TasksScreen = screen(() => import("@/screens/workforce/tasks-screen"), "TasksScreen");
 const UserSettingsScreen = screen(
@@ -110,6 +114,7 @@ function ScreenRoutes() {
         <Route path="/crops" element={<CropsScreen />} />
         <Route path="/livestock" element={<LivestockScreen />} />
         <Route path="/sales" element={<SalesScreen />} />
+        <Route path="/sales/*" element={<ReceivablesRoutes />} />
         <Route path="/trace/*" element={<TraceRoutes />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />

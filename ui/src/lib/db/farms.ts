@@ -79,6 +79,25 @@ export interface FarmSettings {
   area_unit?: string | null;
 }
 
+/** Who the seller is on the farm's invoices; empty details are left off the invoice. */
+export interface FarmInvoicing {
+  farm_id: string;
+  business_name: string | null;
+  address: string | null;
+  phone: string | null;
+  email: string | null;
+  tax_number: string | null;
+  /** Bank or mobile money details, free text. */
+  payment_details: string | null;
+  /** "INV" numbers invoices INV-2026-0001; empty leaves 2026-0001. */
+  invoice_prefix: string | null;
+  default_payment_terms: string | null;
+  footer_note: string | null;
+  updated_at: string | null;
+}
+
+export type FarmInvoicingChanges = Partial<Omit<FarmInvoicing, "farm_id" | "updated_at">>;
+
 export const farmOperations = {
   saveFarm: (farm: FarmRow) => call<null>("saveFarm", { farm }),
   getFarmsForUser: (userId: string) => call<FarmWithPermissionRow[]>("getFarmsForUser", { userId }),
@@ -121,4 +140,7 @@ export const farmOperations = {
     call<FarmSettings>("getOrCreateFarmSettings", { farmId }),
   updateFarmSettings: (userId: string, farmId: string, changes: Changes<FarmSettings>) =>
     call<null>("updateFarmSettings", { userId, farmId, changes }),
+  getFarmInvoicing: (farmId: string) => call<FarmInvoicing>("getFarmInvoicing", { farmId }),
+  saveFarmInvoicing: (farmId: string, invoicing: FarmInvoicingChanges) =>
+    call<FarmInvoicing>("saveFarmInvoicing", { farmId, invoicing }),
 };

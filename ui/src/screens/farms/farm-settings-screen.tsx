@@ -1,4 +1,15 @@
-import { Bell, Clock, Banknote, Save, Settings, Shield, UserCog, Users, Wheat } from "lucide-react";
+import {
+  Bell,
+  Clock,
+  Banknote,
+  FileText,
+  Save,
+  Settings,
+  Shield,
+  UserCog,
+  Users,
+  Wheat,
+} from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { db, type Changes, type FarmSettings } from "@/lib/db";
@@ -37,6 +48,7 @@ import { FarmPeoplePanel } from "./farm-people";
 import { FarmTypeBadge } from "./farm-info";
 import { canManage } from "./farm-text";
 import { timezoneOptionsWith } from "@/lib/timezones";
+import { InvoicingFields, useInvoicingSettings } from "./invoicing-settings";
 
 export function FarmSettingsScreen() {
   const { farm, missing } = useRouteFarm();
@@ -62,6 +74,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
   const [form, setForm] = useState<FarmSettingsForm>(INITIAL_FORM);
   const [saving, setSaving] = useState(false);
   const isCrop = farm.farmType === "crop";
+  const invoicing = useInvoicingSettings(farm.id);
 
   useEffect(() => {
     let current = true;
@@ -92,6 +105,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
     try {
       const changes = settingsChanges(form, farm.farmType) as Changes<FarmSettings>;
       await db.updateFarmSettings(user.id, farm.id, changes);
+      await invoicing.save();
       toast.success("Farm settings saved successfully!", {
         description: `Settings for ${farm.name} have been updated.`,
       });
@@ -140,6 +154,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
             <SettingsTab value="notifications" icon={<Bell />} label="Notifications" />
             <SettingsTab value="operations" icon={<Clock />} label="Operations" />
             <SettingsTab value="financial" icon={<Banknote />} label="Financial" />
+            <SettingsTab value="invoicing" icon={<FileText />} label="Invoicing" />
             <SettingsTab
               value="farmtype"
               icon={isCrop ? <Wheat /> : <Users />}
@@ -199,6 +214,15 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
             description="Configure financial tracking, budgets, and payment settings."
           >
             <SettingFields fields={FINANCIAL_FIELDS} form={form} set={set} />
+          </SettingsPanel>
+        </TabsContent>
+
+        <TabsContent value="invoicing">
+          <SettingsPanel
+            title="Invoicing"
+            description="The seller's details printed on this farm's invoices and statements; empty ones are left off."
+          >
+            <InvoicingFields settings={invoicing} />
           </SettingsPanel>
         </TabsContent>
 

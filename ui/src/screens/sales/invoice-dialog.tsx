@@ -1,6 +1,6 @@
-import { FileDown, FolderOpen, Printer } from "lucide-react";
-import { useEffect, useState } from "react";
-import type { SaleRow } from "@/lib/db";
+import { FileDown, FolderOpen, HandCoins, Printer } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import type { FarmInvoicing, SalePaymentRow, SaleRow } from "@/lib/db";
 import { db } from "@/lib/db";
 import { canSavePdfDirectly, printPage } from "@/lib/print";
 import { Button } from "@/shell/components/button";
@@ -16,7 +16,8 @@ import { savePdfAndTell } from "@/shell/save-pdf";
 import { Spinner } from "@/shell/components/spinner";
 import { useFarmStore } from "@/state/farm-store";
 import { InvoiceView } from "./invoice-view";
-import { invoiceNumber } from "./sale-rules";
+import { RecordPaymentDialog } from "./record-payment-dialog";
+import { invoiceNumber, money, paidAmount, saleAmount } from "./sale-rules";
 
 const FALLBACK_PRODUCT = "Farm Produce";
 
@@ -24,12 +25,43 @@ export interface InvoiceDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   sale: SaleRow | null;
+  /** Told when a payment changed the sale, so the list can read it again. */
+  onSaleChanged?: (sale: SaleRow) => void;
 }
 
-export function InvoiceDialog({ open, onOpenChange, sale }: InvoiceDialogProps) {
+export function InvoiceDialog({ open, onOpenChange, sale, onSaleChanged }: InvoiceDialogProps) {
   const farm = useFarmStore((state) => state.selectedFarm);
   const [productName, setProductName] = useState(FALLBACK_PRODUCT);
   const [saving, setSaving] = useState(false);
+  const [invoicing, setInvoicing] = useState<FarmInvoicing | null>(null);
+  const [payments, setPayments] = useState<SalePaymentRow[]>([]);
+  const [shown, setShown] = useState<SaleRow | null>(sale);
+  const [paying, setPaying] = useState(false);
+
+  useEffect(() => setShown(sale), [sale]);
+
+  const loadPayments = useCallback(async (saleId: string) => {
+    try {
+      setPayments(await db.listSalePayments(saleId));
+    } catch (error) {
+      console.error("Error loading payments:", error);
+    }
+  }, []);
+
+  useEffect(() => {
+    setPayments([]);
+    if (!open || !sale) return;
+    void loadPayments(sale.id);
+    let current = true;
+    db.getFarmInvoicing(sale.farm_id)
+      .then((details) => {
+        if (current) setInvoicing(details);
+      })
+      .catch((error: unknown) => console.error("Error loading invoicing details:", error));
+    return () => {
+      current = false;
+    };
+  }, [open, sale, loadPayments]);
 
   useEffect(() => {
     setProductName(FALLBACK_PRODUCT);
@@ -45,8 +77,10 @@ export function InvoiceDialog({ open, onOpenChange, sale }: InvoiceDialogProps) 
     };
   }, [open, sale?.inventory_id]);
 
-  if (!sale) return null;
-  const number = invoiceNumber(sale);
+  if (!sale || !shown) return null;
+  const number = invoiceNumber(shown);
+  const paid = paidAmount(shown, payments);
+  const balance = Math.max(0, saleAmount(shown) - paid);
 
   const savePdf = async (chooseFolder: boolean) => {
     if (!canSavePdfDirectly()) {
@@ -65,7 +99,15 @@ export function InvoiceDialog({ open, onOpenChange, sale }: InvoiceDialogProps) 
     }
   };
 
-  const view = <InvoiceView sale={sale} farm={farm} productName={productName} />;
+  const view = (
+    <InvoiceView
+      sale={shown}
+      farm={farm}
+      productName={productName}
+      invoicing={invoicing}
+      paid={paid}
+    />
+  );
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent className="sm:max-w-3xl">
@@ -88,9 +130,42 @@ export function InvoiceDialog({ open, onOpenChange, sale }: InvoiceDialogProps) 
               Save as PDF to…
             </Button>
           )}
+          {balance > 0.005 && (
+            <Button variant="outline" onClick={() => setPaying(true)}>
+              <HandCoins aria-hidden="true" />
+              Record Payment
+            </Button>
+          )}
         </div>
+        {payments.length > 0 && (
+          <ul aria-label="Payments" className="flex flex-col gap-1 text-sm">
+            {payments.map((payment) => (
+              <li key={payment.id} className="flex flex-wrap justify-between gap-2">
+                <span>
+                  {payment.payment_date}
+                  {payment.method ? ` · ${payment.method.replace(/_/g, " ")}` : ""}
+                  {payment.note ? ` · ${payment.note}` : ""}
+                </span>
+                <span className="font-medium tabular-nums">
+                  {money(payment.amount, shown.currency)}
+                </span>
+              </li>
+            ))}
+          </ul>
+        )}
         <div className="rounded-md border bg-card p-4 sm:p-6">{view}</div>
         {open && <PrintOnly>{view}</PrintOnly>}
+        <RecordPaymentDialog
+          open={paying}
+          onOpenChange={setPaying}
+          sale={shown}
+          balance={balance}
+          onRecorded={(updated) => {
+            setShown(updated);
+            void loadPayments(updated.id);
+            onSaleChanged?.(updated);
+          }}
+        />
       </DialogContent>
     </Dialog>
   );

@@ -1,7 +1,7 @@
-import type { SaleRow } from "@/lib/db";
+import type { FarmInvoicing, SaleRow } from "@/lib/db";
 import { parseCalendarDate } from "@/lib/dates";
 import { formatDisplayDate, formatQuantity, humanize } from "@/lib/format";
-import { invoiceNumber, money, saleAmount } from "./sale-rules";
+import { PAYMENT_TERMS, invoiceNumber, labelOf, money, saleAmount } from "./sale-rules";
 
 export interface InvoiceFarm {
   name?: string | null;
@@ -13,33 +13,65 @@ export function saleDate(day: string): string {
   return parseCalendarDate(day) ? formatDisplayDate(day) : day;
 }
 
+/** The seller as the invoice names them: the farm's invoicing details, blank ones left out. */
+function SellerBlock({
+  farm,
+  invoicing,
+}: {
+  farm: InvoiceFarm | null;
+  invoicing: FarmInvoicing | null;
+}) {
+  const name = invoicing?.business_name || farm?.name || "Farm Management";
+  const address = invoicing?.address || farm?.location;
+  return (
+    <div aria-label="Seller" className="min-w-0">
+      <p className="text-lg font-bold break-words">{name}</p>
+      {invoicing?.business_name && farm?.name && farm.name !== name && (
+        <p className="break-words">{farm.name}</p>
+      )}
+      {address && (
+        <p className="break-words whitespace-pre-line text-muted-foreground">{address}</p>
+      )}
+      {invoicing?.phone && <p className="break-words">Phone: {invoicing.phone}</p>}
+      {invoicing?.email && <p className="break-words">E-mail: {invoicing.email}</p>}
+      {invoicing?.tax_number && <p className="break-words">Tax No: {invoicing.tax_number}</p>}
+    </div>
+  );
+}
+
 /** One sale as a customer invoice; the same markup is shown in the dialog and printed. */
 export function InvoiceView({
   sale,
   farm,
   productName,
+  invoicing = null,
+  paid = 0,
 }: {
   sale: SaleRow;
   farm: InvoiceFarm | null;
   productName: string;
+  invoicing?: FarmInvoicing | null;
+  /** What is paid so far (see paidAmount). */
+  paid?: number;
 }) {
   const amount = (value: number | null | undefined) => money(value ?? 0, sale.currency);
   const discount = sale.discount_amount ?? 0;
   const tax = sale.tax_amount ?? 0;
+  const total = saleAmount(sale);
+  const balance = Math.max(0, total - paid);
   return (
     <article aria-label="Invoice" className="flex flex-col gap-6 text-sm">
       <header className="flex flex-wrap justify-between gap-4 border-b pb-4">
-        <div className="min-w-0">
-          <p className="text-lg font-bold">Ploverly Farm Management</p>
-          <p className="break-words">{farm?.name || "Farm Management"}</p>
-          {farm?.location && <p className="break-words text-muted-foreground">{farm.location}</p>}
-          <p className="text-muted-foreground">Ghana</p>
-        </div>
+        <SellerBlock farm={farm} invoicing={invoicing} />
         <div className="text-right">
           <p className="text-2xl font-bold tracking-wide uppercase">Invoice</p>
           <p className="font-mono font-semibold">{invoiceNumber(sale)}</p>
           <p>Date: {saleDate(sale.sale_date)}</p>
-          <p>Payment Terms: {humanize(sale.payment_terms)}</p>
+          {sale.due_date && <p className="font-semibold">Due Date: {saleDate(sale.due_date)}</p>}
+          <p>
+            Payment Terms:{" "}
+            {labelOf(PAYMENT_TERMS, sale.payment_terms) || humanize(sale.payment_terms)}
+          </p>
         </div>
       </header>
 
@@ -105,7 +137,15 @@ export function InvoiceView({
           </>
         )}
         <dt className="border-t pt-1 font-bold">Total Amount:</dt>
-        <dd className="border-t pt-1 text-right font-bold">{amount(saleAmount(sale))}</dd>
+        <dd className="border-t pt-1 text-right font-bold">{amount(total)}</dd>
+        {paid > 0 && (
+          <>
+            <dt>Amount Paid:</dt>
+            <dd className="text-right">-{amount(paid)}</dd>
+          </>
+        )}
+        <dt className="border-t pt-1 font-bold">Balance Due:</dt>
+        <dd className="border-t pt-1 text-right font-bold">{amount(balance)}</dd>
       </dl>
 
       <footer className="border-t pt-4">
@@ -117,6 +157,16 @@ export function InvoiceView({
         {sale.payment_method && (
           <p className="mt-2">Preferred Payment Method: {humanize(sale.payment_method)}</p>
         )}
+        {invoicing?.payment_details && (
+          <div className="mt-2">
+            <p className="font-semibold">How to Pay</p>
+            <p className="break-words whitespace-pre-wrap">{invoicing.payment_details}</p>
+          </div>
+        )}
+        {invoicing?.footer_note && (
+          <p className="mt-3 break-words whitespace-pre-wrap">{invoicing.footer_note}</p>
+        )}
+        <p className="mt-4 text-xs text-muted-foreground">Made with Ploverly Farm Management</p>
       </footer>
     </article>
   );

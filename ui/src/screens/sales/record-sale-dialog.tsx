@@ -17,11 +17,14 @@ import { SelectField } from "@/shell/components/select-field";
 import { Spinner } from "@/shell/components/spinner";
 import { Textarea } from "@/shell/components/textarea";
 import { useFarmStore } from "@/state/farm-store";
+import { CustomerPicker } from "./customer-picker";
 import { PAYMENT_METHODS, PAYMENT_TERMS, currencyCode, estimatedTotal, money } from "./sale-rules";
 import { formatQuantity } from "@/lib/format";
 
 interface SaleForm {
   productId: string;
+  /** A customer chosen from the type-ahead; empty while the name is only typed. */
+  customerId: string;
   saleDate: string;
   quantity: string;
   unitPrice: string;
@@ -37,6 +40,7 @@ interface SaleForm {
 
 const freshForm = (): SaleForm => ({
   productId: "",
+  customerId: "",
   saleDate: todayLocal(),
   quantity: "",
   unitPrice: "",
@@ -71,11 +75,19 @@ export function RecordSaleDialog({ open, onOpenChange, onSaleRecorded }: RecordS
     setItems([]);
     if (!farm) return;
     let current = true;
-    Promise.all([db.getInventoryByFarm(farm.id), db.getOrCreateFarmSettings(farm.id)])
-      .then(([loaded, settings]) => {
+    Promise.all([
+      db.getInventoryByFarm(farm.id),
+      db.getOrCreateFarmSettings(farm.id),
+      db.getFarmInvoicing(farm.id).catch(() => null),
+    ])
+      .then(([loaded, settings, invoicing]) => {
         if (!current) return;
         setItems(loaded.filter((item) => item.quantity > 0));
         setCurrency(currencyCode(settings.currency));
+        const terms = invoicing?.default_payment_terms;
+        if (terms && PAYMENT_TERMS.some((option) => option.value === terms)) {
+          setForm((previous) => ({ ...previous, paymentTerms: terms }));
+        }
       })
       .catch((error: unknown) => {
         console.error("Error loading inventory products:", error);
@@ -167,6 +179,7 @@ export function RecordSaleDialog({ open, onOpenChange, onSaleRecorded }: RecordS
         tax_percentage: parseFloat(form.taxPercentage) || 0,
         commission_percentage: 0,
         notes: optionalText(form.notes),
+        customer_id: form.customerId || undefined,
       });
       toast.success("Sale recorded successfully!");
       setRecording(false);
@@ -244,14 +257,25 @@ export function RecordSaleDialog({ open, onOpenChange, onSaleRecorded }: RecordS
                 onChange={(event) => set("unitPrice", event.target.value)}
               />
             </FormField>
-            <FormField label="Customer Name *">
-              <Input
+            {farm && (
+              <CustomerPicker
+                farmId={farm.id}
                 value={form.customerName}
-                placeholder="e.g. Kwame Asante or Accra Fresh Wholesale"
                 disabled={recording}
-                onChange={(event) => set("customerName", event.target.value)}
+                onType={(name) =>
+                  setForm((current) => ({ ...current, customerName: name, customerId: "" }))
+                }
+                onChoose={(customer) =>
+                  setForm((current) => ({
+                    ...current,
+                    customerId: customer.id,
+                    customerName: customer.name,
+                    customerContact: customer.contact ?? "",
+                    customerAddress: customer.address ?? current.customerAddress,
+                  }))
+                }
               />
-            </FormField>
+            )}
             <FormField label="Customer Contact">
               <Input
                 value={form.customerContact}

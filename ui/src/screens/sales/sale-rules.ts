@@ -51,7 +51,8 @@ export const DELIVERY_FILTERS: Option[] = [
   ...DELIVERY_STATUSES,
 ];
 
-/** The stored invoice number, else "INV-" and the id's first eight characters in capitals. */
+/** The stored invoice number, else "INV-" and the id's first eight characters in capitals (a
+ * sale stored without one, e.g. by an import, until the next start numbers it). */
 export function invoiceNumber(sale: Pick<SaleRow, "id" | "invoice_number">): string {
   return sale.invoice_number || derivedInvoiceNumber(sale);
 }
@@ -67,6 +68,22 @@ const num = (value: number | null | undefined) => (Number.isFinite(value) ? Numb
 export function saleAmount(sale: SaleRow): number {
   if (sale.final_amount) return num(sale.final_amount);
   return num(sale.total_value) - num(sale.discount_amount) + num(sale.tax_amount);
+}
+
+/** What is paid: the payments' sum, else the whole amount for a sale marked paid without any. */
+export function paidAmount(sale: SaleRow, payments: readonly { amount: number }[]): number {
+  if (payments.length > 0) return payments.reduce((sum, payment) => sum + payment.amount, 0);
+  return sale.payment_status === "paid" ? saleAmount(sale) : 0;
+}
+
+/** Unpaid or part paid and due before `today` (YYYY-MM-DD). */
+export function isOverdue(sale: SaleRow, today: string): boolean {
+  if (sale.payment_status === "overdue") return true;
+  return (
+    (sale.payment_status === "pending" || sale.payment_status === "partial") &&
+    !!sale.due_date &&
+    sale.due_date < today
+  );
 }
 
 /** The screen's search text and status filters ("all" keeps every status), applied on the host. */

@@ -2,8 +2,11 @@ import { Allowed } from "@/shell/components/allowed";
 import { failureText } from "@/lib/errors";
 import {
   Banknote,
+  Clock,
+  Download,
   FileText,
   Plus,
+  Users,
   Receipt,
   RefreshCw,
   Wallet,
@@ -11,8 +14,11 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
+import { Link } from "react-router";
 import { db, type SaleRow, type SalesSummary } from "@/lib/db";
+import { todayLocal } from "@/lib/dates";
 import { humanize } from "@/lib/format";
+import { revealFile, saveTextFile } from "@/lib/save-file";
 import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
@@ -27,12 +33,16 @@ import {
 } from "@/shell/components/select";
 import { useFarmStore } from "@/state/farm-store";
 import { InvoiceDialog } from "./invoice-dialog";
+import { RecordPaymentDialog } from "./record-payment-dialog";
 import { RecordSaleDialog } from "./record-sale-dialog";
+import { salesCsv } from "./sales-csv";
 import {
   DELIVERY_FILTERS,
   PAYMENT_FILTERS,
   currencyCode,
   money,
+  paidAmount,
+  saleAmount,
   type Option,
   type SalesFilter,
 } from "./sale-rules";
@@ -126,7 +136,7 @@ export function SalesScreen() {
   return <FarmSales key={farm.id} farmId={farm.id} filter={filter} onFilter={setFilter} />;
 }
 
-const NO_FIGURES: SalesSummary = { total: 0, collected: 0, unpaid: 0, count: 0 };
+const NO_FIGURES: SalesSummary = { total: 0, collected: 0, unpaid: 0, overdue: 0, count: 0 };
 
 function failedToLoad(error: unknown) {
   console.error("Error loading sales:", error);
@@ -146,18 +156,22 @@ function FarmSales({
   const [recordOpen, setRecordOpen] = useState(false);
   const [invoiceSale, setInvoiceSale] = useState<SaleRow | null>(null);
   const [invoiceOpen, setInvoiceOpen] = useState(false);
+  const [paying, setPaying] = useState<{ sale: SaleRow; balance: number } | null>(null);
+  const [exporting, setExporting] = useState(false);
+  // Read once per visit: a sale due yesterday is overdue today.
+  const [today] = useState(todayLocal);
 
   // The search and filters are applied on the host; "all" and a blank search keep every sale.
   const fetchPage = useCallback(
     async (offset: number, limit: number) => {
       try {
-        return await db.listSalesPage(farmId, filter, offset, limit);
+        return await db.listSalesPage(farmId, { ...filter, today }, offset, limit);
       } catch (error) {
         failedToLoad(error);
         throw error;
       }
     },
-    [farmId, filter],
+    [farmId, filter, today],
   );
   const list = usePagedList(fetchPage, SALES_PAGE);
 
@@ -212,22 +226,68 @@ function FarmSales({
     setInvoiceSale(sale);
     setInvoiceOpen(true);
   }, []);
+  const openPayment = useCallback((sale: SaleRow) => {
+    void (async () => {
+      try {
+        const payments = await db.listSalePayments(sale.id);
+        setPaying({ sale, balance: Math.max(0, saleAmount(sale) - paidAmount(sale, payments)) });
+      } catch (error) {
+        console.error("Error loading payments:", error);
+        toast.error("Failed to load payments", { description: failureText(error) });
+      }
+    })();
+  }, []);
+  const exportCsv = async () => {
+    setExporting(true);
+    try {
+      const rows = await list.fetchAll();
+      const path = await saveTextFile(`sales-${today}.csv`, salesCsv(rows, currency));
+      const count = `${rows.length} sale${rows.length === 1 ? "" : "s"}`;
+      toast.success("Sales exported successfully", {
+        description: path ? `${count} saved to ${path}` : `${count} downloaded as CSV.`,
+        action: path ? { label: "Show", onClick: () => void revealFile(path) } : undefined,
+      });
+    } catch (error) {
+      console.error("Error exporting sales:", error);
+      toast.error("Failed to export sales", { description: failureText(error) });
+    } finally {
+      setExporting(false);
+    }
+  };
 
   return (
     <div className="@container flex flex-col gap-6 p-4 md:p-6">
       <div className="flex flex-wrap items-start justify-between gap-4">
-        <div className="min-w-0">
+        <div className="min-w-0 flex-1 basis-72">
           <h1 className="text-2xl font-bold tracking-tight">Sales & Billing</h1>
           <p className="text-muted-foreground">
             Manage farm product sales, track payments, and generate print-ready customer invoices.
           </p>
         </div>
-        <Allowed right="manage">
+        <div className="flex flex-wrap gap-2">
+          <Button asChild variant="outline">
+            <Link to="/sales/unpaid">
+              <Clock aria-hidden="true" />
+              Unpaid
+            </Link>
+          </Button>
+          <Button asChild variant="outline">
+            <Link to="/sales/customers">
+              <Users aria-hidden="true" />
+              Customers
+            </Link>
+          </Button>
+          <Button variant="outline" disabled={exporting} onClick={() => void exportCsv()}>
+            <Download aria-hidden="true" />
+            Export CSV
+          </Button>
+          <Allowed right="manage">
           <Button onClick={() => setRecordOpen(true)}>
             <Plus aria-hidden="true" />
             Record Sale
           </Button>
-        </Allowed>
+          </Allowed>
+        </div>
       </div>
 
       <section
@@ -243,13 +303,17 @@ function FarmSales({
         <StatCard
           title="Collected Payments"
           value={money(stats.collected, currency)}
-          caption="Payments verified as paid"
+          caption="Payments received"
           icon={Wallet}
         />
         <StatCard
           title="Unpaid Receivables"
           value={money(stats.unpaid, currency)}
-          caption="Pending and partial invoices"
+          caption={
+            stats.overdue > 0.005
+              ? `${money(stats.overdue, currency)} overdue`
+              : "Pending and partial invoices"
+          }
           icon={Receipt}
         />
         <StatCard
@@ -308,6 +372,8 @@ function FarmSales({
         onPaymentStatus={changePayment}
         onDeliveryStatus={changeDelivery}
         onInvoice={openInvoice}
+        onPayment={openPayment}
+        today={today}
       />
 
       <RecordSaleDialog
@@ -315,7 +381,19 @@ function FarmSales({
         onOpenChange={setRecordOpen}
         onSaleRecorded={() => void reload()}
       />
-      <InvoiceDialog open={invoiceOpen} onOpenChange={setInvoiceOpen} sale={invoiceSale} />
+      <InvoiceDialog
+        open={invoiceOpen}
+        onOpenChange={setInvoiceOpen}
+        sale={invoiceSale}
+        onSaleChanged={() => void reload()}
+      />
+      <RecordPaymentDialog
+        open={paying !== null}
+        onOpenChange={(open) => !open && setPaying(null)}
+        sale={paying?.sale ?? null}
+        balance={paying?.balance ?? 0}
+        onRecorded={() => void reload()}
+      />
     </div>
   );
 }

@@ -1,0 +1,19 @@
+// The invoicing tables and columns: farm invoicing details, invoice counters, payments against a
+// sale, customers, and each sale's due date, customer and stored invoice number.
+#pragma once
+
+namespace bridge {
+class Connection;
+}
+
+namespace schema {
+
+// Idempotent and all or nothing. Numbers every sale that has no invoice number in sale-date order,
+// gives each sale its due date from its payment terms, and, when the customers table is first made,
+// one customer per distinct name and contact of a farm's sales. Throws on a database error.
+void apply_invoicing_upgrade(bridge::Connection& connection);
+
+// As above; a failure is logged and retried on the next start.
+void upgrade_invoicing(bridge::Connection& connection);
+
+}  // namespace schema
