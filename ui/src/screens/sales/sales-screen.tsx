@@ -282,10 +282,10 @@ function FarmSales({
             Export CSV
           </Button>
           <Allowed right="manage">
-          <Button onClick={() => setRecordOpen(true)}>
-            <Plus aria-hidden="true" />
-            Record Sale
-          </Button>
+            <Button onClick={() => setRecordOpen(true)}>
+              <Plus aria-hidden="true" />
+              Record Sale
+            </Button>
           </Allowed>
         </div>
       </div>
