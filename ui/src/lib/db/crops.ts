@@ -267,8 +267,14 @@ export const cropOperations = {
     }),
   listCropRecords: (cycleId: string) => call<CropRecord[]>("listCropRecords", { cycleId }),
   /** `unit` absent: the cycle's yield unit; another unit of its kind is converted into it. */
-  harvestCropCycle: (cycleId: string, harvestDate: string, actualYield: number, unit?: string) =>
-    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield, unit }),
+  harvestCropCycle: (
+    cycleId: string,
+    harvestDate: string,
+    actualYield: number,
+    unit?: string,
+    lastPicking?: boolean,
+  ) =>
+    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield, unit, lastPicking }),
   nextBatchNumber: (cycle: CropCycle, harvestDate: string) =>
     call<string>("nextBatchNumber", { cycle, harvestDate }),
   lookupCropTypeName: (cropTypeId: string) =>

@@ -60,6 +60,8 @@ export function CropCycleDetailScreen() {
   const [loading, setLoading] = useState(true);
   const [unprocessed, setUnprocessed] = useState(false);
   const [target, setTarget] = useState<ActionTarget | null>(null);
+  // Bumped after each processed picking so its batch card appears without a reload.
+  const [batchesVersion, setBatchesVersion] = useState(0);
 
   useEffect(() => {
     let current = true;
@@ -109,6 +111,7 @@ export function CropCycleDetailScreen() {
   }
 
   const title = cycle.cycle_name || "Crop Cycle";
+  const harvested = cycle.status === "harvested";
   const sincePlanting = cycle.planting_date ? daysSince(cycle.planting_date) : null;
   const toHarvest = cycle.expected_harvest_date ? daysUntil(cycle.expected_harvest_date) : null;
   const statusBadge = (
@@ -176,17 +179,31 @@ export function CropCycleDetailScreen() {
         >
           {sincePlanting ?? "N/A"}
         </Figure>
-        <Figure
-          icon={Clock}
-          label="Days to Harvest"
-          note={
-            cycle.expected_harvest_date
-              ? `Expected ${longForm(cycle.expected_harvest_date)}`
-              : "No harvest date set"
-          }
-        >
-          {toHarvest ?? "N/A"}
-        </Figure>
+        {harvested ? (
+          <Figure
+            icon={Clock}
+            label="Harvested"
+            note={
+              cycle.expected_harvest_date
+                ? `Expected ${longForm(cycle.expected_harvest_date)}`
+                : undefined
+            }
+          >
+            {cycle.actual_harvest_date ? longForm(cycle.actual_harvest_date) : "Yes"}
+          </Figure>
+        ) : (
+          <Figure
+            icon={Clock}
+            label="Days to Harvest"
+            note={
+              cycle.expected_harvest_date
+                ? `Expected ${longForm(cycle.expected_harvest_date)}`
+                : "No harvest date set"
+            }
+          >
+            {toHarvest ?? "N/A"}
+          </Figure>
+        )}
         <Figure
           icon={TrendingUp}
           label="Expected Yield"
@@ -271,11 +288,14 @@ export function CropCycleDetailScreen() {
                 )}
                 {cycle.expected_harvest_date && (
                   <TimelineEntry dot="bg-blue-500" label="Expected Harvest">
-                    {longForm(cycle.expected_harvest_date)} ·{" "}
-                    {toHarvest !== null && toHarvest > 0 ? (
-                      `${toHarvest} days to go`
+                    {longForm(cycle.expected_harvest_date)}
+                    {harvested ? null : toHarvest !== null && toHarvest > 0 ? (
+                      ` · ${toHarvest} days to go`
                     ) : (
-                      <span className="font-medium text-red-600 dark:text-red-400">Overdue</span>
+                      <>
+                        {" · "}
+                        <span className="font-medium text-red-600 dark:text-red-400">Overdue</span>
+                      </>
                     )}
                   </TimelineEntry>
                 )}
@@ -337,7 +357,7 @@ export function CropCycleDetailScreen() {
         </Card>
       </div>
 
-      <CycleBatchesCard cycleId={cycle.id} version={unprocessed} />
+      <CycleBatchesCard cycleId={cycle.id} version={`${unprocessed}-${batchesVersion}`} />
 
       <CropRecordsTable key={cycle.id} cycleId={cycle.id} farmId={farmId} />
 
@@ -346,7 +366,10 @@ export function CropCycleDetailScreen() {
         target={target}
         onClose={() => setTarget(null)}
         onHarvested={(harvested) => setCycle(harvested)}
-        onProcessed={() => setUnprocessed(false)}
+        onProcessed={() => {
+          setUnprocessed(false);
+          setBatchesVersion((version) => version + 1);
+        }}
       />
     </div>
   );
