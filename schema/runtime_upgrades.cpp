@@ -10,6 +10,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
+#include "schema/cost_links_upgrade.h"
 #include "schema/list_indexes.h"
 #include "schema/search_index.h"
 
@@ -685,6 +686,7 @@ void run_runtime_upgrades(Connection& connection) {
     }
   }
   allow_sales_without_crop_cycle(connection);
+  add_cost_links(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }

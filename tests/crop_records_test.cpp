@@ -171,6 +171,36 @@ TEST(CropRecords, RefusesWhatTheTypeDoesNotHave) {
   EXPECT_TRUE(db.select("SELECT id FROM crop_records").empty());
 }
 
+TEST(CropRecords, CostsRecordIsEnteredOnceAsALinkedExpense) {
+  Db db;
+  const auto count = [&](const char* table) {
+    return db.select(std::string("SELECT COUNT(*) AS n FROM ") + table).at(0)["n"].get<int>();
+  };
+  ipc::Reply labour = db.create(
+      "costs",
+      {{"cost_type", "labor"}, {"amount", 120}, {"vendor", "Crew"}, {"receipt_number", ""}});
+  ASSERT_TRUE(labour.ok) << labour.error;
+  const ordered_json expenses = db.select("SELECT * FROM expenses");
+  ASSERT_EQ(expenses.size(), 1u);
+  EXPECT_EQ(expenses[0]["crop_cycle_id"], db.cycle["id"]);
+  EXPECT_EQ(expenses[0]["farm_id"], db.farm_id);
+  EXPECT_EQ(expenses[0]["amount"], 120);
+  EXPECT_EQ(expenses[0]["category"], "Labor");
+  EXPECT_EQ(expenses[0]["description"], "Labor for North");
+  EXPECT_EQ(expenses[0]["date"], "2025-04-02");
+  EXPECT_EQ(expenses[0]["vendor"], "Crew");
+  EXPECT_EQ(expenses[0]["receipt"], 0);
+
+  // Refused by the expense's own checks: the record is not kept either.
+  ipc::Reply negative = db.create("costs", {{"cost_type", "fuel"}, {"amount", -5}});
+  EXPECT_FALSE(negative.ok);
+  // No amount, no money to book: the record alone, as other record types.
+  ASSERT_TRUE(db.create("costs", {{"cost_type", "other"}, {"description", "Quote"}}).ok);
+  ASSERT_TRUE(db.create("maintenance", {{"labor_hours", 3}}).ok);
+  EXPECT_EQ(count("crop_records"), 3);
+  EXPECT_EQ(count("expenses"), 1);
+}
+
 TEST(CropRecords, ListIsNewestDayFirstAndFailsLoudlyOnUnreadableData) {
   Db db;
   ASSERT_TRUE(db.create("notes", json::object(), "2025-04-01").ok);

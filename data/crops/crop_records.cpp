@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "bridge/connection.h"
+#include "bridge/transaction.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "data/api_support.h"
 #include "data/crops/crop_form.h"
 #include "data/database_service.h"
+#include "data/expenses/expenses.h"
 #include "data/stored_json.h"
 
 namespace data {
@@ -25,7 +27,8 @@ using nlohmann::ordered_json;
 constexpr char kSelectRecordSettingsSql[] =
     "SELECT measurement_unit, currency FROM farm_settings WHERE farm_id = $1";
 
-constexpr char kSelectCycleFarmSql[] = "SELECT farm_id FROM crop_cycles WHERE id = $1";
+constexpr char kSelectCycleFarmSql[] =
+    "SELECT farm_id, cycle_name, name FROM crop_cycles WHERE id = $1";
 
 constexpr char kInsertCropRecordSql[] =
     "INSERT INTO crop_records (id, crop_cycle_id, farm_id, record_type, record_date, data, notes, "
@@ -218,6 +221,38 @@ ordered_json parsed_record(ordered_json row) {
   return row;
 }
 
+std::string cycle_label(const ordered_json& cycle) {
+  const std::string name = text_or(cycle, "cycle_name", "");
+  return name.empty() ? text_or(cycle, "name", "crop cycle") : name;
+}
+
+// A cost record's figures as the expense that carries it into the farm's books, linked to its
+// cycle. The cost types map onto the expense categories where one fits.
+json cost_expense(const ordered_json& values, const std::string& cycle_id, const std::string& cycle,
+                  const std::string& record_date) {
+  static const std::pair<std::string_view, std::string_view> kCategories[] = {
+      {"labor", "Labor"}, {"materials", "Materials"}, {"equipment", "Tools & Equipment"},
+      {"fuel", "Fuel"},   {"utilities", "Utilities"}, {"other", "Other"}};
+  // The form's checks have made every present field here text.
+  const auto field = [&](const char* key) { return values.value(key, std::string()); };
+  const std::string cost_type = field("cost_type");
+  std::string category = "Other";
+  for (const auto& [type, name] : kCategories) {
+    if (type == cost_type) category = name;
+  }
+  std::string description = crop_form::trim(field("description"));
+  if (description.empty()) description = category + " for " + cycle;
+  const std::string receipt = crop_form::trim(field("receipt_number"));
+  return {{"description", description},
+          {"category", category},
+          {"amount", values["amount"]},
+          {"date", record_date},
+          {"vendor", field("vendor")},
+          {"receipt", !receipt.empty()},
+          {"tags", receipt.empty() ? std::string() : "receipt " + receipt},
+          {"crop_cycle_id", cycle_id}};
+}
+
 }  // namespace
 
 ordered_json load_record_settings(DatabaseService& service,
@@ -260,10 +295,18 @@ ordered_json create_crop_record(DatabaseService& service, const json& cycle,
 
   const std::string id = core::random_uuid_v4();
   const std::string now = DatabaseService::now_iso();
+  bridge::Transaction transaction(db);
   db.execute(kInsertCropRecordSql,
              json::array({id, *cycle_id, farm_id, record_type, *record_date, values.dump(),
                           api::nullable(stored_notes), now, now}));
-  return parsed_record(api::first_or_null(db.select(kSelectCropRecordSql, json::array({id}))));
+  if (record_type == "costs" && values.contains("amount")) {
+    insert_expense(db, farm_id, service.generate_id(),
+                   cost_expense(values, *cycle_id, cycle_label(stored_cycle), *record_date), now);
+  }
+  ordered_json stored =
+      parsed_record(api::first_or_null(db.select(kSelectCropRecordSql, json::array({id}))));
+  transaction.commit();
+  return stored;
 }
 
 ordered_json list_crop_records(DatabaseService& service, const std::string& cycle_id) {
