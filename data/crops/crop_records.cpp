@@ -5,8 +5,10 @@
 #include <cmath>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
@@ -14,6 +16,7 @@
 #include "core/random.h"
 #include "data/api_support.h"
 #include "data/crops/crop_form.h"
+#include "data/crops/stock_usage.h"
 #include "data/database_service.h"
 #include "data/expenses/expenses.h"
 #include "data/stored_json.h"
@@ -34,11 +37,18 @@ constexpr char kInsertCropRecordSql[] =
     "INSERT INTO crop_records (id, crop_cycle_id, farm_id, record_type, record_date, data, notes, "
     "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
 
-constexpr char kSelectCropRecordSql[] = "SELECT * FROM crop_records WHERE id = $1";
+const std::string& select_crop_record_sql() {
+  static const std::string sql =
+      "SELECT *, " + crop_record_stock_used_sql() + " FROM crop_records WHERE id = $1";
+  return sql;
+}
 
-constexpr char kListCropRecordsSql[] =
-    "SELECT * FROM crop_records WHERE crop_cycle_id = $1 ORDER BY record_date DESC, "
-    "created_at DESC";
+const std::string& list_crop_records_sql() {
+  static const std::string sql = "SELECT *, " + crop_record_stock_used_sql() +
+                                 " FROM crop_records WHERE crop_cycle_id = $1 ORDER BY "
+                                 "record_date DESC, created_at DESC";
+  return sql;
+}
 
 enum class Kind { kNumber, kText };
 
@@ -56,7 +66,7 @@ constexpr Kind N = Kind::kNumber;
 constexpr Kind T = Kind::kText;
 
 // The keys each record type's form may store; the interface's form table holds labels and limits.
-const std::array<RecordForm, 12> kRecordForms{{
+const std::array<RecordForm, 13> kRecordForms{{
     {"weather",
      {{"temperature_high", N},
       {"temperature_low", N},
@@ -118,7 +128,25 @@ const std::array<RecordForm, 12> kRecordForms{{
       {"color_rating", T},
       {"firmness", T},
       {"defects_percentage", N}}},
+    {"planting",
+     {{"planting_method", T},
+      {"seed_source", T},
+      {"seeds_planted", N},
+      {"row_spacing", N},
+      {"plant_spacing", N}}},
 }};
+
+// The field work that takes inputs out of stock, and how its movements name it.
+struct StockDrawingType {
+  std::string_view type;
+  std::string_view purpose;
+};
+constexpr StockDrawingType kStockDrawingTypes[] = {
+    {"fertilize", "Fertilization"},
+    {"treatments", "Treatments"},
+    {"irrigation", "Irrigation"},
+    {"planting", "Planting"},
+};
 
 // The number fields the form bounds: without a step a field takes whole numbers only. The labels
 // and wording are the form's own, so a refusal reads the same from either side.
@@ -128,7 +156,7 @@ struct NumberLimit {
   bool percent;
 };
 
-constexpr std::array<NumberLimit, 12> kNumberLimits{{
+constexpr std::array<NumberLimit, 13> kNumberLimits{{
     {"humidity", "Humidity (%)", true},
     {"leaf_count", "Leaf Count", false},
     {"affected_plants", "Number of Affected Plants", false},
@@ -141,6 +169,7 @@ constexpr std::array<NumberLimit, 12> kNumberLimits{{
     {"days_to_emergence", "Days to Emergence", false},
     {"sample_size", "Sample Size (plants measured)", false},
     {"defects_percentage", "Defects (%)", true},
+    {"seeds_planted", "Seeds/Plants Planted", false},
 }};
 
 void check_limits(std::string_view key, double value) {
@@ -218,6 +247,10 @@ ordered_json parsed_record(ordered_json row) {
     throw std::runtime_error("Crop record " + text_or(row, "id", "") + " has unreadable data");
   }
   data = std::move(*parsed);
+  if (auto used = row.find("stock_used"); used != row.end() && used->is_string()) {
+    std::optional<ordered_json> list = parse_stored_json(used->get<std::string>());
+    *used = list && list->is_array() ? std::move(*list) : ordered_json::array();
+  }
   return row;
 }
 
@@ -255,6 +288,15 @@ json cost_expense(const ordered_json& values, const std::string& cycle_id, const
 
 }  // namespace
 
+const std::string& crop_record_stock_used_sql() {
+  static const std::string sql =
+      "(SELECT json_group_array(json_object('item_id', m.inventory_id, 'product_name', "
+      "i.product_name, 'quantity', -m.quantity_change, 'unit', i.unit, 'total_cost', "
+      "m.total_cost)) FROM inventory_movements m JOIN inventory i ON i.id = m.inventory_id "
+      "WHERE m.reference_type = 'crop_record' AND m.reference_id = crop_records.id) AS stock_used";
+  return sql;
+}
+
 ordered_json load_record_settings(DatabaseService& service,
                                   const std::optional<std::string>& farm_id) {
   if (!farm_id || farm_id->empty()) return {{"measurement_unit", "metric"}, {"currency", "GHS"}};
@@ -270,7 +312,8 @@ ordered_json load_record_settings(DatabaseService& service,
 ordered_json create_crop_record(DatabaseService& service, const json& cycle,
                                 const std::string& record_type,
                                 const std::optional<std::string>& record_date,
-                                const ordered_json& data, const std::optional<std::string>& notes) {
+                                const ordered_json& data, const std::optional<std::string>& notes,
+                                const json& usages) {
   auto cycle_id = cycle.is_object() ? crop_form::text(cycle, "id") : std::nullopt;
   if (!cycle_id) throw std::invalid_argument("invalid argument cycle: expected a record");
   const RecordForm& form = form_of(record_type);
@@ -279,6 +322,14 @@ ordered_json create_crop_record(DatabaseService& service, const json& cycle,
     throw std::invalid_argument("Invalid record date: " + *record_date);
   }
   ordered_json values = form_values(form, data);
+  const std::vector<StockUsage> entries = stock_usages_from_json(usages);
+  const auto drawing =
+      std::find_if(std::begin(kStockDrawingTypes), std::end(kStockDrawingTypes),
+                   [&](const StockDrawingType& known) { return known.type == record_type; });
+  if (!entries.empty() && drawing == std::end(kStockDrawingTypes)) {
+    throw std::invalid_argument(
+        "Only fertilizer, treatment, irrigation and planting records can use stock");
+  }
   const std::optional<std::string> stored_notes = notes && !crop_form::trim(*notes).empty()
                                                       ? std::optional(crop_form::trim(*notes))
                                                       : std::nullopt;
@@ -299,19 +350,24 @@ ordered_json create_crop_record(DatabaseService& service, const json& cycle,
   db.execute(kInsertCropRecordSql,
              json::array({id, *cycle_id, farm_id, record_type, *record_date, values.dump(),
                           api::nullable(stored_notes), now, now}));
+  if (!entries.empty()) {
+    const UsageReference reference{
+        "crop_record", id, std::string(drawing->purpose) + ": " + cycle_label(stored_cycle)};
+    for (const StockUsage& usage : entries) deduct_stock_usage(db, farm_id, usage, reference, now);
+  }
   if (record_type == "costs" && values.contains("amount")) {
     insert_expense(db, farm_id, service.generate_id(),
                    cost_expense(values, *cycle_id, cycle_label(stored_cycle), *record_date), now);
   }
   ordered_json stored =
-      parsed_record(api::first_or_null(db.select(kSelectCropRecordSql, json::array({id}))));
+      parsed_record(api::first_or_null(db.select(select_crop_record_sql(), json::array({id}))));
   transaction.commit();
   return stored;
 }
 
 ordered_json list_crop_records(DatabaseService& service, const std::string& cycle_id) {
   auto lease = service.getDatabase();
-  ordered_json rows = lease->select(kListCropRecordsSql, json::array({cycle_id}));
+  ordered_json rows = lease->select(list_crop_records_sql(), json::array({cycle_id}));
   for (ordered_json& row : rows) row = parsed_record(std::move(row));
   return rows;
 }

@@ -22,6 +22,7 @@ import { useFarmStore } from "@/state/farm-store";
 import { Breadcrumb } from "@/screens/farms/breadcrumb";
 import { CycleBatchesCard } from "@/screens/trace/trace-links";
 import { CropRecordsTable } from "./crop-records-table";
+import { CycleStockCard } from "./cycle-stock-card";
 import { CycleActionDialogs, type ActionTarget } from "./cycle-actions";
 import { EditCropDialog } from "./edit-crop-dialog";
 import { EditCropTypeDialog } from "./edit-crop-type-dialog";
@@ -62,6 +63,8 @@ export function CropCycleDetailScreen() {
   const [target, setTarget] = useState<ActionTarget | null>(null);
   // Bumped after each processed picking so its batch card appears without a reload.
   const [batchesVersion, setBatchesVersion] = useState(0);
+  // Bumped after each saved record: the records table and the stock used read it at once.
+  const [recordsVersion, setRecordsVersion] = useState(0);
 
   useEffect(() => {
     let current = true;
@@ -359,13 +362,21 @@ export function CropCycleDetailScreen() {
 
       <CycleBatchesCard cycleId={cycle.id} version={`${unprocessed}-${batchesVersion}`} />
 
-      <CropRecordsTable key={cycle.id} cycleId={cycle.id} farmId={farmId} />
+      <CycleStockCard cycleId={cycle.id} farmId={farmId} version={recordsVersion} />
+
+      <CropRecordsTable
+        key={cycle.id}
+        cycleId={cycle.id}
+        farmId={farmId}
+        version={recordsVersion}
+      />
 
       <CycleActionDialogs
         cycles={[cycle]}
         target={target}
         onClose={() => setTarget(null)}
         onHarvested={(harvested) => setCycle(harvested)}
+        onRecorded={() => setRecordsVersion((version) => version + 1)}
         onProcessed={() => {
           setUnprocessed(false);
           setBatchesVersion((version) => version + 1);
