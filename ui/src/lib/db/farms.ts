@@ -85,7 +85,8 @@ export const farmOperations = {
     name: string,
     location?: string | null,
     description?: string | null,
-  ) => call<null>("updateFarm", { userId, farmId, name, location, description }),
+    farmType?: string,
+  ) => call<null>("updateFarm", { userId, farmId, name, location, description, farmType }),
   saveFarmPermission: (permission: FarmPermissionRecord) =>
     call<null>("saveFarmPermission", { permission }),
   getFarmSettings: (farmId: string) => call<FarmSettings | null>("getFarmSettings", { farmId }),
