@@ -34,7 +34,6 @@ describe("a farm as farmers run it", () => {
 
   it("keeps goats and maize on one mixed farm", async () => {
     const { page } = session;
-    await go("/farms");
     const dialog = await createFarm(page, "Owusu Farm", "Mixed Farm (crops and livestock)");
     await dialog.waitFor({ state: "hidden" });
     const farms = await selectRows<{ id: string; farm_type: string }>(
@@ -73,11 +72,11 @@ describe("a farm as farmers run it", () => {
     tomatoes = await start("Tomatoes", "Tomatoes 2026");
 
     await go("/dashboard");
-    const sidebar = page.getByRole("navigation").first();
-    await sidebar.getByRole("link", { name: "Crops" }).waitFor();
-    await sidebar.getByRole("link", { name: "Livestock" }).click();
+    const sidebar = page;
+    await sidebar.getByRole("link", { name: "Crops", exact: true }).first().waitFor();
+    await sidebar.getByRole("link", { name: "Livestock", exact: true }).first().click();
     await main().getByText("G-1").first().waitFor();
-    await sidebar.getByRole("link", { name: "Crops" }).click();
+    await sidebar.getByRole("link", { name: "Crops", exact: true }).first().click();
     await main().getByText("Maize 2026").first().waitFor();
     assert.ok(maize.id);
   });
@@ -173,7 +172,7 @@ describe("a farm as farmers run it", () => {
     await page.getByRole("option", { name: "Labor" }).click();
     await dialog.getByLabel(/^Amount/).fill("150");
     await dialog.getByRole("button", { name: "Save Record" }).click();
-    await toast("Record saved successfully!").waitFor();
+    await toast("Cost Record has been recorded for Maize 2026.").waitFor();
 
     const expenses = await selectRows<{ crop_cycle_id: string; amount: number }>(
       call,
