@@ -255,6 +255,7 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("listCycleBatches", by_cycle);
+    call("listCycleStockUsage", by_cycle);
     call("listLivestockPage", {{"farmId", farm},
                                {"search", "go"},
                                {"type", "Goat"},
