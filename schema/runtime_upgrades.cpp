@@ -14,6 +14,7 @@
 #include "schema/deleted_records_table.h"
 #include "schema/alerts_upgrade.h"
 #include "schema/invoicing_upgrade.h"
+#include "schema/cost_links_upgrade.h"
 #include "schema/list_indexes.h"
 #include "schema/people_upgrade.h"
 #include "schema/search_index.h"
@@ -695,6 +696,7 @@ void run_runtime_upgrades(Connection& connection) {
   ensure_deleted_records(connection);
   create_alert_tables(connection);
   upgrade_invoicing(connection);
+  add_cost_links(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }

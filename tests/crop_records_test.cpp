@@ -15,6 +15,7 @@
 #include "data/data_api.h"
 #include "data/farms/farms.h"
 #include "data/farms/settings.h"
+#include "data/stock/inventory.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -169,6 +170,119 @@ TEST(CropRecords, RefusesWhatTheTypeDoesNotHave) {
             }),
             "Crop cycle not found");
   EXPECT_TRUE(db.select("SELECT id FROM crop_records").empty());
+}
+
+TEST(CropRecords, CostsRecordIsEnteredOnceAsALinkedExpense) {
+  Db db;
+  const auto count = [&](const char* table) {
+    return db.select(std::string("SELECT COUNT(*) AS n FROM ") + table).at(0)["n"].get<int>();
+  };
+  ipc::Reply labour = db.create(
+      "costs",
+      {{"cost_type", "labor"}, {"amount", 120}, {"vendor", "Crew"}, {"receipt_number", ""}});
+  ASSERT_TRUE(labour.ok) << labour.error;
+  const ordered_json expenses = db.select("SELECT * FROM expenses");
+  ASSERT_EQ(expenses.size(), 1u);
+  EXPECT_EQ(expenses[0]["crop_cycle_id"], db.cycle["id"]);
+  EXPECT_EQ(expenses[0]["farm_id"], db.farm_id);
+  EXPECT_EQ(expenses[0]["amount"], 120);
+  EXPECT_EQ(expenses[0]["category"], "Labor");
+  EXPECT_EQ(expenses[0]["description"], "Labor for North");
+  EXPECT_EQ(expenses[0]["date"], "2025-04-02");
+  EXPECT_EQ(expenses[0]["vendor"], "Crew");
+  EXPECT_EQ(expenses[0]["receipt"], 0);
+
+  // Refused by the expense's own checks: the record is not kept either.
+  ipc::Reply negative = db.create("costs", {{"cost_type", "fuel"}, {"amount", -5}});
+  EXPECT_FALSE(negative.ok);
+  // No amount, no money to book: the record alone, as other record types.
+  ASSERT_TRUE(db.create("costs", {{"cost_type", "other"}, {"description", "Quote"}}).ok);
+  ASSERT_TRUE(db.create("maintenance", {{"labor_hours", 3}}).ok);
+  EXPECT_EQ(count("crop_records"), 3);
+  EXPECT_EQ(count("expenses"), 1);
+}
+
+TEST(CropRecords, FieldWorkDrawsStockInOneTransactionOrNotAtAll) {
+  Db db;
+  const auto item = [&](const char* name, double quantity, double unit_cost) {
+    data::NewInventoryItem stock;
+    stock.product_name = name;
+    stock.product_type = "supplies";
+    stock.quantity = quantity;
+    stock.unit = "bags";
+    stock.unit_cost = unit_cost;
+    return data::create_inventory_item(db.service, db.farm_id, stock)["id"].get<std::string>();
+  };
+  const std::string urea = item("Urea", 10, 25);
+  const std::string npk = item("NPK", 1, 30);
+  const auto quantities = [&] {
+    return db.select("SELECT quantity FROM inventory ORDER BY product_name");
+  };
+  const auto fertilize = [&](const json& usages, const char* type = "fertilize") {
+    return db.dispatcher.dispatch(
+        "plugin:data|createCropRecord",
+        {{"cycle", db.cycle},
+         {"recordType", type},
+         {"recordDate", "2025-04-02"},
+         {"data", std::string(type) == "fertilize" ? json{{"fertilizer_type", "nitrogen"}}
+                                                   : json::object()},
+         {"notes", nullptr},
+         {"usages", usages}});
+  };
+
+  // One short item refuses the whole record: nothing stored, no stock moved.
+  const ordered_json before = quantities();
+  ipc::Reply short_one = fertilize(json::array(
+      {{{"itemId", urea}, {"quantityUsed", 2}}, {{"itemId", npk}, {"quantityUsed", 3}}}));
+  EXPECT_EQ(short_one.error, "Not enough NPK in stock. Available: 1 bags");
+  EXPECT_EQ(quantities(), before);
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM crop_records").at(0)["n"], 0);
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM inventory_movements").at(0)["n"], 0);
+  EXPECT_EQ(fertilize(json::array({{{"itemId", urea}, {"quantityUsed", 1}}}), "weather").error,
+            "Only fertilizer, treatment, irrigation and planting records can use stock");
+
+  ipc::Reply both =
+      fertilize(json::array({{{"itemId", urea}, {"quantityUsed", 2}},
+                             {{"itemId", npk}, {"quantityUsed", 1}, {"notes", "top"}}}));
+  ASSERT_TRUE(both.ok) << both.error;
+  const ordered_json& stock_used = both.value["stock_used"];
+  ASSERT_EQ(stock_used.size(), 2u);
+  EXPECT_EQ(stock_used[0]["item_id"], urea);
+  EXPECT_EQ(stock_used[0]["product_name"], "Urea");
+  EXPECT_EQ(stock_used[0]["quantity"], 2);
+  EXPECT_EQ(stock_used[0]["unit"], "bags");
+  EXPECT_EQ(stock_used[0]["total_cost"], 50);
+  EXPECT_EQ(stock_used[1]["item_id"], npk);
+  EXPECT_EQ(stock_used[1]["total_cost"], 30);
+  EXPECT_EQ(quantities(), json::parse(R"([{"quantity":0},{"quantity":8}])"));
+  const ordered_json movements = db.select(
+      "SELECT reason, reference_type, reference_id, cost_per_unit, total_cost, quantity_change "
+      "FROM inventory_movements ORDER BY rowid");
+  ASSERT_EQ(movements.size(), 2u);
+  EXPECT_EQ(movements[0]["reason"], "Used for Fertilization: North");
+  EXPECT_EQ(movements[1]["reason"], "Used for Fertilization: North - top");
+  for (const auto& movement : movements) {
+    EXPECT_EQ(movement["reference_type"], "crop_record");
+    EXPECT_EQ(movement["reference_id"], both.value["id"]);
+  }
+  EXPECT_EQ(movements[0]["cost_per_unit"], 25);
+  EXPECT_EQ(movements[0]["total_cost"], 50);
+
+  // The cycle's stock keeps the cost of the day it was used, whatever the stock costs later.
+  db.execute("UPDATE inventory SET unit_cost = 99");
+  ipc::Dispatcher cycles;
+  data::register_crop_cycles_api(cycles, db.service);
+  ipc::Reply used =
+      cycles.dispatch("plugin:data|listCycleStockUsage", {{"cycleId", db.cycle["id"]}});
+  ASSERT_TRUE(used.ok) << used.error;
+  ASSERT_EQ(used.value.size(), 2u);
+  EXPECT_EQ(used.value[0]["product_name"], "Urea");
+  EXPECT_EQ(used.value[0]["quantity"], 2);
+  EXPECT_EQ(used.value[0]["total_cost"], 50);
+  EXPECT_EQ(db.dispatcher.dispatch("plugin:data|listCropRecords", {{"cycleId", db.cycle["id"]}})
+                .value.at(0)["stock_used"]
+                .size(),
+            2u);
 }
 
 TEST(CropRecords, ListIsNewestDayFirstAndFailsLoudlyOnUnreadableData) {

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "data/crops/crop_cycles.h"
+#include "data/crops/crop_types.h"
 #include "data/data_api.h"
 #include "data/expenses/expenses.h"
+#include "data/expenses/expenses_page.h"
 #include "data/farms/farms.h"
+#include "data/livestock/livestock.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -171,6 +175,102 @@ TEST(Expenses, CallChannel) {
   ASSERT_TRUE(dispatcher.dispatch("plugin:data|deleteExpense", {{"expenseId", id}}).ok);
   EXPECT_EQ(dispatcher.dispatch("plugin:data|getExpensesByFarm", {{"farmId", db.farm_id}}).value,
             ordered_json::array());
+}
+
+TEST(Expenses, LinksNameTheFarmsOwnCycleOrAnimalsAndEmptyWhenTheyGo) {
+  Db db;
+  const std::string mixed =
+      data::create_farm(db.service, "alice", "Mixed", std::nullopt, std::nullopt, "mixed").id;
+  const auto cycle_of = [&](const std::string& farm) {
+    const ordered_json type = data::create_crop_type(
+        db.service, farm, {{"name", "Maize"}, {"yield_unit", "kg"}, {"area_unit", "acres"}});
+    return data::start_crop_cycle(db.service, type, farm,
+                                  {{"cycle_name", "North"}, {"planting_date", "2025-03-01"}},
+                                  json::array())["id"]
+        .get<std::string>();
+  };
+  const std::string cycle = cycle_of(mixed);
+  const std::string crop_farm_cycle = cycle_of(db.farm_id);
+  const std::string goat = data::create_livestock(
+      db.service, mixed, {{"type", "goat"}, {"acquisition_date", "2025-01-01"}})["id"];
+  const json base = {
+      {"description", "Feed"}, {"category", "Fuel"}, {"amount", 10}, {"date", "2026-03-02"}};
+  const auto with = [&](const json& links) {
+    json expense = base;
+    expense.update(links);
+    return expense;
+  };
+
+  struct Refusal {
+    const char* what;
+    std::string farm;
+    json links;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {"another farm's cycle", mixed, {{"crop_cycle_id", crop_farm_cycle}}, "Crop cycle not found"},
+      {"unknown animal", mixed, {{"livestock_id", "gone"}}, "Animal not found"},
+      {"animals on a crop farm",
+       db.farm_id,
+       {{"livestock_type", "goat"}},
+       "Only livestock and mixed farms can link a cost to animals"},
+      {"cycle and animal",
+       mixed,
+       {{"crop_cycle_id", cycle}, {"livestock_id", goat}},
+       "An expense is linked to a crop cycle or to livestock, not both"},
+      {"a number", mixed, {{"crop_cycle_id", 5}}, "invalid value for crop_cycle_id: expected text"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.what);
+    EXPECT_EQ(
+        error_of([&] { data::create_expense(db.service, refusal.farm, with(refusal.links)); }),
+        refusal.error);
+  }
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM expenses").at(0)["n"], 0);
+
+  const ordered_json on_cycle =
+      data::create_expense(db.service, mixed, with({{"crop_cycle_id", cycle}}));
+  EXPECT_EQ(on_cycle["crop_cycle_id"], cycle);
+  const ordered_json on_goat = data::create_expense(
+      db.service, mixed, with({{"livestock_id", goat}, {"crop_cycle_id", ""}}));
+  EXPECT_EQ(on_goat["livestock_type"], "goat");  // filled in from the animal
+  EXPECT_TRUE(on_goat["crop_cycle_id"].is_null());
+  data::create_expense(db.service, mixed, with({{"livestock_type", "goat"}}));
+  data::create_expense(db.service, mixed, base);
+  // Moving a cost from the animal to the cycle needs the animal link emptied in the same change.
+  EXPECT_EQ(error_of([&] {
+              data::update_expense(db.service, on_goat["id"], {{"crop_cycle_id", cycle}});
+            }),
+            "An expense is linked to a crop cycle or to livestock, not both");
+
+  struct Filter {
+    std::string link;
+    std::size_t listed;
+  };
+  const Filter filters[] = {
+      {"all", 4}, {"cycle:" + cycle, 1}, {"animal:" + goat, 1}, {"type:goat", 2}, {"cycle:x", 0}};
+  for (const Filter& filter : filters) {
+    SCOPED_TRACE(filter.link);
+    data::ExpenseQuery query;
+    query.farm_id = mixed;
+    query.today = "2026-03-10";
+    query.link = filter.link;
+    EXPECT_EQ(data::list_expenses_page(db.service, query, data::Page{})["rows"].size(),
+              filter.listed);
+  }
+  data::ExpenseQuery bad;
+  bad.farm_id = mixed;
+  bad.today = "2026-03-10";
+  bad.link = "field:1";
+  EXPECT_THROW(data::list_expenses_page(db.service, bad, data::Page{}), std::invalid_argument);
+
+  // Deleting what a cost was spent on keeps the cost and empties its link.
+  data::delete_crop_cycle(db.service, cycle);
+  data::delete_livestock(db.service, goat);
+  EXPECT_TRUE(db.expense(on_cycle["id"])["crop_cycle_id"].is_null());
+  EXPECT_TRUE(db.expense(on_goat["id"])["livestock_id"].is_null());
+  EXPECT_EQ(db.expense(on_goat["id"])["livestock_type"], "goat");
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM expenses").at(0)["n"], 4);
 }
 
 }  // namespace

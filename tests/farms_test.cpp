@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "data/crops/crop_types.h"
 #include "data/data_api.h"
+#include "data/farms/farm_kinds.h"
 #include "data/farms/farms.h"
+#include "data/livestock/livestock.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -356,6 +359,53 @@ TEST(Farms, CallChannel) {
     EXPECT_FALSE(reply.error.empty());
   }
   EXPECT_EQ(db.farm_count(), 2u);
+}
+
+TEST(Farms, MixedFarmsKeepBothAndATypeNarrowsOnlyWhenNothingIsHidden) {
+  for (const char* type : {"crop", "livestock", "mixed"}) {
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(data::is_farm_type(type));
+    EXPECT_EQ(data::keeps_crops(type), std::string(type) != "livestock");
+    EXPECT_EQ(data::keeps_livestock(type), std::string(type) != "crop");
+  }
+  EXPECT_FALSE(data::is_farm_type("orchard"));
+
+  Db db;
+  db.add_user("alice");
+  const std::string farm =
+      data::create_farm(db.service, "alice", "Hill", std::nullopt, std::nullopt, "crop").id;
+  const auto change = [&](const char* type) {
+    return error_of([&] {
+      data::update_farm(db.service, "alice", farm, "Hill", std::nullopt, std::nullopt, type);
+    });
+  };
+  data::create_crop_type(db.service, farm,
+                         {{"name", "Maize"}, {"yield_unit", "kg"}, {"area_unit", "acres"}});
+  EXPECT_EQ(change("mixed"), "");
+  data::create_livestock(db.service, farm, {{"type", "goat"}, {"acquisition_date", "2025-01-01"}});
+  EXPECT_EQ(db.farm_row(farm)["farm_type"], "mixed");
+
+  struct Case {
+    const char* type;
+    std::string error;
+  };
+  const Case refusals[] = {
+      {"crop",
+       "Hill still has 1 animal: keep it a mixed farm, or remove them before making it a "
+       "crop farm."},
+      {"livestock",
+       "Hill still has crop types or cycles: keep it a mixed farm, or remove them "
+       "before making it a livestock farm."},
+      {"orchard", "Invalid farm type: orchard (expected crop, livestock or mixed)"},
+  };
+  for (const Case& refusal : refusals) {
+    SCOPED_TRACE(refusal.type);
+    EXPECT_EQ(change(refusal.type), refusal.error);
+    EXPECT_EQ(db.farm_row(farm)["farm_type"], "mixed");
+  }
+  // Without a type the edit keeps it.
+  data::update_farm(db.service, "alice", farm, "Hill farm", std::nullopt, std::nullopt);
+  EXPECT_EQ(db.farm_row(farm)["farm_type"], "mixed");
 }
 
 }  // namespace

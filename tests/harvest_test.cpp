@@ -136,6 +136,56 @@ TEST(Harvest, YieldInAnotherUnitIsConvertedIntoTheCyclesUnitOrRefused) {
   }
 }
 
+TEST(Harvest, PickingsAddUpUntilTheLastOneClosesTheCycle) {
+  Db db;
+  json cycle = db.cycle;
+  cycle["name"] = "Tomatoes";
+  struct Picking {
+    double yield;
+    const char* unit;
+    json last;  // absent means the default, the last picking
+    double total_kg;
+    const char* status;
+    const char* batch;
+  };
+  const Picking pickings[] = {
+      {40, "kg", false, 40, "planted", "TOM-20250610-001"},
+      {500, "g", false, 40.5, "planted", "TOM-20250610-002"},
+      {0.1, "tons", nullptr, 140.5, "harvested", "TOM-20250610-003"},
+  };
+  for (const Picking& p : pickings) {
+    SCOPED_TRACE(p.batch);
+    json args = {{"cycleId", db.cycle["id"]},
+                 {"harvestDate", "2025-06-10"},
+                 {"actualYield", p.yield},
+                 {"unit", p.unit}};
+    if (!p.last.is_null()) args["lastPicking"] = p.last;
+    ipc::Reply harvested = db.dispatcher.dispatch("plugin:data|harvestCropCycle", args);
+    ASSERT_TRUE(harvested.ok) << harvested.error;
+    EXPECT_EQ(harvested.value["yield_actual"], p.total_kg);
+    EXPECT_EQ(harvested.value["status"], p.status);
+    // The closing date is the last picking's; earlier ones leave it empty.
+    EXPECT_EQ(harvested.value["actual_harvest_date"].is_null(), p.last == false);
+
+    json process =
+        db.process_args({{"quantity", p.yield}, {"unit", p.unit}, {"harvest_date", "2025-06-10"}});
+    process["cycle"] = cycle;
+    process["repackaging"] = nullptr;
+    ipc::Reply processed = db.dispatcher.dispatch("plugin:data|processHarvest", process);
+    ASSERT_TRUE(processed.ok) << processed.error;
+    EXPECT_EQ(processed.value["batch"]["batch_number"], p.batch);
+  }
+  EXPECT_EQ(db.count("harvest_batches"), 3u);
+  EXPECT_EQ(db.dispatcher
+                .dispatch("plugin:data|harvestCropCycle", {{"cycleId", db.cycle["id"]},
+                                                           {"harvestDate", "2025-06-10"},
+                                                           {"actualYield", 1},
+                                                           {"lastPicking", "no"}})
+                .error,
+            "invalid args `lastPicking` for command `plugin:data|harvestCropCycle`: expected a "
+            "boolean");
+}
+
 TEST(Harvest, BatchNumbersCountPerCycleAndDay) {
   Db db;
   const ordered_json second_cycle = db.start("Tomatoes again");

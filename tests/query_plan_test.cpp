@@ -263,6 +263,7 @@ struct Farm : testing_support::DataDb {
     call("getAlertSettings", json::object());
     call("listCycleBatches", by_cycle);
     call("listDeletedRecords", by_farm);
+    call("listCycleStockUsage", by_cycle);
     call("listLivestockPage", {{"farmId", farm},
                                {"search", "go"},
                                {"type", "Goat"},

@@ -210,6 +210,8 @@ const std::map<std::string_view, Rule>& rules() {
       {"updateRepackagingRecord", {S::kWrite, id_arg("repackagingId", R::kRepackaging)}},
       {"createInventoryItemWithRepackaging",
        {S::kWrite, join(farm_arg(), id_arg("harvestBatchId", R::kBatch))}},
+      // Stock a crop cycle used, with its cost at the time of use.
+      {"listCycleStockUsage", {S::kRead, id_arg("cycleId", R::kCycle)}},
       // Stock.
       {"createInventoryItem", {S::kWrite, farm_arg()}},
       {"getInventoryItem", {S::kRead, id_arg("itemId", R::kItem)}},

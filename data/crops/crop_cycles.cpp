@@ -7,6 +7,7 @@
 #include "bridge/transaction.h"
 #include "data/api_support.h"
 #include "data/crops/crop_form.h"
+#include "data/crops/stock_usage.h"
 #include "data/database_service.h"
 #include "data/safety/deleted_records.h"
 #include "data/stock/inventory.h"
@@ -79,9 +80,6 @@ constexpr char kCountCycleLinksSql[] =
     "(SELECT id FROM harvest_batches WHERE crop_cycle_id = $1)) AS stock, "
     "EXISTS (SELECT 1 FROM crop_cycles WHERE id = $1) AS found";
 
-constexpr char kSelectInventoryItemSql[] =
-    "SELECT id, farm_id, product_name, quantity, unit FROM inventory WHERE id = $1";
-
 bool is_status(const std::string& status) {
   for (const char* known : {"planned", "planted", "growing", "ready", "harvested", "failed"}) {
     if (status == known) return true;
@@ -118,52 +116,6 @@ std::string display_name(const ordered_json& row) {
   return name.is_string() && !name.get_ref<const std::string&>().empty()
              ? name.get<std::string>() + " Cycle"
              : std::string();
-}
-
-struct Usage {
-  std::string item_id;
-  double quantity_used = 0;  // unreadable text counts as 0, which the checks refuse
-  std::optional<std::string> notes;
-};
-
-std::vector<Usage> usages_from_json(const json& usages) {
-  std::vector<Usage> result;
-  if (usages.is_null()) return result;
-  if (!usages.is_array()) throw std::invalid_argument("invalid argument usages: expected an array");
-  for (const json& entry : usages) {
-    crop_form::check_keys(entry, "usage", {"itemId", "quantityUsed", "notes"});
-    auto item_id = crop_form::text(entry, "itemId");
-    if (!item_id) throw std::invalid_argument("invalid value for itemId: expected text");
-    result.push_back(Usage{*item_id, crop_form::number(entry, "quantityUsed").value_or(0),
-                           crop_form::text(entry, "notes")});
-  }
-  return result;
-}
-
-// Takes one usage out of stock on `db`, inside the caller's transaction, after checking it
-// against the stored quantity.
-void deduct_usage(bridge::Connection& db, const std::string& farm_id, const Usage& usage,
-                  const std::string& cycle_name, const std::string& now) {
-  const ordered_json item =
-      api::first_or_null(db.select(kSelectInventoryItemSql, json::array({usage.item_id})));
-  // Another farm's stock cannot feed this farm's cycle.
-  if (item.is_null() || item["farm_id"] != farm_id) {
-    throw std::runtime_error("Inventory item not found");
-  }
-  const std::string product_name = item["product_name"].get<std::string>();
-  if (usage.quantity_used <= 0) {
-    throw std::runtime_error("Please enter a valid quantity for " + product_name);
-  }
-  const double available = item["quantity"].is_number() ? item["quantity"].get<double>() : 0.0;
-  if (usage.quantity_used > available) {
-    const std::string unit = item["unit"].is_string() ? item["unit"].get<std::string>() : "";
-    throw std::runtime_error("Not enough " + product_name + " in stock. Available: " +
-                             crop_form::plain_number(available) + " " + unit);
-  }
-  std::string reason = "Used for crop cycle: " + cycle_name;
-  if (usage.notes && !usage.notes->empty()) reason += " - " + *usage.notes;
-  apply_quantity_change(db, QuantityChange{usage.item_id, -usage.quantity_used, reason, {}, {}},
-                        now);
 }
 
 }  // namespace
@@ -207,7 +159,7 @@ ordered_json start_crop_cycle(DatabaseService& service, const json& crop_type,
   auto planting_date = calendar_day(form, "planting_date", "planting date");
   if (!planting_date) throw std::runtime_error("Planting date is required");
   auto expected_harvest_date = calendar_day(form, "expected_harvest_date", "expected harvest date");
-  const std::vector<Usage> entries = usages_from_json(usages);
+  const std::vector<StockUsage> entries = stock_usages_from_json(usages);
 
   auto lease = service.getDatabase();
   bridge::Connection& db = *lease;
@@ -231,7 +183,8 @@ ordered_json start_crop_cycle(DatabaseService& service, const json& crop_type,
                    api::nullable(amount(form, "yield_expected")),
                    crop_form::trimmed(form, "yield_unit").value_or(stored_type["yield_unit"]),
                    api::nullable(crop_form::trimmed(form, "notes")), now, now}));
-  for (const Usage& usage : entries) deduct_usage(db, farm_id, usage, cycle_name, now);
+  const UsageReference reference{"crop_cycle", id, "crop cycle: " + cycle_name};
+  for (const StockUsage& usage : entries) deduct_stock_usage(db, farm_id, usage, reference, now);
   ordered_json row = api::first_or_null(db.select(kSelectCropCycleSql, json::array({id})));
   transaction.commit();
   return row;

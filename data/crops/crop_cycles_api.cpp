@@ -1,6 +1,7 @@
 // Crop cycle operations on the call channel.
 #include "data/api_support.h"
 #include "data/crops/crop_cycles.h"
+#include "data/crops/stock_usage.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
 
@@ -19,6 +20,11 @@ void register_crop_cycles_api(ipc::Dispatcher& dispatcher, DatabaseService& serv
   api::add(dispatcher, "listCropCycles", {api::required_arg("farmId")},
            [&service](const json& args) -> ordered_json {
              return list_crop_cycles(service, api::string_arg(args, "farmId"));
+           });
+
+  api::add(dispatcher, "listCycleStockUsage", {api::required_arg("cycleId")},
+           [&service](const json& args) -> ordered_json {
+             return list_cycle_stock_usage(service, api::string_arg(args, "cycleId"));
            });
 
   api::add(dispatcher, "getCropCycle", {api::required_arg("cycleId")},

@@ -5,15 +5,20 @@
 #include <cmath>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "bridge/connection.h"
+#include "bridge/transaction.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "data/api_support.h"
 #include "data/crops/crop_form.h"
+#include "data/crops/stock_usage.h"
 #include "data/database_service.h"
+#include "data/expenses/expenses.h"
 #include "data/stored_json.h"
 
 namespace data {
@@ -25,17 +30,25 @@ using nlohmann::ordered_json;
 constexpr char kSelectRecordSettingsSql[] =
     "SELECT measurement_unit, currency FROM farm_settings WHERE farm_id = $1";
 
-constexpr char kSelectCycleFarmSql[] = "SELECT farm_id FROM crop_cycles WHERE id = $1";
+constexpr char kSelectCycleFarmSql[] =
+    "SELECT farm_id, cycle_name, name FROM crop_cycles WHERE id = $1";
 
 constexpr char kInsertCropRecordSql[] =
     "INSERT INTO crop_records (id, crop_cycle_id, farm_id, record_type, record_date, data, notes, "
     "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
 
-constexpr char kSelectCropRecordSql[] = "SELECT * FROM crop_records WHERE id = $1";
+const std::string& select_crop_record_sql() {
+  static const std::string sql =
+      "SELECT *, " + crop_record_stock_used_sql() + " FROM crop_records WHERE id = $1";
+  return sql;
+}
 
-constexpr char kListCropRecordsSql[] =
-    "SELECT * FROM crop_records WHERE crop_cycle_id = $1 ORDER BY record_date DESC, "
-    "created_at DESC";
+const std::string& list_crop_records_sql() {
+  static const std::string sql = "SELECT *, " + crop_record_stock_used_sql() +
+                                 " FROM crop_records WHERE crop_cycle_id = $1 ORDER BY "
+                                 "record_date DESC, created_at DESC";
+  return sql;
+}
 
 enum class Kind { kNumber, kText };
 
@@ -53,7 +66,7 @@ constexpr Kind N = Kind::kNumber;
 constexpr Kind T = Kind::kText;
 
 // The keys each record type's form may store; the interface's form table holds labels and limits.
-const std::array<RecordForm, 12> kRecordForms{{
+const std::array<RecordForm, 13> kRecordForms{{
     {"weather",
      {{"temperature_high", N},
       {"temperature_low", N},
@@ -115,7 +128,25 @@ const std::array<RecordForm, 12> kRecordForms{{
       {"color_rating", T},
       {"firmness", T},
       {"defects_percentage", N}}},
+    {"planting",
+     {{"planting_method", T},
+      {"seed_source", T},
+      {"seeds_planted", N},
+      {"row_spacing", N},
+      {"plant_spacing", N}}},
 }};
+
+// The field work that takes inputs out of stock, and how its movements name it.
+struct StockDrawingType {
+  std::string_view type;
+  std::string_view purpose;
+};
+constexpr StockDrawingType kStockDrawingTypes[] = {
+    {"fertilize", "Fertilization"},
+    {"treatments", "Treatments"},
+    {"irrigation", "Irrigation"},
+    {"planting", "Planting"},
+};
 
 // The number fields the form bounds: without a step a field takes whole numbers only. The labels
 // and wording are the form's own, so a refusal reads the same from either side.
@@ -125,7 +156,7 @@ struct NumberLimit {
   bool percent;
 };
 
-constexpr std::array<NumberLimit, 12> kNumberLimits{{
+constexpr std::array<NumberLimit, 13> kNumberLimits{{
     {"humidity", "Humidity (%)", true},
     {"leaf_count", "Leaf Count", false},
     {"affected_plants", "Number of Affected Plants", false},
@@ -138,6 +169,7 @@ constexpr std::array<NumberLimit, 12> kNumberLimits{{
     {"days_to_emergence", "Days to Emergence", false},
     {"sample_size", "Sample Size (plants measured)", false},
     {"defects_percentage", "Defects (%)", true},
+    {"seeds_planted", "Seeds/Plants Planted", false},
 }};
 
 void check_limits(std::string_view key, double value) {
@@ -215,10 +247,55 @@ ordered_json parsed_record(ordered_json row) {
     throw std::runtime_error("Crop record " + text_or(row, "id", "") + " has unreadable data");
   }
   data = std::move(*parsed);
+  if (auto used = row.find("stock_used"); used != row.end() && used->is_string()) {
+    std::optional<ordered_json> list = parse_stored_json(used->get<std::string>());
+    *used = list && list->is_array() ? std::move(*list) : ordered_json::array();
+  }
   return row;
 }
 
+std::string cycle_label(const ordered_json& cycle) {
+  const std::string name = text_or(cycle, "cycle_name", "");
+  return name.empty() ? text_or(cycle, "name", "crop cycle") : name;
+}
+
+// A cost record's figures as the expense that carries it into the farm's books, linked to its
+// cycle. The cost types map onto the expense categories where one fits.
+json cost_expense(const ordered_json& values, const std::string& cycle_id, const std::string& cycle,
+                  const std::string& record_date) {
+  static const std::pair<std::string_view, std::string_view> kCategories[] = {
+      {"labor", "Labor"}, {"materials", "Materials"}, {"equipment", "Tools & Equipment"},
+      {"fuel", "Fuel"},   {"utilities", "Utilities"}, {"other", "Other"}};
+  // The form's checks have made every present field here text.
+  const auto field = [&](const char* key) { return values.value(key, std::string()); };
+  const std::string cost_type = field("cost_type");
+  std::string category = "Other";
+  for (const auto& [type, name] : kCategories) {
+    if (type == cost_type) category = name;
+  }
+  std::string description = crop_form::trim(field("description"));
+  if (description.empty()) description = category + " for " + cycle;
+  const std::string receipt = crop_form::trim(field("receipt_number"));
+  return {{"description", description},
+          {"category", category},
+          {"amount", values["amount"]},
+          {"date", record_date},
+          {"vendor", field("vendor")},
+          {"receipt", !receipt.empty()},
+          {"tags", receipt.empty() ? std::string() : "receipt " + receipt},
+          {"crop_cycle_id", cycle_id}};
+}
+
 }  // namespace
+
+const std::string& crop_record_stock_used_sql() {
+  static const std::string sql =
+      "(SELECT json_group_array(json_object('item_id', m.inventory_id, 'product_name', "
+      "i.product_name, 'quantity', -m.quantity_change, 'unit', i.unit, 'total_cost', "
+      "m.total_cost)) FROM inventory_movements m JOIN inventory i ON i.id = m.inventory_id "
+      "WHERE m.reference_type = 'crop_record' AND m.reference_id = crop_records.id) AS stock_used";
+  return sql;
+}
 
 ordered_json load_record_settings(DatabaseService& service,
                                   const std::optional<std::string>& farm_id) {
@@ -235,7 +312,8 @@ ordered_json load_record_settings(DatabaseService& service,
 ordered_json create_crop_record(DatabaseService& service, const json& cycle,
                                 const std::string& record_type,
                                 const std::optional<std::string>& record_date,
-                                const ordered_json& data, const std::optional<std::string>& notes) {
+                                const ordered_json& data, const std::optional<std::string>& notes,
+                                const json& usages) {
   auto cycle_id = cycle.is_object() ? crop_form::text(cycle, "id") : std::nullopt;
   if (!cycle_id) throw std::invalid_argument("invalid argument cycle: expected a record");
   const RecordForm& form = form_of(record_type);
@@ -244,6 +322,14 @@ ordered_json create_crop_record(DatabaseService& service, const json& cycle,
     throw std::invalid_argument("Invalid record date: " + *record_date);
   }
   ordered_json values = form_values(form, data);
+  const std::vector<StockUsage> entries = stock_usages_from_json(usages);
+  const auto drawing =
+      std::find_if(std::begin(kStockDrawingTypes), std::end(kStockDrawingTypes),
+                   [&](const StockDrawingType& known) { return known.type == record_type; });
+  if (!entries.empty() && drawing == std::end(kStockDrawingTypes)) {
+    throw std::invalid_argument(
+        "Only fertilizer, treatment, irrigation and planting records can use stock");
+  }
   const std::optional<std::string> stored_notes = notes && !crop_form::trim(*notes).empty()
                                                       ? std::optional(crop_form::trim(*notes))
                                                       : std::nullopt;
@@ -260,15 +346,28 @@ ordered_json create_crop_record(DatabaseService& service, const json& cycle,
 
   const std::string id = core::random_uuid_v4();
   const std::string now = DatabaseService::now_iso();
+  bridge::Transaction transaction(db);
   db.execute(kInsertCropRecordSql,
              json::array({id, *cycle_id, farm_id, record_type, *record_date, values.dump(),
                           api::nullable(stored_notes), now, now}));
-  return parsed_record(api::first_or_null(db.select(kSelectCropRecordSql, json::array({id}))));
+  if (!entries.empty()) {
+    const UsageReference reference{
+        "crop_record", id, std::string(drawing->purpose) + ": " + cycle_label(stored_cycle)};
+    for (const StockUsage& usage : entries) deduct_stock_usage(db, farm_id, usage, reference, now);
+  }
+  if (record_type == "costs" && values.contains("amount")) {
+    insert_expense(db, farm_id, service.generate_id(),
+                   cost_expense(values, *cycle_id, cycle_label(stored_cycle), *record_date), now);
+  }
+  ordered_json stored =
+      parsed_record(api::first_or_null(db.select(select_crop_record_sql(), json::array({id}))));
+  transaction.commit();
+  return stored;
 }
 
 ordered_json list_crop_records(DatabaseService& service, const std::string& cycle_id) {
   auto lease = service.getDatabase();
-  ordered_json rows = lease->select(kListCropRecordsSql, json::array({cycle_id}));
+  ordered_json rows = lease->select(list_crop_records_sql(), json::array({cycle_id}));
   for (ordered_json& row : rows) row = parsed_record(std::move(row));
   return rows;
 }

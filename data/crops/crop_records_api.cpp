@@ -23,20 +23,21 @@ void register_crop_records_api(ipc::Dispatcher& dispatcher, DatabaseService& ser
            });
 
   // `data` is stored as sent, so its keys arrive in the order the form sent them.
-  dispatcher.add_ordered(std::string(api::kPrefix) + "createCropRecord",
-                         {api::required_arg("cycle", ArgKind::kObject),
-                          api::required_arg("recordType"), api::optional_arg("recordDate"),
-                          api::optional_arg("data", ArgKind::kAny), api::optional_arg("notes")},
-                         [&service](const ordered_json& ordered) -> ordered_json {
-                           const json args(ordered);
-                           const auto data = ordered.find("data");
-                           return create_crop_record(
-                               service, api::object_arg(args, "cycle"),
-                               api::string_arg(args, "recordType"),
-                               api::optional_string_arg(args, "recordDate"),
-                               data == ordered.end() ? ordered_json(nullptr) : *data,
-                               api::optional_string_arg(args, "notes"));
-                         });
+  dispatcher.add_ordered(
+      std::string(api::kPrefix) + "createCropRecord",
+      {api::required_arg("cycle", ArgKind::kObject), api::required_arg("recordType"),
+       api::optional_arg("recordDate"), api::optional_arg("data", ArgKind::kAny),
+       api::optional_arg("notes"), api::optional_arg("usages", ArgKind::kArray)},
+      [&service](const ordered_json& ordered) -> ordered_json {
+        const json args(ordered);
+        const auto data = ordered.find("data");
+        return create_crop_record(service, api::object_arg(args, "cycle"),
+                                  api::string_arg(args, "recordType"),
+                                  api::optional_string_arg(args, "recordDate"),
+                                  data == ordered.end() ? ordered_json(nullptr) : *data,
+                                  api::optional_string_arg(args, "notes"),
+                                  args.contains("usages") ? args["usages"] : json(nullptr));
+      });
 
   api::add(dispatcher, "listCropRecords", {api::required_arg("cycleId")},
            [&service](const json& args) -> ordered_json {

@@ -30,8 +30,9 @@ const std::string& counts_sql() {
 // Records of one day and entry time follow the (crop_cycle_id, record_date, created_at) index
 // backwards by rowid, as listCropRecords reads them, so pages never repeat or skip one.
 const std::string& rows_sql(RecordDateOrder order) {
-  static const std::string head =
-      "SELECT * FROM crop_records WHERE crop_cycle_id = $1 AND " + contains_any(kSearched, 2);
+  static const std::string head = "SELECT *, " + crop_record_stock_used_sql() +
+                                  " FROM crop_records WHERE crop_cycle_id = $1 AND " +
+                                  contains_any(kSearched, 2);
   static const std::string newest =
       head + " ORDER BY record_date DESC, created_at DESC, rowid DESC LIMIT $3 OFFSET $4";
   static const std::string oldest =

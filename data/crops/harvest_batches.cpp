@@ -26,7 +26,12 @@ constexpr char kHarvestCropCycleSql[] =
     "UPDATE crop_cycles SET actual_harvest_date = $1, yield_actual = $2, status = $3, "
     "updated_at = $4 WHERE id = $5";
 
-constexpr char kSelectYieldUnitSql[] = "SELECT yield_unit FROM crop_cycles WHERE id = $1";
+constexpr char kSelectYieldUnitSql[] =
+    "SELECT yield_unit, yield_actual, status FROM crop_cycles WHERE id = $1";
+
+// A picking that is not the last keeps the cycle's status and date and only adds to its yield.
+constexpr char kAddPickingSql[] =
+    "UPDATE crop_cycles SET yield_actual = $1, updated_at = $2 WHERE id = $3";
 
 constexpr char kCountBatchesSql[] =
     "SELECT COUNT(*) as count FROM harvest_batches WHERE crop_cycle_id = $1 AND harvest_date = $2";
@@ -85,7 +90,7 @@ Harvest harvest_from_json(const json& harvest) {
 ordered_json harvest_crop_cycle(DatabaseService& service, const std::string& cycle_id,
                                 const std::optional<std::string>& harvest_date,
                                 std::optional<double> actual_yield,
-                                const std::optional<std::string>& unit) {
+                                const std::optional<std::string>& unit, bool last_picking) {
   if (!harvest_date || harvest_date->empty()) throw std::runtime_error("Harvest date is required");
   if (!crop_form::is_calendar_day(*harvest_date)) {
     throw std::invalid_argument("Invalid harvest date: " + *harvest_date);
@@ -106,9 +111,18 @@ ordered_json harvest_crop_cycle(DatabaseService& service, const std::string& cyc
     if (unit && !unit->empty() && !cycle_unit.empty()) {
       yield = units::convert(yield, *unit, cycle_unit, "harvest in");
     }
-    const auto result = lease->execute(
-        kHarvestCropCycleSql,
-        json::array({*harvest_date, yield, "harvested", DatabaseService::now_iso(), cycle_id}));
+    // Pickings add up until the cycle is closed; harvesting a closed cycle again replaces its
+    // figure, as a correction.
+    const ordered_json& so_far = cycle["yield_actual"];
+    if (cycle["status"] != "harvested" && so_far.is_number()) {
+      yield = units::settle(so_far.get<double>() + yield);
+    }
+    const std::string now = DatabaseService::now_iso();
+    const auto result =
+        last_picking
+            ? lease->execute(kHarvestCropCycleSql,
+                             json::array({*harvest_date, yield, "harvested", now, cycle_id}))
+            : lease->execute(kAddPickingSql, json::array({yield, now, cycle_id}));
     if (result.rows_affected == 0) throw std::runtime_error("Crop cycle not found");
     logging::info("Harvest record creation skipped - schema transition in progress");
     transaction.commit();

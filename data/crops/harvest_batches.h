@@ -30,15 +30,18 @@ struct Harvest {
 // quantity, an unknown grade, or a missing unit or harvest date.
 Harvest harvest_from_json(const nlohmann::json& harvest);
 
-// Marks the cycle harvested with its actual date and yield in one transaction and returns the
-// cycle as getCropCycle reads it. A yield in another unit of the same kind is converted into the
-// cycle's yield unit; one of another kind is refused ("Cannot compare crates with tons: harvest
-// in a unit of weight"). Throws that, "Harvest date is required", "Actual yield is required and
-// must be greater than 0" or "Crop cycle not found", writing nothing.
+// Records one picking in one transaction and returns the cycle as getCropCycle reads it. The
+// yield is added to the pickings already recorded on a cycle not yet harvested; the last picking
+// also marks the cycle harvested on its date, an earlier one leaves status and date as they are. A
+// yield in another unit of the same kind is converted into the cycle's yield unit; one of another
+// kind is refused ("Cannot compare crates with tons: harvest in a unit of weight"). Throws that,
+// "Harvest date is required", "Actual yield is required and must be greater than 0" or "Crop cycle
+// not found", writing nothing.
 nlohmann::ordered_json harvest_crop_cycle(DatabaseService& service, const std::string& cycle_id,
                                           const std::optional<std::string>& harvest_date,
                                           std::optional<double> actual_yield,
-                                          const std::optional<std::string>& unit = std::nullopt);
+                                          const std::optional<std::string>& unit = std::nullopt,
+                                          bool last_picking = true);
 
 // The next batch number for `crop_name` (the cycle record's name) on `cycle_id` and the day,
 // counted on a connection the caller holds (inside its transaction when it inserts the batch).

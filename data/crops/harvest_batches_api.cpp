@@ -13,12 +13,16 @@ void register_harvest_batches_api(ipc::Dispatcher& dispatcher, DatabaseService& 
 
   api::add(dispatcher, "harvestCropCycle",
            {api::required_arg("cycleId"), api::optional_arg("harvestDate"),
-            api::optional_arg("actualYield", ArgKind::kNumber), api::optional_arg("unit")},
+            api::optional_arg("actualYield", ArgKind::kNumber), api::optional_arg("unit"),
+            api::optional_arg("lastPicking", ArgKind::kBoolean)},
            [&service](const json& args) -> ordered_json {
              return harvest_crop_cycle(service, api::string_arg(args, "cycleId"),
                                        api::optional_string_arg(args, "harvestDate"),
                                        api::optional_number_arg(args, "actualYield"),
-                                       api::optional_string_arg(args, "unit"));
+                                       api::optional_string_arg(args, "unit"),
+                                       !args.contains("lastPicking") ||
+                                           args["lastPicking"].is_null() ||
+                                           api::bool_arg(args, "lastPicking"));
            });
 
   api::add(dispatcher, "nextBatchNumber",

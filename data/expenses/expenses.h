@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace bridge {
+class Connection;
+}
+
 namespace data {
 
 class DatabaseService;
@@ -18,6 +22,13 @@ nlohmann::ordered_json get_expenses_by_farm(DatabaseService& service, const std:
 // value of the wrong kind.
 nlohmann::ordered_json create_expense(DatabaseService& service, const std::string& farm_id,
                                       const nlohmann::json& expense);
+
+// As create_expense, on the caller's connection (inside its transaction when the expense is
+// written with other rows) with the id and instant it gives. The links (crop_cycle_id,
+// livestock_id, livestock_type) are checked as settle_expense_links checks them.
+nlohmann::ordered_json insert_expense(bridge::Connection& db, const std::string& farm_id,
+                                      const std::string& id, const nlohmann::json& expense,
+                                      const std::string& now);
 
 // Partial update of the fields present in `changes` (column names of expenses), moving updated_at;
 // a receipt entry is written as 1 when set and 0 otherwise. Throws on a field that is not a

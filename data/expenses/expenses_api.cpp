@@ -42,13 +42,11 @@ void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service
 
   // The screen's list a page at a time. `today` is the page's own calendar day, so "this month"
   // means what it means to the user.
-  std::vector<ipc::Arg> page_arguments = {api::required_arg("farmId"),
-                                          api::optional_arg("search"),
-                                          api::optional_arg("category"),
-                                          api::optional_arg("status"),
-                                          api::optional_arg("period"),
-                                          api::optional_arg("today"),
-                                          api::optional_arg("summary", ArgKind::kBoolean)};
+  std::vector<ipc::Arg> page_arguments = {
+      api::required_arg("farmId"),   api::optional_arg("search"),
+      api::optional_arg("category"), api::optional_arg("status"),
+      api::optional_arg("period"),   api::optional_arg("link"),
+      api::optional_arg("today"),    api::optional_arg("summary", ArgKind::kBoolean)};
   for (auto& arg : page_args()) page_arguments.push_back(std::move(arg));
   api::add(dispatcher, "listExpensesPage", std::move(page_arguments),
            [&service](const json& args) -> ordered_json {
@@ -58,6 +56,7 @@ void register_expenses_api(ipc::Dispatcher& dispatcher, DatabaseService& service
              query.category = api::optional_string_arg(args, "category").value_or("all");
              query.status = api::optional_string_arg(args, "status").value_or("all");
              query.period = api::optional_string_arg(args, "period").value_or("all");
+             query.link = api::optional_string_arg(args, "link").value_or("all");
              query.today = api::optional_string_arg(args, "today").value_or(local_today());
              query.with_summary = !args.contains("summary") || args["summary"].is_null() ||
                                   api::bool_arg(args, "summary");

@@ -123,12 +123,15 @@ void add_tag_function(sqlite3* db) {
 // --- the queries -----------------------------------------------------------------------------
 
 // $1 farm, $2 search needle, $3 category, $4 status, $5 the period's date prefix ('' for all
-// time). `date >= $5` only narrows the index range: a date with the prefix is never below it.
+// time), $6 the link kind ("all", "cycle", "animal", "type") and $7 what it names. `date >= $5`
+// only narrows the index range: a date with the prefix is never below it.
 const std::string& listed_condition() {
   static const std::string condition = [] {
     constexpr std::array<std::string_view, 2> kSearched{"description", "vendor"};
     return "farm_id = $1 AND date >= $5 AND substr(date, 1, length($5)) = $5 "
            "AND ($3 = 'all' OR category = $3) AND ($4 = 'all' OR status = $4) "
+           "AND ($6 = 'all' OR ($6 = 'cycle' AND crop_cycle_id = $7) "
+           "OR ($6 = 'animal' AND livestock_id = $7) OR ($6 = 'type' AND livestock_type = $7)) "
            "AND (" +
            contains_any(kSearched, 2) + " OR tag_contains(tags, $2))";
   }();
@@ -142,7 +145,7 @@ constexpr char kAmount[] =
 // Rows in the order of get_expenses_by_farm: its index walk gives equal dates newest row first.
 const std::string& rows_sql() {
   static const std::string sql = "SELECT * FROM expenses WHERE " + listed_condition() +
-                                 " ORDER BY date DESC, rowid DESC LIMIT $6 OFFSET $7";
+                                 " ORDER BY date DESC, rowid DESC LIMIT $8 OFFSET $9";
   return sql;
 }
 
@@ -205,8 +208,18 @@ ordered_json list_expenses_page(DatabaseService& service, const ExpenseQuery& qu
   check_day(query.today, "today");
   const std::string this_month = query.today.substr(0, 7);
   const std::string last_month = month_before(query.today);
-  const json listed = json::array({query.farm_id, search_needle(query.search), query.category,
-                                   query.status, period_prefix(query, last_month)});
+  const auto colon = query.link.find(':');
+  const std::string link_kind = query.link == "all" ? "all" : query.link.substr(0, colon);
+  if (link_kind != "all" &&
+      (colon == std::string::npos ||
+       (link_kind != "cycle" && link_kind != "animal" && link_kind != "type"))) {
+    throw std::invalid_argument(
+        "invalid argument link: expected all, cycle:<id>, animal:<id> or type:<animal type>");
+  }
+  const json listed =
+      json::array({query.farm_id, search_needle(query.search), query.category, query.status,
+                   period_prefix(query, last_month), link_kind,
+                   link_kind == "all" ? std::string() : query.link.substr(colon + 1)});
   json paged = listed;
   paged.push_back(page.limit);
   paged.push_back(page.offset);

@@ -19,7 +19,9 @@ struct ExpenseQuery {
   std::string category = "all";  // "all" or the exact category
   std::string status = "all";    // "all" or the exact status
   std::string period = "all";    // "all", "this_month", "last_month" or "this_year"
-  std::string today;             // the page's calendar day, "YYYY-MM-DD": what "this month" is
+  // "all", or what the expense is linked to: "cycle:<id>", "animal:<id>" or "type:<type>".
+  std::string link = "all";
+  std::string today;  // the page's calendar day, "YYYY-MM-DD": what "this month" is
   // False for a later page of a list already shown: its figures are not worked out again.
   bool with_summary = true;
 };

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
+#include "data/farms/farm_kinds.h"
 
 namespace data {
 namespace {
@@ -101,6 +102,7 @@ constexpr char kSelectOtherOwnedFarmByNameSql[] =
 
 constexpr char kUpdateFarmSql[] =
     "UPDATE farms SET name = $1, location = $2, description = $3, updated_at = $4 WHERE id = $5";
+constexpr char kUpdateFarmTypeSql[] = "UPDATE farms SET farm_type = $1 WHERE id = $2";
 
 }  // namespace
 
@@ -176,7 +178,8 @@ Farm create_farm(DatabaseService& service, const std::string& user_id, const std
 
 void update_farm(DatabaseService& service, const std::string& user_id, const std::string& farm_id,
                  const std::string& name, const std::optional<std::string>& location,
-                 const std::optional<std::string>& description) {
+                 const std::optional<std::string>& description,
+                 const std::optional<std::string>& farm_type) {
   auto lease = service.getDatabase();
   bridge::Connection& db = *lease;
   if (!can_edit_farm(db, user_id, farm_id)) {
@@ -185,9 +188,13 @@ void update_farm(DatabaseService& service, const std::string& user_id, const std
   if (!db.select(kSelectOtherOwnedFarmByNameSql, json::array({user_id, name, farm_id})).empty()) {
     throw std::runtime_error(duplicate_farm_name_message(name));
   }
+  bridge::Transaction transaction(db);
+  if (farm_type) check_farm_type_change(db, farm_id, name, *farm_type);
   try {
     db.execute(kUpdateFarmSql, json::array({name, text_or_null(location), text_or_null(description),
                                             DatabaseService::now_iso(), farm_id}));
+    if (farm_type) db.execute(kUpdateFarmTypeSql, json::array({*farm_type, farm_id}));
+    transaction.commit();
   } catch (const std::exception& e) {
     logging::error(std::string("Error updating farm: ") + e.what());
     throw std::runtime_error(kFarmUpdateFailed);

@@ -61,10 +61,13 @@ Farm create_farm(DatabaseService& service, const std::string& user_id, const std
                  const std::string& farm_type = kDefaultFarmType);
 
 // Needs an active OWNER or MANAGER permission; refuses a name held by another farm the user
-// owns. Changes name, location, description and updated_at only.
+// owns. Changes name, location, description and updated_at, and the type when `farm_type` is
+// given (crop, livestock or mixed; a narrower type is refused while the farm has records of the
+// kind it would drop), in one transaction.
 void update_farm(DatabaseService& service, const std::string& user_id, const std::string& farm_id,
                  const std::string& name, const std::optional<std::string>& location,
-                 const std::optional<std::string>& description);
+                 const std::optional<std::string>& description,
+                 const std::optional<std::string>& farm_type = std::nullopt);
 
 // INSERT OR REPLACE; one row per farm and user, so a second save for the pair replaces the first.
 void save_farm_permission(DatabaseService& service, const FarmPermission& permission);

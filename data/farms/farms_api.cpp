@@ -35,11 +35,13 @@ void register_farms_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
 
   api::add(dispatcher, "updateFarm",
            {api::required_arg("userId"), api::required_arg("farmId"), api::required_arg("name"),
-            api::optional_arg("location"), api::optional_arg("description")},
+            api::optional_arg("location"), api::optional_arg("description"),
+            api::optional_arg("farmType")},
            [&service](const json& args) -> ordered_json {
              update_farm(service, api::string_arg(args, "userId"), api::string_arg(args, "farmId"),
                          api::string_arg(args, "name"), api::optional_string_arg(args, "location"),
-                         api::optional_string_arg(args, "description"));
+                         api::optional_string_arg(args, "description"),
+                         api::optional_string_arg(args, "farmType"));
              return nullptr;
            });
 

@@ -272,13 +272,17 @@ AppliedChange apply_quantity_change(bridge::Connection& connection, const Quanti
     throw std::invalid_argument("invalid movement type: " + movement_type);
   }
 
-  AppliedChange applied{item["farm_id"].get<std::string>(), previous, next,
-                        status_after_change(next, number_or_zero(item["min_stock_level"]))};
+  AppliedChange applied{item["farm_id"].get<std::string>(),
+                        previous,
+                        next,
+                        status_after_change(next, number_or_zero(item["min_stock_level"])),
+                        {}};
   connection.execute(kUpdateQuantitySql,
                      json::array({next, applied.status, next * number_or_zero(item["unit_cost"]),
                                   now, change.item_id}));
+  applied.movement_id = core::random_uuid_v4();
   connection.execute(kInsertMovementSql,
-                     json::array({core::random_uuid_v4(), change.item_id, applied.farm_id,
+                     json::array({applied.movement_id, change.item_id, applied.farm_id,
                                   movement_type, change.quantity_change, previous, next,
                                   change.reason, now, api::nullable(change.recorded_by)}));
   return applied;

@@ -58,6 +58,7 @@ struct AppliedChange {
   double previous_quantity = 0;
   double new_quantity = 0;
   std::string status;
+  std::string movement_id;  // the movement appended, for callers that annotate it
 };
 
 // Applies `change` to the item (new quantity, status and value by the stock rules) and appends

@@ -44,7 +44,7 @@ export async function signOut(page: Page) {
 export async function createFarm(
   page: Page,
   name: string,
-  type: "Crop Farm" | "Livestock Farm" = "Crop Farm",
+  type: "Crop Farm" | "Livestock Farm" | "Mixed Farm (crops and livestock)" = "Crop Farm",
 ) {
   await page.getByRole("button", { name: "Add Farm" }).click();
   const dialog = page.getByRole("dialog", { name: "Create New Farm" });

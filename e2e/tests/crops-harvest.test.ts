@@ -90,7 +90,7 @@ describe("crop records, harvest and processing", () => {
     await main().getByRole("group", { name: "Harvest Ready" }).waitFor();
   });
 
-  it("records weather and a cost, then lists them after Refresh", async () => {
+  it("records weather and a cost and lists them at once", async () => {
     const { page } = session;
     const records = main().getByRole("group", { name: "Daily/Weekly Records" });
     await records.getByRole("button", { name: "Weather" }).click();
@@ -127,7 +127,8 @@ describe("crop records, harvest and processing", () => {
     );
     assert.equal(stored.notes, "weeding crew");
 
-    await main().getByText("No records yet").waitFor();
+    // Saved records show at once; Refresh reads the same list.
+    await main().getByText("(2 records)").waitFor();
     await main().getByRole("button", { name: "Refresh" }).click();
     await main().getByText("(2 records)").waitFor();
     const table = main().getByRole("table");

@@ -66,7 +66,7 @@ describe("crops screen", () => {
     await main().getByText("Not a Crop Farm").waitFor();
     await main()
       .getByText(
-        "Hill Pasture is a livestock farm. Crop management is only available for crop farms.",
+        "Hill Pasture is a livestock farm. Crop management is only available for crop and mixed farms.",
       )
       .waitFor();
   });

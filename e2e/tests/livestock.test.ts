@@ -94,7 +94,7 @@ describe("livestock register", () => {
     await main().getByText("Not a Livestock Farm").waitFor();
     await main()
       .getByText(
-        "North Field is a crop farm. Livestock management is only available for livestock farms.",
+        "North Field is a crop farm. Livestock management is only available for livestock and mixed farms.",
       )
       .waitFor();
     const nav = page().getByRole("complementary");

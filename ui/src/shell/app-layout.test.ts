@@ -15,7 +15,7 @@ describe("layout rules", () => {
     expect(initials(name)).toBe(expected);
   });
 
-  it("shows Crops only for crop farms and Livestock only for livestock farms", () => {
+  it("shows Crops to crop farms, Livestock to livestock farms and both to mixed farms", () => {
     const titles = (type: string | null) =>
       navigationItems(type === null ? null : { farmType: type }).map((item) => item.title);
     const common = [
@@ -31,6 +31,7 @@ describe("layout rules", () => {
     expect(titles(null)).toEqual(common);
     expect(titles("crop")).toEqual([...common, "Crops"]);
     expect(titles("livestock")).toEqual([...common, "Livestock"]);
+    expect(titles("mixed")).toEqual([...common, "Crops", "Livestock"]);
   });
 
   it.each([

@@ -1,3 +1,4 @@
+import { keepsCrops, keepsLivestock } from "@/lib/farm-kinds";
 import {
   Building2,
   Banknote,
@@ -68,11 +69,14 @@ const COMMON_ITEMS: NavItem[] = [
 
 const SETTINGS_ITEMS: NavItem[] = [{ title: "Settings", icon: Settings, url: "/settings" }];
 
-/** The navigation for the selected farm: crop farms get "Crops", livestock farms "Livestock". */
+/**
+ * The navigation for the selected farm: crop farms get "Crops", livestock farms "Livestock",
+ * mixed farms both.
+ */
 export function navigationItems(farm: Pick<Farm, "farmType"> | null): NavItem[] {
   const items = [...COMMON_ITEMS];
-  if (farm?.farmType === "crop") items.push({ title: "Crops", icon: Wheat, url: "/crops" });
-  if (farm?.farmType === "livestock") {
+  if (keepsCrops(farm?.farmType)) items.push({ title: "Crops", icon: Wheat, url: "/crops" });
+  if (keepsLivestock(farm?.farmType)) {
     items.push({ title: "Livestock", icon: Users, url: "/livestock" });
   }
   return items;

@@ -100,6 +100,30 @@ export interface RecordSettings {
 /** A crop record's form values: numbers and option values or text, in first-entry order. */
 export type RecordData = Record<string, string | number>;
 
+/** Stock a record drew, at the cost of the day it was used (null when the item had none). */
+export interface RecordStockUse {
+  item_id: string;
+  product_name: string;
+  quantity: number;
+  unit: string | null;
+  total_cost: number | null;
+}
+
+/** One movement of stock a cycle used, at its start or in a record. */
+export interface CycleStockUse {
+  movement_id: string;
+  item_id: string;
+  product_name: string;
+  unit: string | null;
+  quantity: number;
+  cost_per_unit: number | null;
+  total_cost: number | null;
+  reason: string;
+  reference_type: "crop_cycle" | "crop_record";
+  reference_id: string;
+  used_at: string;
+}
+
 export interface CropRecord {
   id: string;
   crop_cycle_id: string;
@@ -110,6 +134,7 @@ export interface CropRecord {
   notes: string | null;
   created_at: string;
   updated_at: string;
+  stock_used?: RecordStockUse[];
 }
 
 /** What the harvest step hands to processing. */
@@ -258,6 +283,7 @@ export const cropOperations = {
     recordDate: string,
     data: RecordData,
     notes: string | null,
+    usages?: CropUsage[],
   ) =>
     call<CropRecord>("createCropRecord", {
       cycle,
@@ -265,11 +291,20 @@ export const cropOperations = {
       recordDate,
       data: JSON.stringify(data),
       notes,
+      usages,
     }),
+  listCycleStockUsage: (cycleId: string) =>
+    call<CycleStockUse[]>("listCycleStockUsage", { cycleId }),
   listCropRecords: (cycleId: string) => call<CropRecord[]>("listCropRecords", { cycleId }),
   /** `unit` absent: the cycle's yield unit; another unit of its kind is converted into it. */
-  harvestCropCycle: (cycleId: string, harvestDate: string, actualYield: number, unit?: string) =>
-    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield, unit }),
+  harvestCropCycle: (
+    cycleId: string,
+    harvestDate: string,
+    actualYield: number,
+    unit?: string,
+    lastPicking?: boolean,
+  ) =>
+    call<CropCycle>("harvestCropCycle", { cycleId, harvestDate, actualYield, unit, lastPicking }),
   nextBatchNumber: (cycle: CropCycle, harvestDate: string) =>
     call<string>("nextBatchNumber", { cycle, harvestDate }),
   lookupCropTypeName: (cropTypeId: string) =>

@@ -16,6 +16,10 @@ export interface ExpenseRow {
   tags: string | null;
   created_at: string;
   updated_at: string;
+  /** What the cost was spent on: a crop cycle, or an animal or animal type; null for none. */
+  crop_cycle_id?: string | null;
+  livestock_id?: string | null;
+  livestock_type?: string | null;
 }
 
 export type NewExpense = Partial<Omit<ExpenseRow, "id" | "farm_id" | "created_at" | "updated_at">> &
@@ -29,6 +33,8 @@ export interface ExpenseListQuery {
   status: string;
   period: string;
   today: string;
+  /** "all", or "cycle:<id>", "animal:<id>", "type:<animal type>". */
+  link?: string;
 }
 
 /** The figures of the listed expenses, and the two months the monthly change compares. */

@@ -114,7 +114,8 @@ export const farmOperations = {
     name: string,
     location?: string | null,
     description?: string | null,
-  ) => call<null>("updateFarm", { userId, farmId, name, location, description }),
+    farmType?: string,
+  ) => call<null>("updateFarm", { userId, farmId, name, location, description, farmType }),
   saveFarmPermission: (permission: FarmPermissionRecord) =>
     call<null>("saveFarmPermission", { permission }),
   listFarmPeople: (farmId: string) => call<FarmPersonRow[]>("listFarmPeople", { farmId }),

@@ -24,6 +24,7 @@ import { useFarmStore } from "@/state/farm-store";
 import { Breadcrumb } from "@/screens/farms/breadcrumb";
 import { CycleBatchesCard } from "@/screens/trace/trace-links";
 import { CropRecordsTable } from "./crop-records-table";
+import { CycleStockCard } from "./cycle-stock-card";
 import { CycleActionDialogs, type ActionTarget } from "./cycle-actions";
 import { EditCropDialog } from "./edit-crop-dialog";
 import { EditCropTypeDialog } from "./edit-crop-type-dialog";
@@ -64,6 +65,10 @@ export function CropCycleDetailScreen() {
   const [target, setTarget] = useState<ActionTarget | null>(null);
   const manage = useFarmRight("manage");
   const fieldWork = useFarmRight("fieldWork");
+  // Bumped after each processed picking so its batch card appears without a reload.
+  const [batchesVersion, setBatchesVersion] = useState(0);
+  // Bumped after each saved record: the records table and the stock used read it at once.
+  const [recordsVersion, setRecordsVersion] = useState(0);
 
   useEffect(() => {
     let current = true;
@@ -113,6 +118,7 @@ export function CropCycleDetailScreen() {
   }
 
   const title = cycle.cycle_name || "Crop Cycle";
+  const harvested = cycle.status === "harvested";
   const sincePlanting = cycle.planting_date ? daysSince(cycle.planting_date) : null;
   const toHarvest = cycle.expected_harvest_date ? daysUntil(cycle.expected_harvest_date) : null;
   const statusBadge = (
@@ -182,17 +188,31 @@ export function CropCycleDetailScreen() {
         >
           {sincePlanting ?? "N/A"}
         </Figure>
-        <Figure
-          icon={Clock}
-          label="Days to Harvest"
-          note={
-            cycle.expected_harvest_date
-              ? `Expected ${longForm(cycle.expected_harvest_date)}`
-              : "No harvest date set"
-          }
-        >
-          {toHarvest ?? "N/A"}
-        </Figure>
+        {harvested ? (
+          <Figure
+            icon={Clock}
+            label="Harvested"
+            note={
+              cycle.expected_harvest_date
+                ? `Expected ${longForm(cycle.expected_harvest_date)}`
+                : undefined
+            }
+          >
+            {cycle.actual_harvest_date ? longForm(cycle.actual_harvest_date) : "Yes"}
+          </Figure>
+        ) : (
+          <Figure
+            icon={Clock}
+            label="Days to Harvest"
+            note={
+              cycle.expected_harvest_date
+                ? `Expected ${longForm(cycle.expected_harvest_date)}`
+                : "No harvest date set"
+            }
+          >
+            {toHarvest ?? "N/A"}
+          </Figure>
+        )}
         <Figure
           icon={TrendingUp}
           label="Expected Yield"
@@ -277,11 +297,14 @@ export function CropCycleDetailScreen() {
                 )}
                 {cycle.expected_harvest_date && (
                   <TimelineEntry dot="bg-blue-500" label="Expected Harvest">
-                    {longForm(cycle.expected_harvest_date)} ·{" "}
-                    {toHarvest !== null && toHarvest > 0 ? (
-                      `${toHarvest} days to go`
+                    {longForm(cycle.expected_harvest_date)}
+                    {harvested ? null : toHarvest !== null && toHarvest > 0 ? (
+                      ` · ${toHarvest} days to go`
                     ) : (
-                      <span className="font-medium text-red-600 dark:text-red-400">Overdue</span>
+                      <>
+                        {" · "}
+                        <span className="font-medium text-red-600 dark:text-red-400">Overdue</span>
+                      </>
                     )}
                   </TimelineEntry>
                 )}
@@ -343,16 +366,27 @@ export function CropCycleDetailScreen() {
         </Card>
       </div>
 
-      <CycleBatchesCard cycleId={cycle.id} version={unprocessed} />
+      <CycleBatchesCard cycleId={cycle.id} version={`${unprocessed}-${batchesVersion}`} />
 
-      <CropRecordsTable key={cycle.id} cycleId={cycle.id} farmId={farmId} />
+      <CycleStockCard cycleId={cycle.id} farmId={farmId} version={recordsVersion} />
+
+      <CropRecordsTable
+        key={cycle.id}
+        cycleId={cycle.id}
+        farmId={farmId}
+        version={recordsVersion}
+      />
 
       <CycleActionDialogs
         cycles={[cycle]}
         target={target}
         onClose={() => setTarget(null)}
         onHarvested={(harvested) => setCycle(harvested)}
-        onProcessed={() => setUnprocessed(false)}
+        onRecorded={() => setRecordsVersion((version) => version + 1)}
+        onProcessed={() => {
+          setUnprocessed(false);
+          setBatchesVersion((version) => version + 1);
+        }}
       />
     </div>
   );

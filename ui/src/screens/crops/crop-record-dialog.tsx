@@ -1,7 +1,7 @@
 import { Loader2 } from "lucide-react";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
-import { db, type CropCycle, type RecordSettings } from "@/lib/db";
+import { db, type CropCycle, type CropRecord, type RecordSettings } from "@/lib/db";
 import { parseCalendarDate, todayLocal } from "@/lib/dates";
 import { failureText } from "@/lib/errors";
 import { Badge } from "@/shell/components/badge";
@@ -38,8 +38,10 @@ import {
   systemOf,
   type RecordValues,
 } from "./record-logic";
-import { recordTypeForm, type RecordField } from "./record-types";
-import { formatDisplayDate } from "@/lib/format";
+import { STOCK_DRAWING_TYPES, recordTypeForm, type RecordField } from "./record-types";
+import { formatDisplayDate, formatQuantity } from "@/lib/format";
+import { isOfferedForUsage, numberOr0 } from "./crop-logic";
+import { InventoryUsage, type UsageEntry, type UsageItem } from "./inventory-usage";
 
 const DEFAULT_SETTINGS: RecordSettings = { measurement_unit: "metric", currency: "GHS" };
 
@@ -75,12 +77,15 @@ export function CropRecordDialog({
   trigger,
   open: openProp,
   onOpenChange,
+  onSaved,
 }: {
   cycle: CropCycle;
   recordType: string;
   trigger?: ReactNode;
   open?: boolean;
   onOpenChange?: (open: boolean) => void;
+  /** Heard once the record is stored, so the screen shows it at once. */
+  onSaved?: (record: CropRecord) => void;
 }) {
   const form = recordTypeForm(recordType);
   const settings = useRecordSettings();
@@ -91,6 +96,23 @@ export function CropRecordDialog({
   const [values, setValues] = useState<RecordValues>(emptyRecordValues);
   const [notes, setNotes] = useState("");
   const [saving, setSaving] = useState(false);
+  const drawsStock = STOCK_DRAWING_TYPES.includes(recordType);
+  const [items, setItems] = useState<UsageItem[]>([]);
+  const [entries, setEntries] = useState<UsageEntry[]>([]);
+
+  // Read on each opening, so the quantities offered are the store's current ones.
+  useEffect(() => {
+    if (!open || !drawsStock || !cycle.farm_id) return;
+    let current = true;
+    db.getInventoryByFarm(cycle.farm_id)
+      .then((rows) => {
+        if (current) setItems(rows.filter(isOfferedForUsage));
+      })
+      .catch((error: unknown) => console.error("Error loading inventory items:", error));
+    return () => {
+      current = false;
+    };
+  }, [open, drawsStock, cycle.farm_id]);
 
   if (!form) return null;
   const Icon = form.icon;
@@ -104,14 +126,34 @@ export function CropRecordDialog({
       toast.error("Record date is required");
       return;
     }
+    for (const { item, quantityUsed } of entries) {
+      const quantity = numberOr0(quantityUsed);
+      if (quantity <= 0) {
+        toast.error(`Please enter a valid quantity for ${item.product_name}`);
+        return;
+      }
+      if (quantity > item.quantity) {
+        toast.error(
+          `Not enough ${item.product_name} in stock. Available: ${formatQuantity(item.quantity, item.unit)}`,
+        );
+        return;
+      }
+    }
     setSaving(true);
     try {
-      await db.createCropRecord(
+      const stored = await db.createCropRecord(
         cycle,
         form.type,
         recordDate,
         recordData(values),
         notes.trim() || null,
+        entries.length > 0
+          ? entries.map((entry) => ({
+              itemId: entry.item.id,
+              quantityUsed: numberOr0(entry.quantityUsed),
+              notes: entry.notes,
+            }))
+          : undefined,
       );
       toast.success("Record saved successfully!", {
         description: `${form.title} has been recorded for ${name || "crop cycle"}.`,
@@ -119,7 +161,9 @@ export function CropRecordDialog({
       setRecordDate(todayLocal());
       setValues(emptyRecordValues());
       setNotes("");
+      setEntries([]);
       setOpen(false);
+      onSaved?.(stored);
     } catch (error) {
       console.error("Error saving record:", error);
       toast.error("Failed to save record", { description: failureText(error) });
@@ -171,6 +215,14 @@ export function CropRecordDialog({
               />
             ))}
           </div>
+          {drawsStock && (
+            <InventoryUsage
+              items={items}
+              entries={entries}
+              onChange={setEntries}
+              disabled={saving}
+            />
+          )}
           <FormField label="Additional Notes">
             <Textarea
               rows={3}

@@ -12,7 +12,7 @@ import { AlertCircle, Calendar, Check, ChevronDown, ClipboardList, RefreshCw } f
 import { useCallback, useEffect, useState } from "react";
 import { db, type CropRecord } from "@/lib/db";
 import { cn } from "@/lib/cn";
-import { formatDisplayDate } from "@/lib/format";
+import { formatDisplayDate, formatQuantity } from "@/lib/format";
 import { usePagedList } from "@/lib/use-paged-list";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
@@ -81,11 +81,19 @@ const columns: ColumnDef<CropRecord>[] = [
     enableSorting: false,
     cell: ({ row }) => {
       const lines = keyDataLines(row.original);
-      if (lines.length === 0) return <span className="text-muted-foreground">No key data</span>;
+      const used = row.original.stock_used ?? [];
+      if (lines.length === 0 && used.length === 0) {
+        return <span className="text-muted-foreground">No key data</span>;
+      }
       return (
         <div className="flex flex-col text-xs">
           {lines.map((line, index) => (
             <span key={index}>{line}</span>
+          ))}
+          {used.map((use) => (
+            <span key={use.item_id} className="font-medium">
+              Used: {use.product_name} {formatQuantity(use.quantity, use.unit ?? "")}
+            </span>
           ))}
         </div>
       );
@@ -128,9 +136,17 @@ const READ_ROWS = 100;
 
 /**
  * The cycle's records, read a page at a time with the filter and date order applied on the host;
- * it hears of new ones only on Refresh or when shown again.
+ * it reads again on Refresh and whenever the screen says it stored one.
  */
-export function CropRecordsTable({ cycleId }: { cycleId: string; farmId?: string }) {
+export function CropRecordsTable({
+  cycleId,
+  version = 0,
+}: {
+  cycleId: string;
+  farmId?: string;
+  /** Raised by the screen when it stored a record, so the table reads it at once. */
+  version?: number;
+}) {
   const [filter, setFilter] = useState("");
   const [sorting, setSorting] = useState<SortingState>([]);
   const [pageIndex, setPageIndex] = useState(0);
@@ -153,6 +169,13 @@ export function CropRecordsTable({ cycleId }: { cycleId: string; farmId?: string
   // The page on screen, and the rows after it read before the user asks for them.
   const first = pageIndex * PAGE_ROWS;
   useEffect(() => showThrough(first + PAGE_ROWS - 1), [showThrough, first, list.rows]);
+
+  const { reload } = list;
+  useEffect(() => {
+    if (version === 0) return;
+    setPageIndex(0);
+    void reload();
+  }, [version, reload]);
 
   const refresh = async () => {
     setRefreshing(true);

@@ -1,5 +1,6 @@
 import { Allowed } from "@/shell/components/allowed";
 import { AlertCircle, Building, Search, Sprout, TriangleAlert } from "lucide-react";
+import { keepsCrops } from "@/lib/farm-kinds";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { db, type CropCycle, type CropType } from "@/lib/db";
 import { failureText } from "@/lib/errors";
@@ -32,13 +33,13 @@ export function CropsScreen() {
       </div>
     );
   }
-  if (farm.farmType !== "crop") {
+  if (!keepsCrops(farm.farmType)) {
     return (
       <div className="p-4 md:p-6">
         <NoticeCard
           icon={TriangleAlert}
           title="Not a Crop Farm"
-          text={`${farm.name} is a ${farm.farmType} farm. Crop management is only available for crop farms.`}
+          text={`${farm.name} is a ${farm.farmType} farm. Crop management is only available for crop and mixed farms.`}
         />
       </div>
     );

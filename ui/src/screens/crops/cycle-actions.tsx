@@ -22,12 +22,14 @@ export function CycleActionDialogs({
   onClose,
   onHarvested,
   onProcessed,
+  onRecorded,
 }: {
   cycles: CropCycle[];
   target: ActionTarget | null;
   onClose: () => void;
   onHarvested: (cycle: CropCycle) => void;
   onProcessed: (cycleId: string) => void;
+  onRecorded?: (cycleId: string) => void;
 }) {
   const [opened, setOpened] = useState<ActionTarget[]>([]);
   useEffect(() => {
@@ -79,6 +81,7 @@ export function CycleActionDialogs({
             recordType={entry.action}
             open={open}
             onOpenChange={onOpenChange}
+            onSaved={() => onRecorded?.(cycle.id)}
           />
         );
       })}

@@ -48,6 +48,7 @@ interface HarvestForm {
   actual_yield: string;
   unit: string;
   notes: string;
+  last_picking: boolean;
 }
 
 const freshForm = (cycle: CropCycle): HarvestForm => ({
@@ -56,6 +57,7 @@ const freshForm = (cycle: CropCycle): HarvestForm => ({
   actual_yield: "",
   unit: cycle.yield_unit,
   notes: "",
+  last_picking: true,
 });
 
 /**
@@ -112,16 +114,28 @@ export function HarvestCropDialog({
     }
     setSaving(true);
     try {
-      const stored = await db.harvestCropCycle(cycle.id, form.harvest_date, actual, form.unit);
-      toast.success("Crop harvested successfully!", {
-        description: `${cycle.name ?? ""} has been marked as harvested. Now choose how to process it.`,
-      });
+      const stored = await db.harvestCropCycle(
+        cycle.id,
+        form.harvest_date,
+        actual,
+        form.unit,
+        form.last_picking,
+      );
+      if (form.last_picking) {
+        toast.success("Crop harvested successfully!", {
+          description: `${cycle.name ?? ""} has been marked as harvested. Now choose how to process it.`,
+        });
+      } else {
+        toast.success("Picking recorded", {
+          description: `${cycle.name ?? ""} stays ${stored.status}. Now choose how to process this picking.`,
+        });
+      }
       setHandover({
         cycle: {
           ...cycle,
           actual_harvest_date: stored.actual_harvest_date,
           yield_actual: stored.yield_actual,
-          status: "harvested",
+          status: stored.status,
           updated_at: stored.updated_at,
         },
         harvest: {
@@ -151,8 +165,8 @@ export function HarvestCropDialog({
                 Harvest {cycle.name}
               </DialogTitle>
               <DialogDescription>
-                Record the harvest details for this crop. This will mark the crop as harvested and
-                update the yield information.
+                Record the harvest details for this crop. The last harvest marks the crop as
+                harvested; each picking adds to the actual yield.
               </DialogDescription>
             </DialogHeader>
             <section
@@ -252,6 +266,22 @@ export function HarvestCropDialog({
                 </span>
               </div>
             )}
+            <label className="flex items-start gap-2 text-sm">
+              <input
+                type="checkbox"
+                className="mt-0.5 size-4 accent-primary"
+                checked={form.last_picking}
+                disabled={saving}
+                onChange={(event) => set({ last_picking: event.target.checked })}
+              />
+              <span className="grid gap-0.5">
+                <span className="font-medium">Last harvest of this cycle</span>
+                <span className="text-muted-foreground">
+                  Unchecked, this picking is added to the actual yield and the crop stays open for
+                  the next one.
+                </span>
+              </span>
+            </label>
             <FormField label="Harvest Notes">
               <Textarea
                 rows={4}

@@ -21,7 +21,15 @@ const STATUS_SECTIONS: Record<string, { title: string; actions: Option[] }> = {
       { value: "measure", label: "Measure" },
     ],
   },
-  planted: { title: "Early Stage", actions: [{ value: "germination", label: "Germination" }] },
+  planted: {
+    title: "Early Stage",
+    actions: [
+      { value: "planting", label: "Planting" },
+      { value: "germination", label: "Germination" },
+      { value: "fertilize", label: "Fertilize" },
+    ],
+  },
+  planned: { title: "Before Planting", actions: [{ value: "planting", label: "Planting" }] },
 };
 
 /** The record buttons a cycle offers in its status. */

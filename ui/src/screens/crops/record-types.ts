@@ -1,4 +1,4 @@
-// The twelve crop record types and their forms: one table drives the record dialog, the record
+// The thirteen crop record types and their forms: one table drives the record dialog, the record
 // buttons' dialogs and the records table's labels and colours.
 import {
   Award,
@@ -10,6 +10,7 @@ import {
   Leaf,
   type LucideIcon,
   Ruler,
+  Shovel,
   Sprout,
   StickyNote,
   TrendingUp,
@@ -406,7 +407,31 @@ export const recordTypeForms: RecordTypeForm[] = [
       { key: "defects_percentage", label: "Defects (%)", input: "number", ...PERCENT },
     ],
   },
+  {
+    type: "planting",
+    buttonLabel: "Planting",
+    title: "Planting Record",
+    description: "Record sowing or transplanting and the seed used",
+    tableLabel: "Planting",
+    tone: TONES.lime,
+    icon: Shovel,
+    fields: [
+      {
+        key: "planting_method",
+        label: "Planting Method",
+        input: "select",
+        options: ["direct_seeding", "transplanting", "broadcasting", "cuttings"],
+      },
+      { key: "seed_source", label: "Seed Source", input: "text" },
+      { key: "seeds_planted", label: "Seeds/Plants Planted", input: "number" },
+      { key: "row_spacing", label: "Row Spacing", unit: LENGTH, input: "number", step: 0.1 },
+      { key: "plant_spacing", label: "Plant Spacing", unit: LENGTH, input: "number", step: 0.1 },
+    ],
+  },
 ];
+
+/** The field work that may take inputs out of stock as it is recorded. */
+export const STOCK_DRAWING_TYPES = ["fertilize", "treatments", "irrigation", "planting"];
 
 export function recordTypeForm(type: string): RecordTypeForm | undefined {
   return recordTypeForms.find((form) => form.type === type);

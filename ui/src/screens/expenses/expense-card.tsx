@@ -18,11 +18,14 @@ import { tagsOf } from "./expenses-logic";
 export function ExpenseCard({
   expense,
   currency,
+  spentOn,
   onEdit,
   onDelete,
 }: {
   expense: ExpenseRow;
   currency: string;
+  /** What the cost is linked to, as the link choices name it. */
+  spentOn?: string;
   onEdit: () => void;
   onDelete: () => void;
 }) {
@@ -48,6 +51,7 @@ export function ExpenseCard({
             </span>
             {expense.vendor && <span>Vendor: {expense.vendor}</span>}
             {expense.payment_method && <span>Payment: {expense.payment_method}</span>}
+            {spentOn && <span>Spent on {spentOn}</span>}
           </div>
           {tags.length > 0 && (
             <div className="flex flex-wrap gap-1" aria-label="Tags">

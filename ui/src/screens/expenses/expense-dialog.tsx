@@ -17,6 +17,8 @@ import { Input } from "@/shell/components/input";
 import { Label } from "@/shell/components/label";
 import { ChoiceField } from "@/shell/components/settings-controls";
 import { Switch } from "@/shell/components/switch";
+import { useFarmStore } from "@/state/farm-store";
+import { NO_LINK, linkColumns, linkOf, useCostLinks } from "./cost-link";
 import { CATEGORIES, EXPENSE_STATUSES, PAYMENT_METHODS } from "./expense-options";
 
 interface ExpenseForm {
@@ -29,6 +31,7 @@ interface ExpenseForm {
   status: string;
   receipt: boolean;
   tags: string;
+  link: string;
 }
 
 type Errors = Partial<Record<"description" | "amount" | "date", string>>;
@@ -45,6 +48,7 @@ const formOf = (expense: ExpenseRow | null): ExpenseForm =>
         status: expense.status,
         receipt: storedFlag(expense.receipt),
         tags: expense.tags ?? "",
+        link: linkOf(expense),
       }
     : {
         description: "",
@@ -56,6 +60,7 @@ const formOf = (expense: ExpenseRow | null): ExpenseForm =>
         status: "paid",
         receipt: false,
         tags: "",
+        link: NO_LINK,
       };
 
 // A stored value outside the offered list stays selectable, so saving writes it back unchanged.
@@ -85,6 +90,8 @@ export function ExpenseDialog({
   const [errors, setErrors] = useState<Errors>({});
   const [saving, setSaving] = useState(false);
   const receiptId = useId();
+  const farmType = useFarmStore((state) => state.selectedFarm?.farmType);
+  const links = useCostLinks(farmId, farmType);
   const editing = expense !== null;
 
   const set =
@@ -114,6 +121,7 @@ export function ExpenseDialog({
       status: form.status,
       receipt: form.receipt,
       tags: form.tags.trim(),
+      ...linkColumns(form.link),
     };
     setSaving(true);
     try {
@@ -223,6 +231,21 @@ export function ExpenseDialog({
               onChange={set("status")}
             />
           </div>
+          {(links.length > 0 || form.link !== NO_LINK) && (
+            <ChoiceField
+              label="Spent on"
+              value={form.link}
+              options={[
+                { value: NO_LINK, label: "The farm in general" },
+                ...links,
+                ...(form.link === NO_LINK || links.some((link) => link.value === form.link)
+                  ? []
+                  : [{ value: form.link, label: "The linked record" }]),
+              ]}
+              onChange={set("link")}
+              searchable="Find a crop or animal"
+            />
+          )}
           <div className="flex items-center gap-3">
             <Switch id={receiptId} checked={form.receipt} onCheckedChange={set("receipt")} />
             <Label htmlFor={receiptId}>Has Receipt</Label>

@@ -35,6 +35,7 @@ import { useFarmStore } from "@/state/farm-store";
 import { ExpenseCard } from "./expense-card";
 import { ImportDialog } from "@/screens/imports/import-dialog";
 import { ExpenseDialog } from "./expense-dialog";
+import { linkOf, useCostLinks } from "./cost-link";
 import { CATEGORY_FILTERS, PERIOD_FILTERS, STATUS_FILTERS, categoryTone } from "./expense-options";
 import { currencyCode, expensesCsv } from "./expenses-csv";
 import { NO_EXPENSES, categoryBreakdown, formatChange, monthlyChange } from "./expenses-logic";
@@ -62,6 +63,8 @@ export function ExpensesScreen() {
   const [category, setCategory] = useState("all");
   const [status, setStatus] = useState("all");
   const [period, setPeriod] = useState("all");
+  const [link, setLink] = useState("all");
+  const links = useCostLinks(farm?.id, farm?.farmType);
   const [editing, setEditing] = useState<Editing>(null);
   const [reading, setReading] = useState<Reading>(null);
   const [printRows, setPrintRows] = useState<ExpenseRow[] | null>(null);
@@ -91,14 +94,14 @@ export function ExpensesScreen() {
   // later ones. They carry their farm: after a switch, the last farm's are never shown.
   const fetchPage = useMemo(() => {
     if (!farmId) return null;
-    const query = { farmId, search, category, status, period, today: todayLocal() };
+    const query = { farmId, search, category, status, period, link, today: todayLocal() };
     let figures: ExpenseListSummary | null = null;
     return async (offset: number, limit: number) => {
       const page = await db.listExpensesPage(query, offset, limit, offset === 0 || !figures);
       figures = page.summary ?? figures ?? NO_EXPENSES;
       return { ...page, summary: { ...figures, farmId } };
     };
-  }, [farmId, search, category, status, period]);
+  }, [farmId, search, category, status, period, link]);
   const list = usePagedList(fetchPage);
   const { reload, fetchAll } = list;
   const shown = list.summary?.farmId === farmId ? list.summary : null;
@@ -188,7 +191,8 @@ export function ExpensesScreen() {
   };
 
   const open = (expense: ExpenseRow | null) => setEditing({ expense });
-  const filtering = search !== "" || category !== "all" || status !== "all" || period !== "all";
+  const filtering =
+    search !== "" || category !== "all" || status !== "all" || period !== "all" || link !== "all";
   const ChangeIcon = change >= 0 ? TrendingUp : TrendingDown;
 
   return (
@@ -260,6 +264,15 @@ export function ExpensesScreen() {
             onChange={setPeriod}
             className="sm:w-full @3xl:w-36"
           />
+          {links.length > 0 && (
+            <FilterSelect
+              placeholder="Spent on"
+              value={link}
+              options={[{ value: "all", label: "Spent on anything" }, ...links]}
+              onChange={setLink}
+              className="sm:w-full @3xl:w-48"
+            />
+          )}
         </div>
       </div>
 
@@ -336,6 +349,7 @@ export function ExpensesScreen() {
               <ExpenseCard
                 expense={expense}
                 currency={currency}
+                spentOn={links.find((option) => option.value === linkOf(expense))?.label}
                 onEdit={() => open(expense)}
                 onDelete={() => void remove(expense)}
               />

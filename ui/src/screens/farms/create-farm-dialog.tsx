@@ -1,4 +1,5 @@
 import { useRef, useState, type FormEvent, type ReactElement } from "react";
+import { FARM_TYPES } from "@/lib/farm-kinds";
 import { messageOf } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
@@ -117,8 +118,11 @@ export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDia
                   <SelectValue placeholder="Select farm type" />
                 </SelectTrigger>
                 <SelectContent>
-                  <SelectItem value="crop">Crop Farm</SelectItem>
-                  <SelectItem value="livestock">Livestock Farm</SelectItem>
+                  {FARM_TYPES.map((type) => (
+                    <SelectItem key={type.value} value={type.value}>
+                      {type.label}
+                    </SelectItem>
+                  ))}
                 </SelectContent>
               </Select>
             )}

@@ -25,7 +25,14 @@ import {
   type FarmEditErrors,
   type FarmEditValues,
 } from "./farm-edit-validation";
-import { FarmTypeBadge } from "./farm-info";
+import { FARM_TYPES } from "@/lib/farm-kinds";
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from "@/shell/components/select";
 
 const valuesOf = (farm: Farm): FarmEditValues => ({
   name: farm.name,
@@ -47,11 +54,13 @@ export function EditFarmDialog({ farm, trigger }: EditFarmDialogProps) {
   const [values, setValues] = useState<FarmEditValues>(() => valuesOf(farm));
   const [errors, setErrors] = useState<FarmEditErrors>({});
   const [updating, setUpdating] = useState(false);
+  const [farmType, setFarmType] = useState(farm.farmType);
 
   const onOpenChange = (next: boolean) => {
     if (updating) return;
     if (next) {
       setValues(valuesOf(farm));
+      setFarmType(farm.farmType);
       setErrors({});
     }
     setOpen(next);
@@ -85,6 +94,7 @@ export function EditFarmDialog({ farm, trigger }: EditFarmDialogProps) {
         values.name.trim(),
         values.location.trim() || null,
         values.description.trim() || null,
+        farmType !== farm.farmType ? farmType : undefined,
       );
       toast.success("Farm updated successfully!", {
         description: `${values.name} has been updated.`,
@@ -112,17 +122,31 @@ export function EditFarmDialog({ farm, trigger }: EditFarmDialogProps) {
               Edit Farm Details
             </DialogTitle>
             <DialogDescription>
-              Update the details for your farm. The farm type cannot be changed.
+              Update the details for your farm. A farm that keeps crops and animals is a mixed farm.
             </DialogDescription>
           </DialogHeader>
 
-          <div className="grid gap-2">
-            <span className="text-sm font-medium">Farm Type</span>
-            <div className="flex flex-wrap items-center gap-2">
-              <FarmTypeBadge farmType={farm.farmType} variant="secondary" />
-              <span className="text-xs text-muted-foreground">Farm type cannot be changed</span>
-            </div>
-          </div>
+          <FormField label="Farm Type">
+            {(control) => (
+              <Select value={farmType} onValueChange={setFarmType} disabled={updating}>
+                <SelectTrigger {...control}>
+                  <SelectValue placeholder="Select farm type" />
+                </SelectTrigger>
+                <SelectContent>
+                  {[
+                    ...FARM_TYPES,
+                    ...(FARM_TYPES.some((type) => type.value === farm.farmType)
+                      ? []
+                      : [{ value: farm.farmType, label: farm.farmType }]),
+                  ].map((type) => (
+                    <SelectItem key={type.value} value={type.value}>
+                      {type.label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+            )}
+          </FormField>
 
           <FormField
             label={

@@ -2,6 +2,7 @@
 // host computes from the farm's own records. A panel with nothing to draw says which records
 // would fill it instead of drawing anything.
 import type { FarmDetailsFigures } from "@/lib/db";
+import { keepsCrops, keepsLivestock } from "@/lib/farm-kinds";
 import { formatCurrency, humanize } from "@/lib/format";
 import { parseCalendarDate } from "@/lib/dates";
 import { unknownPlots } from "@/lib/units";
@@ -265,14 +266,18 @@ function milkPanel(figures: FarmDetailsFigures): ChartPanel {
 
 /** The grid's panels in display order for one farm type. */
 export function chartPanelsFor(farmType: string, figures: FarmDetailsFigures): ChartPanel[] {
-  const isCrop = farmType === "crop";
+  const crops = keepsCrops(farmType);
+  const animals = keepsLivestock(farmType);
+  // A mixed farm shows both kinds of figures; any other type without crops is read as livestock.
   const panels = [
     financesPanel(figures),
-    isCrop ? cropPanel(figures) : livestockPanel(figures),
-    isCrop ? tasksPanel(figures) : healthPanel(figures),
+    ...(crops ? [cropPanel(figures)] : []),
+    ...(animals || !crops ? [livestockPanel(figures)] : []),
+    ...(crops ? [tasksPanel(figures)] : []),
+    ...(animals || !crops ? [healthPanel(figures)] : []),
     inventoryPanel(figures),
   ];
-  if (farmType === "livestock") panels.push(milkPanel(figures));
+  if (keepsLivestock(farmType)) panels.push(milkPanel(figures));
   return panels;
 }
 

@@ -1,5 +1,6 @@
 import { Allowed } from "@/shell/components/allowed";
 import { failureText } from "@/lib/errors";
+import { keepsLivestock } from "@/lib/farm-kinds";
 import {
   Activity,
   Baby,
@@ -67,13 +68,13 @@ export function LivestockScreen() {
       </div>
     );
   }
-  if (farm.farmType !== "livestock") {
+  if (!keepsLivestock(farm.farmType)) {
     return (
       <div className="p-4 md:p-6">
         <NoticeCard
           icon={TriangleAlert}
           title="Not a Livestock Farm"
-          text={`${farm.name} is a ${farm.farmType} farm. Livestock management is only available for livestock farms.`}
+          text={`${farm.name} is a ${farm.farmType} farm. Livestock management is only available for livestock and mixed farms.`}
         />
       </div>
     );
