@@ -60,6 +60,8 @@ bool table_exists(bridge::Connection& connection, const char* table) {
 
 void ensure_change_log(bridge::Connection& connection) {
   try {
+    // The triggers name the signed-in account; without accounts there is nobody to log.
+    if (!table_exists(connection, "users")) return;
     connection.exec_script(kCreateTableSql);
     for (const Logged& logged : kLogged) {
       if (!table_exists(connection, logged.table)) continue;

@@ -21,7 +21,8 @@ bool has_column(bridge::Connection& connection, const char* table, const char* c
 
 void upgrade_for_shared_farms(bridge::Connection& connection) {
   try {
-    if (!has_column(connection, "users", "must_change_password")) {
+    const bool has_users = !connection.select("PRAGMA table_info(users)").empty();
+    if (has_users && !has_column(connection, "users", "must_change_password")) {
       connection.exec_script(
           "ALTER TABLE users ADD COLUMN must_change_password INTEGER NOT NULL DEFAULT 0");
     }

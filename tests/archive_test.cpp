@@ -30,8 +30,10 @@ using testing_support::error_of;
 constexpr char kAwkward[] = "Ama, \"Kofi\"\r\nline two \xC3\xA7\xC3\xA9 \xF0\x9F\x8C\xB1";
 
 // Values a CHECK constraint accepts, for columns without a default that satisfies it.
-const std::map<std::string, std::string> kCheckedColumns = {
-    {"permission_type", "OWNER"}, {"product_type", "supplies"}, {"movement_type", "in"}};
+const std::map<std::string, std::string> kCheckedColumns = {{"permission_type", "OWNER"},
+                                                            {"product_type", "supplies"},
+                                                            {"movement_type", "in"},
+                                                            {"action", "updated"}};
 
 struct Db : testing_support::DataDb {
   data::DataSafety safety{service, dir.path(), schema::versioned_migrations(), "0.1.0"};

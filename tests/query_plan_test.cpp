@@ -135,8 +135,9 @@ struct Farm : testing_support::DataDb {
 
   // One row of every kind, written by the operations themselves.
   void write() {
-    user = call("createLocalUser",
-                {{"email", "owner@example.com"}, {"password", "Owner#pw1"}, {"fullName", "Owner"}})["id"];
+    user = call(
+        "createLocalUser",
+        {{"email", "owner@example.com"}, {"password", "Owner#pw1"}, {"fullName", "Owner"}})["id"];
     call("setUserSessionToken", {{"userId", user}});
     farm = call("createFarm", {{"userId", user}, {"name", "Hill"}})["id"];
     call("updateFarmSettings",
@@ -264,6 +265,8 @@ struct Farm : testing_support::DataDb {
     call("listCycleBatches", by_cycle);
     call("listDeletedRecords", by_farm);
     call("listCycleStockUsage", by_cycle);
+    call("listFarmPeople", by_farm);
+    call("getRecordChanges", {{"farmId", farm}, {"recordId", item}});
     call("listLivestockPage", {{"farmId", farm},
                                {"search", "go"},
                                {"type", "Goat"},

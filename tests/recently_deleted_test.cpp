@@ -95,12 +95,13 @@ struct Db : testing_support::DataApiDb {
   }
 
   // Every record table's rows (in key order, whatever their rowid) and the search entries
-  // without their docids, which are derived.
+  // without their docids, which are derived. The change log only grows: a delete and its restore
+  // are two more changes.
   std::map<std::string, std::vector<std::string>> everything() {
     std::map<std::string, std::vector<std::string>> tables;
     for (const auto& table :
          select("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                "AND name NOT LIKE 'search_%' AND name <> 'deleted_records'")) {
+                "AND name NOT LIKE 'search_%' AND name NOT IN ('deleted_records', 'change_log')")) {
       auto& rows = tables[table["name"]];
       for (const auto& row : select("SELECT * FROM \"" + table["name"].get<std::string>() + "\"")) {
         rows.push_back(row.dump());
