@@ -7,7 +7,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Efua Owusu", email: "efua@example.com", password: "secret1" };
+const owner = { fullName: "Efua Owusu", email: "efua@example.com", password: "plover-secret-1" };
 // The page's today: local time in the browser's zone.
 const TODAY = new Date(2026, 2, 10, 9, 0);
 const TOMORROW = new Date(2026, 2, 11, 9, 0);

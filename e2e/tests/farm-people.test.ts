@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startSession, type Session } from "../support/app.ts";
-import { origin, register, signIn, signOut } from "../support/flows.ts";
+import { origin, passRecoveryCode, register, signIn, signOut } from "../support/flows.ts";
 import { hostCall, type HostCall } from "../support/host.ts";
 
 const owner = { fullName: "Ama Mensah", email: "ama@example.com", password: "Secret#123" };
@@ -103,6 +103,13 @@ describe("sharing a farm", () => {
     await recent.getByRole("button", { name: owner.fullName }).waitFor();
     await signIn(page, worker.email, worker.password);
     await page.waitForURL("**/dashboard");
+    // A new account's first sign-in: its recovery code, then a password of its own.
+    await passRecoveryCode(page);
+    await page.getByRole("heading", { name: "Change your password" }).waitFor();
+    await page.getByLabel("Current Password").fill(worker.password);
+    await page.getByLabel("New Password", { exact: true }).fill("Harvest#Own2026");
+    await page.getByLabel("Confirm New Password").fill("Harvest#Own2026");
+    await page.getByRole("button", { name: "Change Password" }).click();
     await page.getByText("Family Farm").first().waitFor();
 
     await go("/tasks");

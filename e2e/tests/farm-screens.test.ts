@@ -104,7 +104,8 @@ describe("farm screens", () => {
     const before = await farmRow(farmIds["North Field"]);
     await farmCard("North Field").getByRole("button", { name: "Edit North Field" }).click();
     const dialog = page.getByRole("dialog", { name: "Edit Farm Details" });
-    await dialog.getByText("Farm type cannot be changed", { exact: true }).waitFor();
+    // A farm's type can change (a crop farm that takes animals becomes mixed).
+    await dialog.getByLabel("Farm Type").waitFor();
     const name = dialog.getByLabel("Farm Name");
     const location = dialog.getByLabel("Location");
     const description = dialog.getByLabel("Description");

@@ -4,7 +4,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { createFarm, origin, register } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Ama Owusu", email: "ama@example.com", password: "secret1" };
+const owner = { fullName: "Ama Owusu", email: "ama@example.com", password: "plover-secret-1" };
 
 const utcDay = (offset: number) =>
   new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);

@@ -115,7 +115,7 @@ describe("entering a season at once", () => {
     await register(page(), {
       fullName: "Kofi Boateng",
       email: "kofi@example.com",
-      password: "secret12",
+      password: "plover-secret-12",
     });
     await page().waitForURL("**/dashboard");
     const user = await call<{ id: string }>("plugin:data|getCurrentUser");

@@ -5,7 +5,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { origin, register } from "../support/flows.ts";
 import { hostCall, selectRows, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Abena Owusu", email: "abena@example.com", password: "secret1" };
+const owner = { fullName: "Abena Owusu", email: "abena@example.com", password: "plover-secret-1" };
 
 interface StoredSale {
   id: string;

@@ -6,7 +6,7 @@ import { startSession, type Session } from "../support/app.ts";
 import { origin, register } from "../support/flows.ts";
 import { hostCall, type HostCall } from "../support/host.ts";
 
-const owner = { fullName: "Abena Mensah", email: "abena@example.com", password: "secret1" };
+const owner = { fullName: "Abena Mensah", email: "abena@example.com", password: "plover-secret-1" };
 const CYCLE = "Tomatoes - 2025 Spring";
 
 describe("recently deleted", () => {

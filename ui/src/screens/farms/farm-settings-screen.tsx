@@ -179,7 +179,7 @@ function FarmSettingsEditor({ farm }: { farm: Farm }) {
                   className="bg-background"
                 />
                 <span className="text-sm text-muted-foreground">
-                  Farm type cannot be changed after creation
+                  Change it in the farm's Edit Farm Details dialog
                 </span>
               </div>
             </div>
