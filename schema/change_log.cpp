@@ -5,6 +5,7 @@
 
 #include "bridge/connection.h"
 #include "core/log.h"
+#include "schema/table_probe.h"
 
 namespace schema {
 namespace {
@@ -47,13 +48,6 @@ std::string trigger_sql(const Logged& logged, const Event& event) {
          row + "." + logged.farm_column + ", '" + table + "', " + row + ".id, '" + event.action +
          "', (SELECT id FROM users WHERE token IS NOT NULL LIMIT 1), "
          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')); END;";
-}
-
-bool table_exists(bridge::Connection& connection, const char* table) {
-  return !connection
-              .select("SELECT name FROM sqlite_master WHERE type = 'table' AND name = $1",
-                      nlohmann::json::array({table}))
-              .empty();
 }
 
 }  // namespace

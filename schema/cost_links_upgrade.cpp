@@ -5,6 +5,7 @@
 
 #include "bridge/connection.h"
 #include "core/log.h"
+#include "schema/table_probe.h"
 
 namespace schema {
 namespace {
@@ -32,14 +33,6 @@ constexpr const char* kLinkIndexSql[] = {
     "WHERE livestock_type IS NOT NULL",
 };
 
-bool has_column(bridge::Connection& connection, const std::string& column) {
-  for (const auto& row : connection.select("PRAGMA table_info(expenses)")) {
-    auto name = row.find("name");
-    if (name != row.end() && name->is_string() && name->get<std::string>() == column) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void add_cost_links(bridge::Connection& connection) {
@@ -51,7 +44,7 @@ void add_cost_links(bridge::Connection& connection) {
       return;
     }
     for (const LinkColumn& column : kLinkColumns) {
-      if (has_column(connection, column.name)) continue;
+      if (has_column(connection, "expenses", column.name)) continue;
       connection.exec_script(std::string("ALTER TABLE expenses ADD COLUMN ") + column.name + " " +
                              column.definition);
     }

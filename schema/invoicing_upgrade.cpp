@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "schema/invoice_numbers.h"
+#include "schema/table_probe.h"
 
 namespace schema {
 namespace {
@@ -63,9 +64,6 @@ constexpr char kCreateCustomersSql[] = R"(CREATE TABLE IF NOT EXISTS customers (
 );
 CREATE INDEX IF NOT EXISTS idx_customers_farm_name ON customers (farm_id, name))";
 
-constexpr char kTableExistsSql[] =
-    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = $1";
-
 // Days of credit per payment term; any other term is due on the day of the sale.
 constexpr char kTermDaysSql[] =
     "CASE payment_terms WHEN 'net_7' THEN 7 WHEN 'net_15' THEN 15 WHEN 'net_30' THEN 30 "
@@ -104,17 +102,6 @@ constexpr char kLinkSalesSql[] =
     "UPDATE sales SET customer_id = $1 WHERE customer_id IS NULL AND farm_id = $2 AND "
     "trim(customer_name) = $3 AND customer_contact IS $4";
 
-bool table_exists(Connection& connection, std::string_view table) {
-  return !connection.select(kTableExistsSql, json::array({std::string(table)})).empty();
-}
-
-bool has_column(Connection& connection, std::string_view column) {
-  for (const auto& row : connection.select("PRAGMA table_info(sales)")) {
-    if (row["name"] == column) return true;
-  }
-  return false;
-}
-
 void number_sales(Connection& connection) {
   connection.exec_script(kFreeDuplicateNumbersSql);
   for (const auto& sale : connection.select(kUnnumberedSql)) {
@@ -145,10 +132,10 @@ void apply_invoicing_upgrade(Connection& connection) {
   connection.exec_script(kCreatePaymentsSql);
   const bool new_customers = !table_exists(connection, "customers");
   connection.exec_script(kCreateCustomersSql);
-  if (!has_column(connection, "due_date")) {
+  if (!has_column(connection, "sales", "due_date")) {
     connection.exec_script("ALTER TABLE sales ADD COLUMN due_date TEXT");
   }
-  if (!has_column(connection, "customer_id")) {
+  if (!has_column(connection, "sales", "customer_id")) {
     connection.exec_script(
         "ALTER TABLE sales ADD COLUMN customer_id TEXT REFERENCES customers (id) ON DELETE SET "
         "NULL");

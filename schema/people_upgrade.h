@@ -1,6 +1,5 @@
-// What a farm shared by several accounts needs: users.must_change_password (set on an account
-// someone else made with a first password) and the change log of who changed what. Idempotent;
-// runs with the other runtime upgrades.
+// What a farm shared by several accounts needs: the change log of who changed what. Idempotent;
+// runs with the other runtime upgrades, after the account columns.
 #pragma once
 
 namespace bridge {

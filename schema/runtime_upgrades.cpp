@@ -18,6 +18,7 @@
 #include "schema/list_indexes.h"
 #include "schema/people_upgrade.h"
 #include "schema/search_index.h"
+#include "schema/table_probe.h"
 
 namespace schema {
 namespace {
@@ -25,23 +26,6 @@ namespace {
 using bridge::Connection;
 
 // --- Probes -------------------------------------------------------------------------------
-
-constexpr char kTableExistsSql[] =
-    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = $1";
-
-bool table_exists(Connection& connection, std::string_view table) {
-  return !connection.select(kTableExistsSql, nlohmann::json::array({std::string(table)})).empty();
-}
-
-// `table` is always one of this file's constants: PRAGMA takes no parameters.
-bool has_column(Connection& connection, std::string_view table, std::string_view column) {
-  const nlohmann::json rows = connection.select("PRAGMA table_info(" + std::string(table) + ")");
-  for (const auto& row : rows) {
-    auto name = row.find("name");
-    if (name != row.end() && name->is_string() && name->get<std::string>() == column) return true;
-  }
-  return false;
-}
 
 // DDL runs once per database, so it stays out of the statement cache.
 void run(Connection& connection, std::string_view sql) { connection.exec_script(sql); }
