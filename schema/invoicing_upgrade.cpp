@@ -75,6 +75,9 @@ constexpr char kFreeDuplicateNumbersSql[] =
     "NULL AND rowid NOT IN (SELECT MIN(rowid) FROM sales WHERE invoice_number IS NOT NULL "
     "GROUP BY farm_id, invoice_number))";
 
+constexpr char kFreeEmptyNumbersSql[] =
+    "UPDATE sales SET invoice_number = NULL WHERE invoice_number = ''";
+
 constexpr char kUnnumberedSql[] =
     "SELECT id, farm_id, sale_date FROM sales WHERE invoice_number IS NULL "
     "ORDER BY farm_id, sale_date, created_at, rowid";
@@ -103,7 +106,14 @@ constexpr char kLinkSalesSql[] =
     "trim(customer_name) = $3 AND customer_contact IS $4";
 
 void number_sales(Connection& connection) {
-  connection.exec_script(kFreeDuplicateNumbersSql);
+  // Once the unique index holds, only empty numbers can need freeing: the grouping pass over
+  // every sale would find nothing on each later start.
+  const bool unique = !connection
+                           .select(
+                               "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                               "'idx_sales_farm_invoice_number'")
+                           .empty();
+  connection.exec_script(unique ? kFreeEmptyNumbersSql : kFreeDuplicateNumbersSql);
   for (const auto& sale : connection.select(kUnnumberedSql)) {
     const std::string sale_date = sale["sale_date"].is_string() ? sale["sale_date"] : "";
     const std::string number = assign_invoice_number(connection, sale["farm_id"], sale_date);
