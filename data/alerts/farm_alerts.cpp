@@ -68,8 +68,8 @@ constexpr char kBirthSql[] =
     "AND breeding_due_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' "
     "ORDER BY breeding_due_date, rowid";
 
-// The one place that says when a sale's payment is late: unpaid, not cancelled, and sold more than
-// 30 days before today. `day` is the date the lateness is counted from.
+// The one place that says when a sale's payment is late: unpaid, not cancelled, and its due date
+// before today. `day` is that due date.
 constexpr char kSaleOverdueSql[] =
     "SELECT id, customer_name AS name, due_date AS day FROM sales "
     "WHERE farm_id = $1 AND due_date < $2 "
