@@ -77,6 +77,14 @@ for (let waited = 0; location.pathname !== '/dashboard'; waited += 50) {
   if (waited > 60000) return 'never reached the dashboard';
   await pause(50);
 }
+// An account seeded before recovery codes existed is shown its new code once after signing in.
+for (let waited = 0; waited < 3000; waited += 50) {
+  const saved = [...document.querySelectorAll('button')].find(
+    (button) => button.textContent.trim() === 'I have saved my recovery code');
+  if (saved) { saved.click(); break; }
+  if (document.querySelector('main')) break;
+  await pause(50);
+}
 await settled();
 const screens = ['/farms', '/inventory', '/sales', '/expenses', '/tasks', '/workers', '/livestock',
   '/equipment', '/crops', '/settings', '/dashboard'];

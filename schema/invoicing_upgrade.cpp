@@ -51,6 +51,7 @@ constexpr char kCreatePaymentsSql[] = R"(CREATE TABLE IF NOT EXISTS sale_payment
 );
 CREATE INDEX IF NOT EXISTS idx_sale_payments_sale_id ON sale_payments (sale_id))";
 
+// A sale finds its customer by farm, name and contact: many customers may share a name.
 constexpr char kCreateCustomersSql[] = R"(CREATE TABLE IF NOT EXISTS customers (
   id TEXT PRIMARY KEY,
   farm_id TEXT NOT NULL REFERENCES farms (id) ON DELETE CASCADE,
@@ -62,7 +63,8 @@ constexpr char kCreateCustomersSql[] = R"(CREATE TABLE IF NOT EXISTS customers (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS idx_customers_farm_name ON customers (farm_id, name))";
+CREATE INDEX IF NOT EXISTS idx_customers_farm_name_contact ON customers (farm_id, name, contact);
+DROP INDEX IF EXISTS idx_customers_farm_name)";
 
 // Days of credit per payment term; any other term is due on the day of the sale.
 constexpr char kTermDaysSql[] =
@@ -101,9 +103,13 @@ constexpr char kInsertCustomerSql[] =
     "INSERT INTO customers (id, farm_id, name, contact, address, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), "
     "strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))";
+// One pass over the sales after every customer exists, each finding its customer through the
+// (farm_id, name, contact) index: a statement per customer scanned every sale once per customer,
+// minutes on a farm with tens of thousands of customers.
 constexpr char kLinkSalesSql[] =
-    "UPDATE sales SET customer_id = $1 WHERE customer_id IS NULL AND farm_id = $2 AND "
-    "trim(customer_name) = $3 AND customer_contact IS $4";
+    "UPDATE sales SET customer_id = (SELECT c.id FROM customers c WHERE c.farm_id = sales.farm_id "
+    "AND c.name = trim(sales.customer_name) AND c.contact IS sales.customer_contact) "
+    "WHERE customer_id IS NULL AND trim(customer_name) <> ''";
 
 void number_sales(Connection& connection) {
   // Once the unique index holds, only empty numbers can need freeing: the grouping pass over
@@ -114,12 +120,14 @@ void number_sales(Connection& connection) {
                                "'idx_sales_farm_invoice_number'")
                            .empty();
   connection.exec_script(unique ? kFreeEmptyNumbersSql : kFreeDuplicateNumbersSql);
+  // Before numbering: each number given is checked against the numbers taken, through this index
+  // (without it, a scan of every sale per sale).
+  connection.exec_script(kUniqueNumberSql);
   for (const auto& sale : connection.select(kUnnumberedSql)) {
     const std::string sale_date = sale["sale_date"].is_string() ? sale["sale_date"] : "";
     const std::string number = assign_invoice_number(connection, sale["farm_id"], sale_date);
     connection.execute(kSetNumberSql, json::array({number, sale["id"]}));
   }
-  connection.exec_script(kUniqueNumberSql);
 }
 
 void fill_customers(Connection& connection) {
@@ -127,9 +135,8 @@ void fill_customers(Connection& connection) {
     const std::string id = core::random_uuid_v4();
     connection.execute(kInsertCustomerSql, json::array({id, customer["farm_id"], customer["name"],
                                                         customer["contact"], customer["address"]}));
-    connection.execute(kLinkSalesSql, json::array({id, customer["farm_id"], customer["name"],
-                                                   customer["contact"]}));
   }
+  connection.exec_script(kLinkSalesSql);
 }
 
 }  // namespace

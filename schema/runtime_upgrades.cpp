@@ -676,11 +676,13 @@ void run_runtime_upgrades(Connection& connection) {
   }
   allow_sales_without_crop_cycle(connection);
   add_account_safety_columns(connection);
-  upgrade_for_shared_farms(connection);
   ensure_deleted_records(connection);
   create_alert_tables(connection);
   upgrade_invoicing(connection);
   add_cost_links(connection);
+  // After every upgrade that fills in rows: the change log's triggers would otherwise record
+  // each filled-in row as a change the signed-in account made.
+  upgrade_for_shared_farms(connection);
   create_list_indexes(connection);
   ensure_search_index(connection);
 }

@@ -16,6 +16,7 @@
 #include "data/sales/sales_page.h"
 #include "data/sales/unpaid_sales.h"
 #include "schema/invoicing_upgrade.h"
+#include "schema/runtime_upgrades.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -111,6 +112,39 @@ TEST(Invoicing, UpgradeNumbersOlderSalesOnceInSaleDateOrder) {
                       "s.customer_id GROUP BY c.id ORDER BY c.name"),
             json::parse(R"([{"name": "Ama", "sales": 1}, {"name": "Kofi", "sales": 4}])"))
       << "one customer per name and contact, the new sale joining Kofi";
+}
+
+// A file from before invoices: the upgrade fills in every sale's number, due date and customer,
+// which nobody changed, so the change log (whose triggers come later) stays empty.
+TEST(Invoicing, FillingInOlderSalesIsNoChangeOfTheSignedInAccount) {
+  Db db;
+  db.number("f");
+  db.execute("DELETE FROM sales");
+  db.execute("DELETE FROM invoice_counters");
+  for (const char* id : {"s1", "s2", "s3"}) {
+    db.execute(
+        "INSERT INTO sales (id, farm_id, quantity, unit, unit_price, total_value, quality_grade, "
+        "packaging_type, sale_date, customer_name, customer_contact, payment_terms, final_amount) "
+        "VALUES ($1, 'f', 1, 'kg', 5, 5, 'standard', 'bulk', '2026-02-01', $1, '024', 'net_7', 5)",
+        json::array({id}));
+  }
+  for (const char* event : {"created", "updated", "deleted"}) {
+    db.execute(std::string("DROP TRIGGER change_log_sales_") + event);
+  }
+  db.execute("DROP TABLE customers");
+  db.execute("DELETE FROM change_log");
+  {
+    auto lease = db.service.getDatabase();
+    schema::run_runtime_upgrades(*lease);
+  }
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM sales WHERE invoice_number IS NULL OR due_date "
+                      "IS NULL OR customer_id IS NULL"),
+            json::parse(R"([{"n": 0}])"));
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM change_log"), json::parse(R"([{"n": 0}])"));
+  db.execute("UPDATE sales SET notes = 'checked' WHERE id = 's1'");
+  EXPECT_EQ(db.select("SELECT record_id, action FROM change_log"),
+            ordered_json::parse(R"([{"record_id": "s1", "action": "updated"}])"))
+      << "the triggers are back for the account's own changes";
 }
 
 TEST(Invoicing, SalesFindOrMakeTheirCustomerAndTheStatementAddsUp) {
