@@ -305,7 +305,12 @@ struct LoopbackServer::Impl {
         if (error->starts_with("the host is busy")) exchange->refusal_status = 503;
       } else {
         ipc::Call& call = std::get<ipc::Call>(parsed);
+        const auto started = std::chrono::steady_clock::now();
         exchange->reply = dispatcher.dispatch_ordered(call.cmd, call.args);
+        // PLOVERLY_LOG=debug: which call a slow screen waits for.
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - started;
+        logging::debug("call " + call.cmd + " " + std::to_string(took.count()) + " ms");
       }
       // The parsed values go before the answer is sent, not when the connection closes.
       parsed = std::string();
