@@ -179,8 +179,11 @@ TEST(Invoicing, SalesFindOrMakeTheirCustomerAndTheStatementAddsUp) {
             "Customer not found");
 
   data::record_sale_payment(db.service, first["id"], {{"amount", 30}, {"date", "2026-03-02"}});
+  const ordered_json cancelled = db.create("f", {{"customer_contact", "024"}});
+  db.execute("UPDATE sales SET status = 'cancelled' WHERE id = $1", json::array({cancelled["id"]}));
   const ordered_json statement = data::get_customer_statement(db.service, first["customer_id"]);
-  EXPECT_EQ(statement["sales"].size(), 2u);
+  EXPECT_EQ(statement["sales"].size(), 3u) << "a cancelled sale is listed but owes nothing";
+  EXPECT_EQ(statement["sales"][2]["balance"], 0);
   EXPECT_EQ(json(statement["totals"]),
             json::parse(R"({"invoiced": 200.0, "paid": 30.0, "balance": 170.0})"));
   EXPECT_EQ(statement["sales"][0]["balance"], 70.0);
@@ -189,6 +192,7 @@ TEST(Invoicing, SalesFindOrMakeTheirCustomerAndTheStatementAddsUp) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]["id"], other["customer_id"]);
   EXPECT_EQ(data::list_customers(db.service, "f", std::nullopt).size(), 3u);
+  EXPECT_EQ(data::list_customers(db.service, "f", std::string("024"))[0]["balance"], 170.0);
 }
 
 TEST(Invoicing, DueDateFollowsThePaymentTerms) {
@@ -303,6 +307,9 @@ TEST(Invoicing, UnpaidSalesAgeByDaysPastTheirDueDate) {
     }
   }
   db.create("g", {{"sale_date", "2026-01-01"}});  // another farm's debt
+  const ordered_json called_off = db.create("f", {{"sale_date", "2026-01-01"}});
+  db.execute("UPDATE sales SET status = 'cancelled' WHERE id = $1",
+             json::array({called_off["id"]}));
   const ordered_json owed = data::list_unpaid_sales(db.service, "f", "2026-06-30");
   ASSERT_EQ(owed["rows"].size(), 7u);
   std::vector<std::pair<std::string, long long>> seen;

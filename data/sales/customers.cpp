@@ -53,7 +53,8 @@ const std::string& list_sql() {
       "invoiced, TOTAL(figures.paid) AS paid, TOTAL(figures.amount - figures.paid) AS balance "
       "FROM customers LEFT JOIN (SELECT sales.customer_id, " +
       sale_figures() +
-      " FROM sales WHERE sales.farm_id = $1) AS figures ON figures.customer_id = customers.id "
+      " FROM sales WHERE sales.farm_id = $1 AND sales.status IS NOT 'cancelled') AS figures ON "
+      "figures.customer_id = customers.id "
       "WHERE customers.farm_id = $1 AND " +
       contains_any(kSearched, 2) +
       " GROUP BY customers.id ORDER BY customers.name COLLATE NOCASE, customers.rowid";
@@ -62,8 +63,9 @@ const std::string& list_sql() {
 
 const std::string& statement_sql() {
   static const std::string sql = "SELECT sales.*, inventory.product_name, " + sale_figures() +
-                                 ", " + sale_amount_sql() + " - " + sale_paid_sql() +
-                                 " AS balance FROM sales LEFT JOIN inventory ON "
+                                 ", CASE WHEN sales.status IS 'cancelled' THEN 0 ELSE " +
+                                 sale_amount_sql() + " - " + sale_paid_sql() +
+                                 " END AS balance FROM sales LEFT JOIN inventory ON "
                                  "sales.inventory_id = inventory.id WHERE sales.customer_id = $1 "
                                  "ORDER BY sales.sale_date, sales.created_at, sales.rowid";
   return sql;
@@ -132,6 +134,8 @@ ordered_json get_customer_statement(DatabaseService& service, const std::string&
   double invoiced = 0;
   double paid = 0;
   for (const auto& sale : sales) {
+    // Listed, as the customer was sent it, but not owed.
+    if (sale["status"] == "cancelled") continue;
     invoiced += sale["amount"].get<double>();
     paid += sale["paid"].get<double>();
   }

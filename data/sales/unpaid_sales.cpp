@@ -19,6 +19,7 @@ using nlohmann::ordered_json;
 constexpr std::array<const char*, 5> kBuckets{"not_due", "days_1_30", "days_31_60", "days_61_90",
                                               "over_90"};
 
+// A cancelled sale is owed by nobody.
 const std::string& unpaid_sql() {
   static const std::string sql =
       "SELECT * FROM (SELECT sales.*, inventory.product_name, " + sale_amount_sql() +
@@ -26,7 +27,8 @@ const std::string& unpaid_sql() {
       " AS paid, COALESCE(sales.due_date, sales.sale_date) AS due_day, "
       "CAST(julianday($2) - julianday(COALESCE(sales.due_date, sales.sale_date)) AS INTEGER) "
       "AS late_days FROM sales LEFT JOIN inventory ON sales.inventory_id = inventory.id "
-      "WHERE sales.farm_id = $1) WHERE amount - paid >= $3 ORDER BY due_day, sale_date, "
+      "WHERE sales.farm_id = $1 AND sales.status IS NOT 'cancelled') WHERE amount - paid >= $3 "
+      "ORDER BY due_day, sale_date, "
       "created_at";
   return sql;
 }
