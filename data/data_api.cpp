@@ -32,6 +32,7 @@ void register_data_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   register_import_records_api(dispatcher, service);
   register_recently_deleted_api(dispatcher, service);
   register_alerts_api(dispatcher, service);
+  register_reports_api(dispatcher, service);
 }
 
 }  // namespace data

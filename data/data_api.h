@@ -49,5 +49,7 @@ void register_import_records_api(ipc::Dispatcher& dispatcher, DatabaseService& s
 void register_recently_deleted_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 // What needs attention on a farm today.
 void register_alerts_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
+// A cycle's margin; a farm's profit and loss, input log, sales ledger and harvest lots.
+void register_reports_api(ipc::Dispatcher& dispatcher, DatabaseService& service);
 
 }  // namespace data

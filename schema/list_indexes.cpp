@@ -40,6 +40,9 @@ constexpr const char* kListIndexSql[] = {
     // from the index alone rather than from every sale's full row
     "CREATE INDEX IF NOT EXISTS idx_sales_farm_figures ON sales (farm_id, payment_status, "
     "delivery_status, final_amount, total_value, discount_amount, tax_amount)",
+    // Reports over a period: a farm's sales by sale date, its field records by record date
+    "CREATE INDEX IF NOT EXISTS idx_sales_farm_sale_date ON sales (farm_id, sale_date)",
+    "CREATE INDEX IF NOT EXISTS idx_crop_records_farm_date ON crop_records (farm_id, record_date)",
 };
 
 }  // namespace

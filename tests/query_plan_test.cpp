@@ -303,6 +303,13 @@ struct Farm : testing_support::DataDb {
                            {"delivery", "pending"},
                            {"offset", 0},
                            {"limit", 50}});
+    // The reports, over a period that holds the rows above.
+    const json year = {{"farmId", farm}, {"from", "2025-01-01"}, {"to", "2025-12-31"}};
+    call("getCycleMargin", by_cycle);
+    call("getProfitAndLoss", year);
+    call("getInputLog", year);
+    call("getSalesLedger", year);
+    call("getHarvestLots", year);
   }
 
   ipc::Dispatcher dispatcher;

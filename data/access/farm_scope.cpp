@@ -283,6 +283,12 @@ const std::map<std::string_view, Rule>& rules() {
       {"traceBatch", {S::kRead, id_arg("batchId", R::kBatch)}},
       {"traceSale", {S::kRead, id_arg("saleId", R::kSale)}},
       {"listCycleBatches", {S::kRead, id_arg("cycleId", R::kCycle)}},
+      // Reports: a cycle's margin; a farm's profit and loss, input log, ledger and lots.
+      {"getCycleMargin", {S::kRead, id_arg("cycleId", R::kCycle)}},
+      {"getProfitAndLoss", {S::kRead, farm_arg()}},
+      {"getInputLog", {S::kRead, farm_arg()}},
+      {"getSalesLedger", {S::kRead, farm_arg()}},
+      {"getHarvestLots", {S::kRead, farm_arg()}},
       // Recently deleted.
       {"listDeletedRecords", {S::kRead, farm_arg()}},
       {"restoreDeletedRecord", {S::kWrite, id_arg("entryId", R::kDeletedEntry)}},
