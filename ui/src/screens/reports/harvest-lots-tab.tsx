@@ -87,6 +87,7 @@ export function HarvestLotsTab({ farmId, farmName, period, covers }: ReportTabPr
       farmName={farmName}
       covers={covers}
       fileName={`harvest-lots-${from}-to-${to}`}
+      pdfName={`${from} to ${to}`}
       report={report}
       csv={harvestLotsCsv}
       printed={(lots) => <LotsTable lots={lots} dense />}

@@ -59,6 +59,7 @@ export function InputLogTab({ farmId, farmName, period, covers }: ReportTabProps
       farmName={farmName}
       covers={covers}
       fileName={`input-log-${from}-to-${to}`}
+      pdfName={`${from} to ${to}`}
       report={report}
       csv={inputLogCsv}
       printed={(rows) => (

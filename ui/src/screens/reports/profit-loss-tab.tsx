@@ -109,23 +109,10 @@ function Tables({
   ];
   return (
     <div className={cn("grid gap-4", !dense && "@4xl:grid-cols-2")}>
-      <ReportSection title="Costs by Category">
-        {report.costs.byCategory.length === 0 ? (
-          <p className="text-sm text-muted-foreground">No expenses in this period.</p>
-        ) : (
-          <ReportTable
-            label="Costs by category"
-            dense={dense}
-            columns={categoryColumns}
-            rows={report.costs.byCategory}
-            rowKey={(row) => row.category}
-            footer={["Total", cash(report.costs.total)]}
-          />
-        )}
-      </ReportSection>
       <ReportSection
         title={report.byAnimalType.length > 0 ? "By Cycle and Animal Type" : "By Cycle"}
         note={STOCK_NOTE}
+        className={dense ? undefined : "@4xl:col-span-2"}
       >
         <ReportTable
           label="By cycle"
@@ -142,7 +129,21 @@ function Tables({
           ]}
         />
       </ReportSection>
-      <ReportSection title="By Month" className={dense ? undefined : "@4xl:col-span-2"}>
+      <ReportSection title="Costs by Category">
+        {report.costs.byCategory.length === 0 ? (
+          <p className="text-sm text-muted-foreground">No expenses in this period.</p>
+        ) : (
+          <ReportTable
+            label="Costs by category"
+            dense={dense}
+            columns={categoryColumns}
+            rows={report.costs.byCategory}
+            rowKey={(row) => row.category}
+            footer={["Total", cash(report.costs.total)]}
+          />
+        )}
+      </ReportSection>
+      <ReportSection title="By Month">
         <ReportTable
           label="By month"
           dense={dense}
@@ -171,6 +172,7 @@ export function ProfitLossTab({ farmId, farmName, period, covers }: ReportTabPro
       farmName={farmName}
       covers={covers}
       fileName={`profit-and-loss-${from}-to-${to}`}
+      pdfName={`${from} to ${to}`}
       report={report}
       csv={profitAndLossCsv}
       printed={(value) => (

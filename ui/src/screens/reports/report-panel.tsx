@@ -66,8 +66,10 @@ export interface ReportPanelProps<T> {
   farmName: string;
   /** The period (or the day) the report covers, as printed under the title. */
   covers: string;
-  /** The CSV file's name without ".csv"; the PDF takes the title and the period. */
+  /** The CSV file's name without ".csv". */
   fileName: string;
+  /** What the PDF's name says after the title: "2026-01-01 to 2026-12-31". */
+  pdfName: string;
   report: { loaded: Loaded<T>; retry: () => void };
   csv: (value: T) => string;
   /** What the screen shows once the report is read. */
@@ -85,6 +87,7 @@ export function ReportPanel<T>({
   farmName,
   covers,
   fileName,
+  pdfName,
   report,
   csv,
   children,
@@ -98,7 +101,7 @@ export function ReportPanel<T>({
   const savePdf = async () => {
     setSaving(true);
     try {
-      await savePdfAndTell(pdfBaseName(`${title} ${fileName}`), false, {
+      await savePdfAndTell(pdfBaseName(`${title} ${pdfName}`), false, {
         saved: `${subject} saved as PDF successfully`,
         logContext: `Error saving ${subject.toLowerCase()} PDF:`,
         failed: `Failed to save ${subject.toLowerCase()} as PDF`,

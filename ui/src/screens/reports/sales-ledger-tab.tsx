@@ -73,6 +73,7 @@ export function SalesLedgerTab({ farmId, farmName, period, covers }: ReportTabPr
       farmName={farmName}
       covers={covers}
       fileName={`sales-ledger-${from}-to-${to}`}
+      pdfName={`${from} to ${to}`}
       report={report}
       csv={salesLedgerCsv}
       printed={(ledger) => (

@@ -96,6 +96,7 @@ export function UnpaidTab({
       farmName={farmName}
       covers={`As of ${formatDisplayDate(today)}`}
       fileName={`unpaid-${today}`}
+      pdfName={`as of ${today}`}
       report={report}
       csv={(owed) => unpaidCsv(owed.rows, currency)}
       printed={(owed) => (
