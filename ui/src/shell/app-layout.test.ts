@@ -26,6 +26,7 @@ describe("layout rules", () => {
       "Equipment",
       "Expenses",
       "Sales",
+      "Reports",
     ];
     expect(titles(null)).toEqual(common);
     expect(titles("crop")).toEqual([...common, "Crops"]);

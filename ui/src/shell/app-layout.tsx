@@ -2,6 +2,7 @@ import { keepsCrops, keepsLivestock } from "@/lib/farm-kinds";
 import {
   Building2,
   Banknote,
+  FileChartColumn,
   House,
   LogOut,
   Package,
@@ -65,6 +66,7 @@ const COMMON_ITEMS: NavItem[] = [
   { title: "Equipment", icon: Tractor, url: "/equipment" },
   { title: "Expenses", icon: Banknote, url: "/expenses" },
   { title: "Sales", icon: Receipt, url: "/sales" },
+  { title: "Reports", icon: FileChartColumn, url: "/reports" },
 ];
 
 const SETTINGS_ITEMS: NavItem[] = [{ title: "Settings", icon: Settings, url: "/settings" }];

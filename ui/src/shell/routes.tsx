@@ -68,6 +68,7 @@ const LivestockScreen = screen(
   () => import("@/screens/livestock/livestock-screen"),
   "LivestockScreen",
 );
+const ReportsScreen = screen(() => import("@/screens/reports/reports-screen"), "ReportsScreen");
 const SalesScreen = screen(() => import("@/screens/sales/sales-screen"), "SalesScreen");
 const ReceivablesRoutes = screen(
   () => import("@/screens/sales/receivables-screens"),
@@ -116,6 +117,7 @@ function ScreenRoutes() {
         <Route path="/sales" element={<SalesScreen />} />
         <Route path="/sales/*" element={<ReceivablesRoutes />} />
         <Route path="/trace/*" element={<TraceRoutes />} />
+        <Route path="/reports" element={<ReportsScreen />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />
     </Routes>

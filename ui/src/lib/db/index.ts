@@ -11,6 +11,7 @@ import { findOperations } from "./find";
 import { importOperations } from "./imports";
 import { livestockOperations } from "./livestock";
 import { safetyOperations } from "./safety";
+import { reportOperations } from "./reports";
 import { salesOperations } from "./sales";
 import { stockOperations } from "./stock";
 import { workforceOperations } from "./workforce";
@@ -31,6 +32,7 @@ export type * from "./safety";
 export type * from "./imports";
 export type * from "./changes";
 export type * from "./alerts";
+export type * from "./reports";
 
 type AccountOperations = typeof accountOperations;
 type FarmOperations = typeof farmOperations;
@@ -47,6 +49,7 @@ type SafetyOperations = typeof safetyOperations;
 type ImportOperations = typeof importOperations;
 type ChangeOperations = typeof changeOperations;
 type AlertOperations = typeof alertOperations;
+type ReportOperations = typeof reportOperations;
 
 // Merged with the class below, whose constructor copies every operation onto the instance as the
 // single class of arrow properties did, so `new DatabaseService()` and spies on `db` still work.
@@ -66,7 +69,8 @@ export interface DatabaseService
     SafetyOperations,
     ImportOperations,
     ChangeOperations,
-    AlertOperations {}
+    AlertOperations,
+    ReportOperations {}
 
 export class DatabaseService {
   constructor() {
@@ -87,6 +91,7 @@ export class DatabaseService {
       importOperations,
       changeOperations,
       alertOperations,
+      reportOperations,
     );
   }
 }

@@ -22,6 +22,7 @@ import { LoadingView } from "@/shell/components/spinner";
 import { Separator } from "@/shell/components/separator";
 import { useFarmStore } from "@/state/farm-store";
 import { Breadcrumb } from "@/screens/farms/breadcrumb";
+import { CycleMarginPanel } from "@/screens/reports/cycle-margin-card";
 import { CycleBatchesCard } from "@/screens/trace/trace-links";
 import { CropRecordsTable } from "./crop-records-table";
 import { CycleStockCard } from "./cycle-stock-card";
@@ -365,6 +366,11 @@ export function CropCycleDetailScreen() {
           </CardContent>
         </Card>
       </div>
+
+      <CycleMarginPanel
+        cycleId={cycle.id}
+        version={`${cycle.updated_at}-${recordsVersion}-${batchesVersion}`}
+      />
 
       <CycleBatchesCard cycleId={cycle.id} version={`${unprocessed}-${batchesVersion}`} />
 

@@ -4,15 +4,15 @@ import type { SaleRow, UnpaidSaleRow } from "@/lib/db";
 import { currencyCode, invoiceNumber, saleAmount } from "./sale-rules";
 
 // A spreadsheet runs text that starts like a formula; a leading apostrophe keeps it text.
-function cell(value: string | null | undefined): string {
+export function cell(value: string | null | undefined): string {
   const text = value ?? "";
   const safe = /^[=+\-@\t\r]/.test(text) ? `'${text}` : text;
   return `"${safe.replaceAll('"', '""')}"`;
 }
 
-const amount = (value: number) => `"${(Number(value) || 0).toFixed(2)}"`;
+export const amount = (value: number) => `"${(Number(value) || 0).toFixed(2)}"`;
 
-function csv(header: string[], rows: string[][]): string {
+export function csv(header: string[], rows: string[][]): string {
   return "\uFEFF" + [header.map(cell), ...rows].map((row) => row.join(",")).join("\r\n") + "\r\n";
 }
 

@@ -1,5 +1,8 @@
-import type { BatchTrace } from "@/lib/db";
+import type { BatchTrace, CycleMargin } from "@/lib/db";
 import { formatDisplayDate, humanize } from "@/lib/format";
+import { areaUnitShort } from "@/lib/units";
+import { perUnit } from "@/screens/reports/cycle-margin-card";
+import { money } from "@/screens/sales/sale-rules";
 import {
   balanceText,
   lotSales,
@@ -25,7 +28,16 @@ function Pair({ label, value }: { label: string; value: string }) {
 }
 
 /** The one-page lot report that prints, or saves as PDF, from the trace screen. */
-export function LotReport({ trace, farmName }: { trace: BatchTrace; farmName: string }) {
+export function LotReport({
+  trace,
+  farmName,
+  margin = null,
+}: {
+  trace: BatchTrace;
+  farmName: string;
+  /** The margin of the lot's cycle over its whole life, when read. */
+  margin?: CycleMargin | null;
+}) {
   const { batch, cycle, cropType } = trace;
   const sales = lotSales(trace);
   const crop = [cropType?.name ?? cycle?.name, cropType?.variety ?? cycle?.variety]
@@ -94,6 +106,27 @@ export function LotReport({ trace, farmName }: { trace: BatchTrace; farmName: st
         </div>
         <div>{balanceText(trace.totals)}</div>
       </section>
+
+      {margin && (
+        <section>
+          <div style={{ fontWeight: 700 }}>Cycle margin</div>
+          <div>
+            Revenue {money(margin.revenue, margin.currency)} (direct{" "}
+            {money(margin.revenueBySource.direct, margin.currency)}, traced{" "}
+            {money(margin.revenueBySource.traced, margin.currency)}) · Costs{" "}
+            {money(margin.costs.total, margin.currency)} (stock{" "}
+            {money(margin.costs.stock, margin.currency)}, expenses{" "}
+            {money(margin.costs.expenses, margin.currency)}) · Margin{" "}
+            {money(margin.margin, margin.currency)} · per area{" "}
+            {perUnit(
+              margin.marginPerArea,
+              margin.areaUnit ? areaUnitShort(margin.areaUnit) : null,
+              margin.currency,
+            )}{" "}
+            · per yield unit {perUnit(margin.marginPerYieldUnit, margin.yieldUnit, margin.currency)}
+          </div>
+        </section>
+      )}
 
       {trace.warnings.length > 0 && (
         <section>

@@ -6,6 +6,7 @@ import { db, type BatchTrace, type SaleTrace } from "@/lib/db";
 import { failureText } from "@/lib/errors";
 import { formatDisplayDate, humanize } from "@/lib/format";
 import { Breadcrumb } from "@/screens/farms/breadcrumb";
+import { CycleMarginCard, useCycleMargin } from "@/screens/reports/cycle-margin-card";
 import { Button } from "@/shell/components/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { NoticeCard } from "@/shell/components/empty-state";
@@ -115,6 +116,7 @@ function LotTrace({
   heading?: "h1" | "h2";
 }) {
   const crop = trace.cropType?.name ?? trace.cycle?.name ?? "Harvest";
+  const margin = useCycleMargin(trace.cycle?.id);
   return (
     <>
       <div className="flex flex-wrap items-start justify-between gap-4">
@@ -129,8 +131,13 @@ function LotTrace({
         <ReportActions fileName={`Lot ${trace.batch.batch_number}`} />
       </div>
       <TraceView trace={trace} highlightSaleId={highlightSaleId} />
+      {trace.cycle && <CycleMarginCard read={margin.read} retry={margin.retry} />}
       <PrintOnly>
-        <LotReport trace={trace} farmName={farm.name} />
+        <LotReport
+          trace={trace}
+          farmName={farm.name}
+          margin={trace.cycle && margin.read.state === "found" ? margin.read.margin : null}
+        />
       </PrintOnly>
     </>
   );
