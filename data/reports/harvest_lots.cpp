@@ -1,14 +1,9 @@
 #include "data/reports/harvest_lots.h"
 
-#include <stdexcept>
-
 #include "bridge/connection.h"
-#include "bridge/transaction.h"
-#include "data/access/farm_scope.h"
-#include "data/dashboard/farm_summary.h"
 #include "data/database_service.h"
 #include "data/reports/attribution.h"
-#include "data/reports/period.h"
+#include "data/reports/farm_snapshot.h"
 #include "data/sales/sale_balance.h"
 
 namespace data {
@@ -16,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-
-constexpr char kFarmSql[] = "SELECT 1 FROM farms WHERE id = $1";
 
 const std::string& lots_sql() {
   static const std::string sql =
@@ -50,16 +43,11 @@ const std::string& lots_sql() {
 
 ordered_json get_harvest_lots(DatabaseService& service, const std::string& farm_id,
                               const std::string& from, const std::string& to) {
-  const reports::Period period = reports::read_period(from, to);
-  auto lease = service.readDatabase();
-  bridge::Connection& db = *lease;
-  bridge::Transaction transaction(db);
-  if (db.select(kFarmSql, json::array({farm_id})).empty()) {
-    throw std::runtime_error(kFarmNotFound);
-  }
-  ordered_json rows = db.select(lots_sql(), json::array({farm_id, period.from, period.end}));
-  const json currency = farm_currency(figure_settings(service, db, farm_id));
-  transaction.commit();
+  reports::FarmSnapshot snapshot(service, farm_id, from, to);
+  bridge::Connection& db = snapshot.db();
+  ordered_json rows = db.select(lots_sql(), snapshot.range());
+  const json currency = snapshot.currency();
+  snapshot.commit();
   return {{"rows", std::move(rows)}, {"currency", currency}};
 }
 

@@ -2,14 +2,11 @@
 
 #include <cctype>
 #include <charconv>
-#include <stdexcept>
 
 #include "bridge/connection.h"
-#include "bridge/transaction.h"
-#include "data/access/farm_scope.h"
 #include "data/database_service.h"
 #include "data/reports/attribution.h"
-#include "data/reports/period.h"
+#include "data/reports/farm_snapshot.h"
 #include "data/reports/stock_uses.h"
 #include "data/stored_json.h"
 
@@ -18,8 +15,6 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-
-constexpr char kFarmSql[] = "SELECT 1 FROM farms WHERE id = $1";
 
 // Stock uses with their item, then the input records without one; `data` only for the latter.
 const std::string& log_sql() {
@@ -101,16 +96,10 @@ void fill_from_record(ordered_json& row, const std::string& type, const ordered_
 
 ordered_json get_input_log(DatabaseService& service, const std::string& farm_id,
                            const std::string& from, const std::string& to) {
-  const reports::Period period = reports::read_period(from, to);
-  auto lease = service.readDatabase();
-  bridge::Connection& db = *lease;
-  bridge::Transaction transaction(db);
-  if (db.select(kFarmSql, json::array({farm_id})).empty()) {
-    throw std::runtime_error(kFarmNotFound);
-  }
-  const ordered_json entries =
-      db.select(log_sql(), json::array({farm_id, period.from, period.end}));
-  transaction.commit();
+  reports::FarmSnapshot snapshot(service, farm_id, from, to);
+  bridge::Connection& db = snapshot.db();
+  const ordered_json entries = db.select(log_sql(), snapshot.range());
+  snapshot.commit();
 
   ordered_json rows = ordered_json::array();
   for (const auto& entry : entries) {

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 #include <vector>
 
 #include "bridge/connection.h"
-#include "bridge/transaction.h"
-#include "data/access/farm_scope.h"
-#include "data/dashboard/farm_summary.h"
 #include "data/database_service.h"
 #include "data/reports/attribution.h"
+#include "data/reports/farm_snapshot.h"
 #include "data/reports/period.h"
 #include "data/reports/stock_uses.h"
 #include "data/sales/sale_balance.h"
@@ -21,8 +18,6 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-
-constexpr char kFarmSql[] = "SELECT 1 FROM farms WHERE id = $1";
 
 // $1 farm, $2 first day, $3 Period::end.
 const std::string& revenue_sql() {
@@ -91,23 +86,17 @@ ordered_json ranked(const std::map<std::string, double>& amounts, const char* na
 
 ordered_json get_profit_and_loss(DatabaseService& service, const std::string& farm_id,
                                  const std::string& from, const std::string& to) {
-  const reports::Period period = reports::read_period(from, to);
-  const json range = json::array({farm_id, period.from, period.end});
-  auto lease = service.readDatabase();
-  bridge::Connection& db = *lease;
-  bridge::Transaction transaction(db);
-  if (db.select(kFarmSql, json::array({farm_id})).empty()) {
-    throw std::runtime_error(kFarmNotFound);
-  }
+  reports::FarmSnapshot snapshot(service, farm_id, from, to);
+  bridge::Connection& db = snapshot.db();
 
   std::map<std::string, MonthFigures> months;
-  for (const std::string& month : reports::months_of(period)) months[month];
+  for (const std::string& month : reports::months_of(snapshot.period())) months[month];
   std::map<std::string, CycleFigures> cycles;
   std::map<std::string, double> categories, animal_types;
   double revenue = 0, costs = 0, unlinked_revenue = 0, unlinked_costs = 0;
   long long sales = 0, expenses = 0;
 
-  for (const auto& row : db.select(revenue_sql(), range)) {
+  for (const auto& row : db.select(revenue_sql(), snapshot.range())) {
     const double amount = amount_of(row);
     revenue += amount;
     sales += row["count"].get<long long>();
@@ -118,7 +107,7 @@ ordered_json get_profit_and_loss(DatabaseService& service, const std::string& fa
       unlinked_revenue += amount;
     }
   }
-  for (const auto& row : db.select(costs_sql(), range)) {
+  for (const auto& row : db.select(costs_sql(), snapshot.range())) {
     const double amount = amount_of(row);
     costs += amount;
     expenses += row["count"].get<long long>();
@@ -132,7 +121,7 @@ ordered_json get_profit_and_loss(DatabaseService& service, const std::string& fa
       unlinked_costs += amount;
     }
   }
-  for (const auto& row : db.select(stock_used_sql(), range)) {
+  for (const auto& row : db.select(stock_used_sql(), snapshot.range())) {
     if (row["cycle_id"].is_string()) {
       cycles[row["cycle_id"].get<std::string>()].stock_used += amount_of(row);
     }
@@ -144,8 +133,8 @@ ordered_json get_profit_and_loss(DatabaseService& service, const std::string& fa
       names[id] = std::move(row);
     }
   }
-  const json currency = farm_currency(figure_settings(service, db, farm_id));
-  transaction.commit();
+  const json currency = snapshot.currency();
+  snapshot.commit();
 
   ordered_json by_month = ordered_json::array();
   for (const auto& [month, figures] : months) {
@@ -175,8 +164,8 @@ ordered_json get_profit_and_loss(DatabaseService& service, const std::string& fa
 
   return {
       {"farmId", farm_id},
-      {"from", period.from},
-      {"to", period.to},
+      {"from", snapshot.period().from},
+      {"to", snapshot.period().to},
       {"currency", currency},
       {"revenue", units::settle(revenue)},
       {"costs",

@@ -1,13 +1,8 @@
 #include "data/reports/sales_ledger.h"
 
-#include <stdexcept>
-
 #include "bridge/connection.h"
-#include "bridge/transaction.h"
-#include "data/access/farm_scope.h"
-#include "data/dashboard/farm_summary.h"
 #include "data/database_service.h"
-#include "data/reports/period.h"
+#include "data/reports/farm_snapshot.h"
 #include "data/sales/sale_balance.h"
 #include "data/units/units.h"
 
@@ -16,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-
-constexpr char kFarmSql[] = "SELECT 1 FROM farms WHERE id = $1";
 
 // A money column as the sales list reads it: anything but a number is 0.
 std::string money(const char* column) {
@@ -48,16 +41,11 @@ const std::string& ledger_sql() {
 
 ordered_json get_sales_ledger(DatabaseService& service, const std::string& farm_id,
                               const std::string& from, const std::string& to) {
-  const reports::Period period = reports::read_period(from, to);
-  auto lease = service.readDatabase();
-  bridge::Connection& db = *lease;
-  bridge::Transaction transaction(db);
-  if (db.select(kFarmSql, json::array({farm_id})).empty()) {
-    throw std::runtime_error(kFarmNotFound);
-  }
-  ordered_json rows = db.select(ledger_sql(), json::array({farm_id, period.from, period.end}));
-  const json currency = farm_currency(figure_settings(service, db, farm_id));
-  transaction.commit();
+  reports::FarmSnapshot snapshot(service, farm_id, from, to);
+  bridge::Connection& db = snapshot.db();
+  ordered_json rows = db.select(ledger_sql(), snapshot.range());
+  const json currency = snapshot.currency();
+  snapshot.commit();
 
   long long count = 0;
   double amount = 0, paid = 0, balance = 0;
