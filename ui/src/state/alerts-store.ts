@@ -18,14 +18,11 @@ export interface AlertsState {
 }
 
 let latest = 0;
+// The bell and the dashboard both ask when the dashboard opens: one read serves both.
+let pending: { key: string; answer: Promise<void> } | null = null;
 
-export const useAlertsStore = create<AlertsState>()((set, get) => ({
-  farmId: null,
-  today: "",
-  alerts: [],
-  loaded: false,
-
-  load: async (farmId, today = todayLocal()) => {
+export const useAlertsStore = create<AlertsState>()((set, get) => {
+  const read = async (farmId: string, today: string) => {
     const request = ++latest;
     if (get().farmId !== farmId || get().today !== today) {
       set({ farmId, today, alerts: [], loaded: false });
@@ -37,21 +34,39 @@ export const useAlertsStore = create<AlertsState>()((set, get) => ({
     } catch (error) {
       console.error("Failed to load alerts:", error);
     }
-  },
+  };
 
-  dismiss: async (alert) => {
-    const { farmId, today } = get();
-    if (!farmId) return;
-    await db.dismissAlert(farmId, alert.kind, alert.recordId, today);
-    set((state) => ({
-      alerts: state.alerts.filter(
-        (other) => !(other.kind === alert.kind && other.recordId === alert.recordId),
-      ),
-    }));
-  },
+  return {
+    farmId: null,
+    today: "",
+    alerts: [],
+    loaded: false,
 
-  clear: () => {
-    latest++;
-    set({ farmId: null, today: "", alerts: [], loaded: false });
-  },
-}));
+    load: (farmId, today = todayLocal()) => {
+      const key = `${farmId} ${today}`;
+      if (pending?.key === key) return pending.answer;
+      const answer = read(farmId, today).finally(() => {
+        if (pending?.answer === answer) pending = null;
+      });
+      pending = { key, answer };
+      return answer;
+    },
+
+    dismiss: async (alert) => {
+      const { farmId, today } = get();
+      if (!farmId) return;
+      await db.dismissAlert(farmId, alert.kind, alert.recordId, today);
+      set((state) => ({
+        alerts: state.alerts.filter(
+          (other) => !(other.kind === alert.kind && other.recordId === alert.recordId),
+        ),
+      }));
+    },
+
+    clear: () => {
+      latest++;
+      pending = null;
+      set({ farmId: null, today: "", alerts: [], loaded: false });
+    },
+  };
+});
