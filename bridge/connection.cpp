@@ -151,8 +151,9 @@ void require_array(const nlohmann::json& values) {
   }
 }
 
-nlohmann::ordered_json column_value(sqlite3* db, sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
+// `type` is the column's sqlite3_column_type, read once per value by the caller.
+nlohmann::ordered_json column_value(sqlite3* db, sqlite3_stmt* statement, int column, int type) {
+  switch (type) {
     case SQLITE_INTEGER:
       return sqlite3_column_int64(statement, column);
     case SQLITE_FLOAT:
@@ -346,9 +347,9 @@ ExecResult Connection::execute(std::string_view sql, const nlohmann::json& value
 namespace {
 
 // Roughly what a value costs once it is a JSON value: a blob becomes one number per byte.
-std::size_t answer_cost(sqlite3_stmt* statement, int column) {
+std::size_t answer_cost(sqlite3_stmt* statement, int column, int type) {
   constexpr std::size_t kValueCost = 64;
-  switch (sqlite3_column_type(statement, column)) {
+  switch (type) {
     case SQLITE_TEXT:
       return kValueCost + static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
     case SQLITE_BLOB:
@@ -422,14 +423,15 @@ nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::
       auto& members = row.get_ref<nlohmann::ordered_json::object_t&>();
       members.reserve(static_cast<std::size_t>(columns));
       for (int column = 0; column < columns; ++column) {
-        cost += answer_cost(statement, column);
+        const int type = sqlite3_column_type(statement, column);
+        cost += answer_cost(statement, column, type);
         if (cost > limits.max_bytes) answer_too_large(limits);
         const std::string& name = names[static_cast<std::size_t>(column)];
         if (cached->distinct_names) {
-          members.emplace_back(name, column_value(db, statement, column));
+          members.emplace_back(name, column_value(db, statement, column, type));
         } else {
           // operator[] finds an earlier column of the same name, so the later value wins.
-          row[name] = column_value(db, statement, column);
+          row[name] = column_value(db, statement, column, type);
         }
       }
       rows.push_back(std::move(row));
