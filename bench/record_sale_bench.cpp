@@ -16,19 +16,25 @@
 // timing, and a copy of the first host's file as it was before the calls replays the recorded
 // statements raw (prepared once, one BEGIN IMMEDIATE/COMMIT per call). The difference is the
 // call's own cost: arguments, checks in C++, JSON rows in and out, the bridge's bindings.
+// 2,000 calls a repetition, and repetitions in random order (both sides take turns), because a
+// few hundred calls on a shared machine left the ratio to chance.
 //
 // Usage: build/bench/record_sale_bench [--benchmark_repetitions=N]
 //   PLOVERLY_BENCH_DIR=DIR puts the database on another file system (default: the temp folder).
+//   --benchmark_enable_random_interleaving=false runs each benchmark's repetitions in a row.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "bench/statement_replay.h"
 #include "bridge/bridge.h"
@@ -349,7 +355,7 @@ BENCHMARK(BM_RecordSale_RawTransaction)->Unit(benchmark::kMillisecond)->Iteratio
 
 // ---- Each operation beside its own statements run raw ------------------------------------
 
-constexpr int kCalls = 500;
+constexpr int kCalls = 2000;
 
 // A host with a crop type and one cycle beside the item, for the crop operations.
 struct CropHost : Host {
@@ -466,4 +472,20 @@ BENCHMARK(BM_Operation_RawReplay)->DenseRange(0, 2)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Repetitions run in random order unless the command line says otherwise, so that each operation
+// and its raw replay take turns through the same spells of load on a shared machine.
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  const bool chosen = std::any_of(args.begin(), args.end(), [](const char* arg) {
+    return std::string_view(arg).starts_with("--benchmark_enable_random_interleaving");
+  });
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (!chosen) args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <list>
@@ -39,6 +40,11 @@ struct CachedStatement {
   std::vector<std::size_t> value_of_slot;
   // The highest parameter number the text uses; more values than this is an error.
   std::size_t values_used = 0;
+  // The result's column names as read when SQLite's count of automatic re-preparations (a
+  // schema change may re-prepare "SELECT *" with other columns) stood at `names_reprepare`.
+  std::vector<std::string> names;
+  int names_reprepare = -1;
+  bool distinct_names = true;
 };
 
 bool all_digits(std::string_view text) {
@@ -145,8 +151,9 @@ void require_array(const nlohmann::json& values) {
   }
 }
 
-nlohmann::ordered_json column_value(sqlite3* db, sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
+// `type` is the column's sqlite3_column_type, read once per value by the caller.
+nlohmann::ordered_json column_value(sqlite3* db, sqlite3_stmt* statement, int column, int type) {
+  switch (type) {
     case SQLITE_INTEGER:
       return sqlite3_column_int64(statement, column);
     case SQLITE_FLOAT:
@@ -257,7 +264,7 @@ struct Connection::Impl {
     if (holds_statement(db.get(), tail)) {
       throw std::invalid_argument("only one statement per call is allowed");
     }
-    CachedStatement cached{std::string(sql), std::move(statement), {}, 0};
+    CachedStatement cached{std::string(sql), std::move(statement), {}, 0, {}, -1, true};
     map_parameters(cached);
     recent.push_front(std::move(cached));
     by_sql.emplace(recent.front().sql, recent.begin());
@@ -340,9 +347,9 @@ ExecResult Connection::execute(std::string_view sql, const nlohmann::json& value
 namespace {
 
 // Roughly what a value costs once it is a JSON value: a blob becomes one number per byte.
-std::size_t answer_cost(sqlite3_stmt* statement, int column) {
+std::size_t answer_cost(sqlite3_stmt* statement, int column, int type) {
   constexpr std::size_t kValueCost = 64;
-  switch (sqlite3_column_type(statement, column)) {
+  switch (type) {
     case SQLITE_TEXT:
       return kValueCost + static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
     case SQLITE_BLOB:
@@ -350,6 +357,33 @@ std::size_t answer_cost(sqlite3_stmt* statement, int column) {
     default:
       return kValueCost;
   }
+}
+
+// Sorting a copy keeps this O(n log n) for the widest rows ("SELECT *" of a 41-column table).
+bool all_distinct(const std::vector<std::string>& names) {
+  std::vector<std::string_view> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// Reads the names of a stepped statement's columns, unless those read before still hold.
+void read_column_names(CachedStatement& cached, int columns) {
+  sqlite3_stmt* statement = cached.statement.get();
+  const int reprepare = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (reprepare == cached.names_reprepare &&
+      cached.names.size() == static_cast<std::size_t>(columns)) {
+    return;
+  }
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(columns));
+  for (int column = 0; column < columns; ++column) {
+    const char* name = sqlite3_column_name(statement, column);
+    if (name == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
+    names.emplace_back(name);
+  }
+  cached.distinct_names = all_distinct(names);
+  cached.names = std::move(names);
+  cached.names_reprepare = reprepare;
 }
 
 [[noreturn]] void answer_too_large(const AnswerLimits& limits) {
@@ -372,29 +406,33 @@ nlohmann::ordered_json Connection::select(std::string_view sql, const nlohmann::
     sqlite3_stmt* statement = cached->statement.get();
     StatementReset reset(statement);
     bind_values(db, *cached, values);
-    int columns = 0;
-    std::vector<std::string> names;
+    int columns = -1;
     std::size_t cost = 0;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       if (rows.size() >= limits.max_rows) answer_too_large(limits);
-      if (names.empty()) {
-        // Read after the first step: a schema change re-prepares the statement inside it, and
-        // "SELECT *" may then have more columns than when it was cached.
+      if (columns < 0) {
+        // Checked after the first step: a schema change re-prepares the statement inside it,
+        // and "SELECT *" may then have more columns than when it was cached.
         columns = sqlite3_column_count(statement);
-        names.reserve(static_cast<std::size_t>(columns));
-        for (int column = 0; column < columns; ++column) {
-          const char* name = sqlite3_column_name(statement, column);
-          if (name == nullptr) throw DatabaseError(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM));
-          names.emplace_back(name);
-        }
+        read_column_names(*cached, columns);
       }
+      const std::vector<std::string>& names = cached->names;
       nlohmann::ordered_json row = nlohmann::ordered_json::object();
+      // Room for every column up front: growing an ordered object copies its members.
+      auto& members = row.get_ref<nlohmann::ordered_json::object_t&>();
+      members.reserve(static_cast<std::size_t>(columns));
       for (int column = 0; column < columns; ++column) {
-        cost += answer_cost(statement, column);
+        const int type = sqlite3_column_type(statement, column);
+        cost += answer_cost(statement, column, type);
         if (cost > limits.max_bytes) answer_too_large(limits);
-        // operator[] finds an earlier column of the same name, so the later value wins.
-        row[names[static_cast<std::size_t>(column)]] = column_value(db, statement, column);
+        const std::string& name = names[static_cast<std::size_t>(column)];
+        if (cached->distinct_names) {
+          members.emplace_back(name, column_value(db, statement, column, type));
+        } else {
+          // operator[] finds an earlier column of the same name, so the later value wins.
+          row[name] = column_value(db, statement, column, type);
+        }
       }
       rows.push_back(std::move(row));
     }

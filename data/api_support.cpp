@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace data::api {
 namespace {
@@ -139,6 +140,17 @@ json bound_fields(const json& record, std::span<const Field> fields, EmptyText e
 nlohmann::ordered_json first_or_null(const nlohmann::ordered_json& rows) {
   if (rows.is_array() && !rows.empty()) return rows.front();
   return nullptr;
+}
+
+nlohmann::ordered_json first_or_null(nlohmann::ordered_json&& rows) {
+  if (rows.is_array() && !rows.empty()) return std::move(rows.front());
+  return nullptr;
+}
+
+nlohmann::ordered_json object_with_room(std::size_t members) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  object.get_ref<nlohmann::ordered_json::object_t&>().reserve(members);
+  return object;
 }
 
 void refuse_unknown_fields(const nlohmann::json& record, std::span<const std::string_view> known,

@@ -7,6 +7,7 @@
 // wrong kind is an error, never a crash.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,5 +84,11 @@ nlohmann::json nullable(const std::optional<T>& value) {
 
 // The first row of a select result, or null when it has none.
 nlohmann::ordered_json first_or_null(const nlohmann::ordered_json& rows);
+// The same, taking the row out of a result nobody keeps instead of copying it.
+nlohmann::ordered_json first_or_null(nlohmann::ordered_json&& rows);
+
+// An empty object with room for `members` members: adding to an ordered object copies the
+// members already there each time it grows, whole rows included.
+nlohmann::ordered_json object_with_room(std::size_t members);
 
 }  // namespace data::api

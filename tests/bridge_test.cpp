@@ -306,6 +306,10 @@ TEST_F(BridgeTest, StatementCacheSurvivesEvictionSchemaChangesAndFailures) {
   EXPECT_EQ(bridge_.select(kDb, query, json::array())[0].size(), 3u);
   bridge_.execute(kDb, "ALTER TABLE farms ADD COLUMN notes TEXT", json::array());
   EXPECT_EQ(bridge_.select(kDb, query, json::array())[0].size(), 4u);
+  // ... and a column renamed since, though the count stays the same.
+  bridge_.execute(kDb, "ALTER TABLE farms RENAME COLUMN notes TO remarks", json::array());
+  const auto renamed = bridge_.select(kDb, query, json::array())[0];
+  EXPECT_TRUE(renamed.contains("remarks") && !renamed.contains("notes")) << renamed.dump();
   // A failed step leaves the cached statement reusable, with no stale binding.
   const std::string insert = "INSERT INTO farms (id, name) VALUES ($1, $2)";
   EXPECT_NE(error_of([&] { bridge_.execute(kDb, insert, json{"f1", "B"}); }), "no error");

@@ -46,7 +46,7 @@ ordered_json process_harvest(DatabaseService& service, const std::string& farm_i
   ordered_json stock_result = insert_harvest_stock(db, farm_id, batch, filled, now);
   transaction.commit();
 
-  ordered_json result;
+  ordered_json result = api::object_with_room(3);
   result["batch"] = std::move(batch);
   result["inventoryItem"] = std::move(stock_result["inventoryItem"]);
   result["repackaging"] = std::move(stock_result["repackaging"]);

@@ -392,9 +392,9 @@ ordered_json insert_harvest_stock(bridge::Connection& db, const std::string& far
                               : std::string("Harvest from crop cycle"),
                    repackaged ? json(run["repackaging_date"]) : json(now), now}));
 
-  ordered_json result;
+  ordered_json result = api::object_with_room(2);
   result["inventoryItem"] = api::first_or_null(db.select(kSelectItemSql, json::array({item_id})));
-  result["repackaging"] = run;
+  result["repackaging"] = std::move(run);
   return result;
 }
 

@@ -168,11 +168,12 @@ void update_one_status(DatabaseService& service, const char* sql, const checks::
 }
 
 // The sale's stock item and crop cycle must be of the selling farm: another farm's stock is
-// "not found" from here.
-void check_links(bridge::Connection& connection, const std::string& farm_id, const NewSale& sale) {
+// "not found" from here. Answers the item's quantity, unit and farm (null without an item).
+ordered_json check_links(bridge::Connection& connection, const std::string& farm_id,
+                         const NewSale& sale) {
+  ordered_json item;
   if (sale.inventory_id) {
-    const ordered_json item =
-        api::first_or_null(connection.select(kSelectItemSql, json::array({*sale.inventory_id})));
+    item = api::first_or_null(connection.select(kSelectItemSql, json::array({*sale.inventory_id})));
     if (item.is_null() || item["farm_id"] != farm_id) {
       throw std::runtime_error("Inventory item not found");
     }
@@ -184,6 +185,7 @@ void check_links(bridge::Connection& connection, const std::string& farm_id, con
       throw std::runtime_error("Crop cycle not found");
     }
   }
+  return item;
 }
 
 }  // namespace
@@ -260,9 +262,8 @@ ordered_json record_sale(DatabaseService& service, const std::string& farm_id,
 
   auto lease = service.getDatabase();
   bridge::Transaction transaction(*lease);
-  check_links(*lease, farm_id, sale);
-  const ordered_json item =
-      api::first_or_null(lease->select(kSelectItemSql, json::array({*sale.inventory_id})));
+  // Read inside this transaction, so the stock checked below is the stock the sale takes from.
+  const ordered_json item = check_links(*lease, farm_id, sale);
   const double available = item["quantity"].is_number() ? item["quantity"].get<double>() : 0.0;
   if (sale.quantity > available) {
     const std::string unit = item["unit"].is_string() ? item["unit"].get<std::string>() : "";

@@ -163,6 +163,10 @@ constexpr char kInsertItemSql[] =
 
 constexpr char kSelectItemSql[] = "SELECT * FROM inventory WHERE id = $1";
 
+// What a quantity change reads of its item: the whole row is 41 columns.
+constexpr char kSelectChangeBasisSql[] =
+    "SELECT farm_id, quantity, min_stock_level, unit_cost FROM inventory WHERE id = $1";
+
 constexpr char kSelectItemsByFarmSql[] =
     "SELECT * FROM inventory WHERE farm_id = $1 ORDER BY created_at DESC";
 
@@ -256,7 +260,8 @@ NewInventoryItem new_inventory_item_from_json(const json& record) {
 
 AppliedChange apply_quantity_change(bridge::Connection& connection, const QuantityChange& change,
                                     const std::string& now) {
-  const ordered_json item = select_item(connection, change.item_id);
+  const ordered_json item =
+      api::first_or_null(connection.select(kSelectChangeBasisSql, json::array({change.item_id})));
   if (item.is_null()) throw std::runtime_error(kItemNotFound);
 
   const double previous = number_or_zero(item["quantity"]);
