@@ -3,14 +3,12 @@ import { useCallback, useState } from "react";
 import { db, type UnpaidSaleRow, type UnpaidSales } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
 import { formatDisplayDate } from "@/lib/format";
-import { Card, CardContent } from "@/shell/components/card";
 import { EmptyState } from "@/shell/components/empty-state";
 import { invoiceNumber, money } from "@/screens/sales/sale-rules";
+import { AgeingFigures, BUCKETS } from "@/screens/sales/ageing-figures";
 import { AGEING_LABELS, unpaidCsv } from "@/screens/sales/sales-csv";
 import { ReportPanel, useReport } from "./report-panel";
 import { ReportTable, type Column } from "./report-table";
-
-const BUCKETS = Object.keys(AGEING_LABELS) as (keyof typeof AGEING_LABELS)[];
 
 function UnpaidTable({
   owed,
@@ -57,26 +55,6 @@ function UnpaidTable({
   );
 }
 
-function Ageing({ owed, currency }: { owed: UnpaidSales; currency: string }) {
-  return (
-    <div className="grid grid-cols-2 gap-3 @2xl:grid-cols-3 @5xl:grid-cols-6">
-      {[...BUCKETS, "total" as const].map((bucket) => {
-        const label = bucket === "total" ? "Total Outstanding" : AGEING_LABELS[bucket];
-        return (
-          <Card key={bucket} role="group" aria-label={label} className="gap-1 py-3">
-            <CardContent className="px-3">
-              <p className="text-xs text-muted-foreground">{label}</p>
-              <p className="font-bold break-words tabular-nums">
-                {money(owed.totals[bucket], currency)}
-              </p>
-            </CardContent>
-          </Card>
-        );
-      })}
-    </div>
-  );
-}
-
 /** What customers owe today, by days past the due date; the period does not apply. */
 export function UnpaidTab({
   farmId,
@@ -115,7 +93,7 @@ export function UnpaidTab({
           <p className="text-sm text-muted-foreground">
             What customers owe as of {formatDisplayDate(today)}, whatever the period.
           </p>
-          <Ageing owed={owed} currency={currency} />
+          <AgeingFigures owed={owed} currency={currency} />
           {owed.rows.length === 0 ? (
             <EmptyState icon={CircleCheck} title="Nothing is owed" text="Every sale is paid." />
           ) : (

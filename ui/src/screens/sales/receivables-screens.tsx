@@ -25,6 +25,7 @@ import { Spinner } from "@/shell/components/spinner";
 import { useFarmStore } from "@/state/farm-store";
 import { saleDate } from "./invoice-view";
 import { currencyCode, invoiceNumber, money } from "./sale-rules";
+import { AgeingFigures, BUCKETS } from "./ageing-figures";
 import { AGEING_LABELS, unpaidCsv } from "./sales-csv";
 
 export function ReceivablesRoutes() {
@@ -114,8 +115,6 @@ const TD = "px-2 py-2 align-top";
 
 // --- Unpaid sales by age ------------------------------------------------------------------------
 
-const BUCKETS = Object.keys(AGEING_LABELS) as (keyof typeof AGEING_LABELS)[];
-
 function UnpaidTable({ owed, currency }: { owed: UnpaidSales; currency: string }) {
   return (
     <table className="w-full border-collapse text-sm">
@@ -159,29 +158,6 @@ function UnpaidTable({ owed, currency }: { owed: UnpaidSales; currency: string }
         </tr>
       </tfoot>
     </table>
-  );
-}
-
-function AgeingFigures({ owed, currency }: { owed: UnpaidSales; currency: string }) {
-  return (
-    <section
-      aria-label="Ageing"
-      className="grid grid-cols-2 gap-3 @2xl:grid-cols-3 @5xl:grid-cols-6"
-    >
-      {[...BUCKETS, "total" as const].map((bucket) => {
-        const label = bucket === "total" ? "Total Outstanding" : AGEING_LABELS[bucket];
-        return (
-          <Card key={bucket} role="group" aria-label={label} className="gap-1 py-3">
-            <CardContent className="px-3">
-              <p className="text-xs text-muted-foreground">{label}</p>
-              <p className="font-bold break-words tabular-nums">
-                {money(owed.totals[bucket], currency)}
-              </p>
-            </CardContent>
-          </Card>
-        );
-      })}
-    </section>
   );
 }
 
