@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <csignal>
@@ -36,6 +37,12 @@ constexpr int kSmokeTimeoutSeconds = 60;  // PLOVERLY_SMOKE_TIMEOUT (seconds) fo
 // conservative and strict thresholds are fractions of it) instead of growing with every screen
 // visited; it is not a hard limit.
 constexpr guint kPageMemoryLimitMb = 320;
+// WebKit checks against those thresholds every 30 s by default: long enough for a visit to a
+// few long lists to stay in memory well after their screens have closed.
+constexpr double kPagePressurePollSeconds = 5;
+// Once calls have stopped for this long, freed memory goes back to the system: the answers of a
+// long list are built on the workers and would otherwise stay in their heaps while nothing runs.
+constexpr guint kTrimAfterQuietMs = 2000;
 
 // Defines the page's end of the call channel. Both names are fixed properties, so page code
 // cannot swap the resolver and read other calls' answers.
@@ -141,6 +148,7 @@ struct DesktopWindow::Impl {
   guint interrupt_source = 0;
   guint terminate_source = 0;
   guint smoke_timeout_source = 0;
+  guint trim_source = 0;
 
   int exit_status = 0;
   bool page_loaded = false;
@@ -223,6 +231,8 @@ struct DesktopWindow::Impl {
     webkit_web_view_evaluate_javascript(view.get(), script.c_str(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
+    if (trim_source) g_source_remove(trim_source);
+    trim_source = g_timeout_add(kTrimAfterQuietMs, on_quiet, this);
     if (!call_answered) {
       call_answered = true;
       logging::info("first call answered: " + command);
@@ -333,6 +343,12 @@ struct DesktopWindow::Impl {
     return G_SOURCE_CONTINUE;
   }
 
+  static gboolean on_quiet(gpointer data) {
+    static_cast<Impl*>(data)->trim_source = 0;
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+  }
+
   static gboolean on_smoke_timeout(gpointer data) {
     auto* self = static_cast<Impl*>(data);
     std::printf("smoke: timed out (page loaded: %s, call answered: %s)\n",
@@ -344,11 +360,15 @@ struct DesktopWindow::Impl {
   }
 
   void smoke_check() {
-    if (!page_loaded || !call_answered || smoke_probing) return;
-    smoke_probing = true;
     // A scenario of the smoke script's own replaces the standard probe: an async function body
-    // whose text result starts with "ok" when it passed.
-    if (const char* path = std::getenv("PLOVERLY_SMOKE_SCRIPT"); path && *path) {
+    // whose text result starts with "ok" when it passed. It waits for what it needs itself, so
+    // it starts with the page (timing what the page shows before any answer); the probe checks
+    // the call channel and waits for its first answer.
+    const char* path = std::getenv("PLOVERLY_SMOKE_SCRIPT");
+    const bool scenario = path && *path;
+    if (!page_loaded || (!scenario && !call_answered) || smoke_probing) return;
+    smoke_probing = true;
+    if (scenario) {
       std::ifstream file(path);
       smoke_scenario.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
       if (!file) {
@@ -410,6 +430,7 @@ void DesktopWindow::Impl::build() {
       "base-data-directory", storage.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kPageMemoryLimitMb);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kPagePressurePollSeconds);
   context.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
                                                 data_manager.get(), "memory-pressure-settings",
                                                 pressure, nullptr)));
@@ -470,7 +491,7 @@ void DesktopWindow::Impl::build() {
 
 void DesktopWindow::Impl::teardown() {
   *alive = false;
-  for (guint* source : {&interrupt_source, &terminate_source, &smoke_timeout_source}) {
+  for (guint* source : {&interrupt_source, &terminate_source, &smoke_timeout_source, &trim_source}) {
     if (*source) g_source_remove(*source);
     *source = 0;
   }

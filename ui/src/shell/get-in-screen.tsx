@@ -1,8 +1,11 @@
+import { useLayoutEffect } from "react";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { dismissSignInShell } from "@/shell/shell-handoff";
 import { ThemeProvider } from "@/shell/theme";
 
 /** Shown in the browser when the page has no session: it says where the way in is. */
 export function GetInScreen() {
+  useLayoutEffect(dismissSignInShell, []);
   return (
     <ThemeProvider defaultTheme="system" storageKey="acrewise-ui-theme">
       <main className="flex min-h-full items-center justify-center bg-muted p-4 dark:bg-background">

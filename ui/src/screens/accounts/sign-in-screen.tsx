@@ -1,4 +1,4 @@
-import { lazy, Suspense, useState, type FormEvent } from "react";
+import { lazy, Suspense, useLayoutEffect, useRef, useState, type FormEvent } from "react";
 import { Navigate } from "react-router";
 import { db } from "@/lib/db";
 import { messageOf } from "@/lib/errors";
@@ -15,6 +15,7 @@ import {
 import { FormError, FormField } from "@/shell/components/form-field";
 import { Input } from "@/shell/components/input";
 import { Tabs, TabsList, TabsTrigger } from "@/shell/components/tabs";
+import { adoptSignInShell } from "@/shell/shell-handoff";
 import { useAuthStore } from "@/state/auth-store";
 import { RecentAccounts } from "./recent-accounts";
 
@@ -167,6 +168,24 @@ export function SignInScreen() {
   const { signInEmail, signInPassword, fullName, registerEmail, registerPassword, confirmation } =
     values;
   const busy = isLoading || recovering;
+  const formRef = useRef<HTMLFormElement>(null);
+
+  // Before the first paint: what was typed into the page's static form carries over, and the
+  // field that had the focus keeps it.
+  useLayoutEffect(() => {
+    const typed = adoptSignInShell();
+    if (!typed) return;
+    if (typed.email || typed.password) {
+      setValues((current) => ({
+        ...current,
+        signInEmail: typed.email,
+        signInPassword: typed.password,
+      }));
+    }
+    if (typed.focused) {
+      formRef.current?.querySelector<HTMLInputElement>(`input[type="${typed.focused}"]`)?.focus();
+    }
+  }, []);
 
   const switchMode = (next: Mode) => {
     setMode(next);
@@ -281,7 +300,12 @@ export function SignInScreen() {
           </Tabs>
         </CardHeader>
 
-        <form onSubmit={onSubmit} className="flex flex-col gap-6" aria-label={form.submit}>
+        <form
+          ref={formRef}
+          onSubmit={onSubmit}
+          className="flex flex-col gap-6"
+          aria-label={form.submit}
+        >
           <CardContent className="grid gap-4">
             {mode === "signin" && (
               <RecentAccounts

@@ -1,6 +1,15 @@
-import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from "react";
+import {
+  lazy,
+  Suspense,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { db, type StartupState } from "@/lib/db";
 import { LoadingView } from "@/shell/components/spinner";
+import { dismissSignInShell } from "@/shell/shell-handoff";
 
 // Rarely shown, so its code stays out of the script the sign-in form waits for.
 const RecoveryScreen = lazy(async () => ({
@@ -15,7 +24,12 @@ function readStartupState(): Promise<StartupState> {
   });
 }
 
-/** Shows the recovery screen instead of `children` while the database awaits a decision. */
+/**
+ * Shows the recovery screen instead of `children` once the host says the database awaits a
+ * decision. Until it answers, `children` show: nearly every start is a ready one, and the
+ * sign-in form needs nothing from the database to take typing (the host refuses every data call
+ * while a decision is pending, so nothing typed meanwhile can write).
+ */
 export function StartupGate({ children }: { children: ReactNode }) {
   const [state, setState] = useState<StartupState | null>(null);
   // Asked during the first render, beside the session read, not after the first commit.
@@ -32,8 +46,12 @@ export function StartupGate({ children }: { children: ReactNode }) {
     };
   }, []);
 
-  if (state === null) return <LoadingView text="Loading..." className="h-svh" />;
-  if (state.mode !== "ready") {
+  const deciding = state !== null && state.mode !== "ready";
+  useLayoutEffect(() => {
+    if (deciding) dismissSignInShell();
+  }, [deciding]);
+
+  if (deciding) {
     return (
       <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
         <RecoveryScreen state={state} />
