@@ -491,7 +491,8 @@ void DesktopWindow::Impl::build() {
 
 void DesktopWindow::Impl::teardown() {
   *alive = false;
-  for (guint* source : {&interrupt_source, &terminate_source, &smoke_timeout_source, &trim_source}) {
+  for (guint* source :
+       {&interrupt_source, &terminate_source, &smoke_timeout_source, &trim_source}) {
     if (*source) g_source_remove(*source);
     *source = 0;
   }

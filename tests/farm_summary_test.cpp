@@ -204,6 +204,20 @@ TEST(FarmSummary, EqualsTheFiguresOfTheWholeLists) {
                                     "others": []})"));
 }
 
+TEST(FarmSummary, TheMonthsExpensesAreTheDatesThatStartWithIt) {
+  Db db;
+  // Powers of two, so the sum names the expenses counted.
+  const std::vector<std::pair<const char*, int>> dated = {
+      {"2026-09-01", 1}, {"2026-09-30", 2},   {"2026-09-15T10:00:00Z", 4},
+      {"2026-10-01", 8}, {"2026-08-31", 16},  {"2026-09", 32},
+      {"2026-0", 64},    {"2026-12-31", 128}, {"2027-01-01", 256},
+      {"2026-0:", 512},  {"", 1024}};
+  for (const auto& [date, amount] : dated) db.expense("f", amount, date);
+  EXPECT_EQ(data::get_farm_summary(db.service, "f", "2026-09")["monthlyExpenses"], 1 + 2 + 4 + 32);
+  EXPECT_EQ(data::get_farm_summary(db.service, "f", "2026-12")["monthlyExpenses"], 128);
+  EXPECT_EQ(data::get_farm_summary(db.service, "f", "2027-01")["monthlyExpenses"], 256);
+}
+
 TEST(FarmSummary, CreatesMissingSettingsAndReadsTheirCurrency) {
   Db db;
   EXPECT_TRUE(db.select("SELECT * FROM farm_settings WHERE farm_id = 'f'").empty());
