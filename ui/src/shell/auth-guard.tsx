@@ -1,9 +1,17 @@
-import { useLayoutEffect, type ReactNode } from "react";
+import { lazy, Suspense, useLayoutEffect, type ReactNode } from "react";
 import { Navigate } from "react-router";
-import { ChangePasswordStep, RecoveryCodeStep } from "@/screens/accounts/account-steps";
 import { useAuthStore } from "@/state/auth-store";
 import { LoadingView } from "./components/spinner";
 import { dismissSignInShell } from "./shell-handoff";
+
+// Rare steps with the security panel, the toast library and the theme menu behind them: they
+// stay out of the script the sign-in form waits for.
+const RecoveryCodeStep = lazy(async () => ({
+  default: (await import("@/screens/accounts/account-steps")).RecoveryCodeStep,
+}));
+const ChangePasswordStep = lazy(async () => ({
+  default: (await import("@/screens/accounts/account-steps")).ChangePasswordStep,
+}));
 
 /**
  * Keeps signed-out people on the sign-in screen, and a signed-in account on its recovery code
@@ -20,7 +28,16 @@ export function AuthGuard({ children }: { children: ReactNode }) {
   }, [isLoading, user]);
   if (isLoading) return <LoadingView text="Loading..." className="h-svh" />;
   if (!user) return <Navigate to="/login" replace />;
-  if (recoveryCode) return <RecoveryCodeStep code={recoveryCode} />;
-  if (mustChangePassword) return <ChangePasswordStep userId={user.id} />;
+  if (recoveryCode || mustChangePassword) {
+    return (
+      <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
+        {recoveryCode ? (
+          <RecoveryCodeStep code={recoveryCode} />
+        ) : (
+          <ChangePasswordStep userId={user.id} />
+        )}
+      </Suspense>
+    );
+  }
   return <>{children}</>;
 }
