@@ -49,6 +49,9 @@ await new Promise((resolve) => setTimeout(resolve, ${idle_seconds} * 1000));
 return 'ok ' + ready;
 SCENARIO
 
+# The same without the idle time, for the back-to-back start runs.
+sed 's/^await new Promise((resolve) => setTimeout(resolve, [0-9]* \* 1000));$//' "$work/ready.js" >"$work/ready-now.js"
+
 # Signs in on the seeded folder, opens every list screen once, comes back to the dashboard and
 # stays there.
 cat >"$work/visits.js" <<SCENARIO
@@ -158,6 +161,22 @@ one_run() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# Launch to the sign-in form only, the window closing at once: prints the milliseconds.
+quick_start() {
+  local ready started=$(now_ms)
+  if [ "$1" = app ]; then
+    local data="$work/quick-$RANDOM$RANDOM"
+    mkdir -p "$data"
+    ready=$(PLOVERLY_SMOKE=1 PLOVERLY_SMOKE_SCRIPT="$work/ready-now.js" "$app" --data-dir "$data" 2>/dev/null |
+      sed -n 's/^smoke: scenario says ok //p')
+    rm -rf "$data"
+  else
+    ready=$("$bare" 0 2>/dev/null | sed -n 's/^loaded //p')
+  fi
+  [ -n "$ready" ] || { echo "desktop_figures: $1 did not show the form" >&2; exit 1; }
+  echo "$((ready - started))"
+}
+
 # One warm-up of each (page cache), not counted.
 one_run app >/dev/null
 one_run bare >/dev/null
@@ -170,6 +189,19 @@ for _ in $(seq "$runs"); do
   one_run bare >>"$work/bare.txt"
   if [ -n "$seeded" ]; then one_run visits >>"$work/visits.txt"; fi
 done
+
+# Back-to-back starts, alternating, twice as many as the rounds: the rounds above leave each
+# start behind a long idle or visiting run, which moves single starts by more than the goal.
+: >"$work/quick-app.txt"
+: >"$work/quick-bare.txt"
+for _ in $(seq $((runs * 2))); do
+  quick_start app >>"$work/quick-app.txt"
+  quick_start bare >>"$work/quick-bare.txt"
+done
+quick_app=$(median <"$work/quick-app.txt")
+quick_bare=$(median <"$work/quick-bare.txt")
+echo "back-to-back starts to the sign-in form over $((runs * 2)) pairs: app median ${quick_app} ms," \
+  "bare window ${quick_bare} ms, ratio $(awk -v a="$quick_app" -v b="$quick_bare" 'BEGIN { printf "%.2f", a / b }')x"
 
 for kind in app bare; do
   start=$(cut -d' ' -f1 "$work/$kind.txt" | median)
