@@ -1,9 +1,10 @@
-import { lazy, Suspense, type LazyExoticComponent } from "react";
+import { lazy, Suspense, useLayoutEffect, type LazyExoticComponent } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
 import { AuthGuard } from "./auth-guard";
 import { LoadingView } from "./components/spinner";
 import { ScreenErrorBoundary } from "./screen-error-boundary";
+import { dismissSignInShell } from "./shell-handoff";
 
 // Whatever component `lazy` accepts.
 type Component = Parameters<typeof lazy>[0] extends () => Promise<{ default: infer T }> ? T : never;
@@ -93,7 +94,12 @@ export function AppRoutes() {
   );
 }
 
-// No catch-all: an unknown address shows an empty window.
+// An unknown address shows an empty window; the page's static sign-in form goes too.
+function NoScreen() {
+  useLayoutEffect(dismissSignInShell, []);
+  return null;
+}
+
 function ScreenRoutes() {
   return (
     <Routes>
@@ -120,6 +126,7 @@ function ScreenRoutes() {
         <Route path="/reports" element={<ReportsScreen />} />
       </Route>
       <Route path="/" element={<Navigate to="/dashboard" replace />} />
+      <Route path="*" element={<NoScreen />} />
     </Routes>
   );
 }

@@ -4,6 +4,7 @@ import { MemoryRouter } from "react-router";
 import { afterEach, describe, expect, it } from "vitest";
 import { SignInScreen } from "@/screens/accounts/sign-in-screen";
 import { SIGNED_IN_KEY } from "@/state/auth-store";
+import { AppRoutes } from "./routes";
 import { renderSignInShell } from "./sign-in-shell";
 import { THEME_STORAGE_KEY } from "./theme";
 
@@ -47,6 +48,16 @@ describe("the static sign-in form", () => {
     expect(screen.getByLabelText("Email")).toHaveValue("ama@example.com");
     expect(screen.getByLabelText("Password")).toHaveValue("half-typ");
     expect(screen.getByLabelText("Password")).toHaveFocus();
+  });
+
+  it("goes at an address that shows no screen, rather than waiting forever", () => {
+    putShell();
+    render(
+      <MemoryRouter initialEntries={["/no/such/screen"]}>
+        <AppRoutes />
+      </MemoryRouter>,
+    );
+    expect(document.getElementById("sign-in-shell")).toBeNull();
   });
 
   it("the early script reads the keys the interface writes", () => {
