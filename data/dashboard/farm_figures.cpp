@@ -41,21 +41,16 @@ const std::string kMonthlySql =
     "WITH RECURSIVE months(month, n) AS ("
     "SELECT strftime('%Y-%m', $2, 'start of month', '-5 months'), 0 "
     "UNION ALL SELECT strftime('%Y-%m', month || '-01', '+1 month'), n + 1 FROM months "
-    "WHERE n < 5"
-    "), bounds(month, past) AS ("
-    // `past` is the smallest text after every one that starts with the month, so each month
-    // is a range of the (farm, date) indexes; the prefix tests keep their meaning.
-    "SELECT month, substr(month, 1, 6) || char(unicode(substr(month, 7, 1)) + 1) FROM months) "
+    "WHERE n < 5) "
     "SELECT month, revenue, expenses, revenue - expenses AS profit FROM ("
     "SELECT month, "
     "(SELECT TOTAL(" +
     std::string(kSaleAmount) +
-    ") FROM sales WHERE farm_id = $1 AND status IS NOT 'cancelled' "
-    "AND sale_date >= month AND sale_date < past AND substr(sale_date, 1, 7) = month) "
-    "AS revenue, "
-    "(SELECT TOTAL(amount) FROM expenses WHERE farm_id = $1 "
-    "AND date >= month AND date < past AND substr(date, 1, 7) = month) "
-    "AS expenses FROM bounds) ORDER BY month";
+    ") FROM sales WHERE farm_id = $1 AND status IS NOT 'cancelled' AND " +
+    in_month_sql("sale_date", "month") +
+    ") AS revenue, "
+    "(SELECT TOTAL(amount) FROM expenses WHERE farm_id = $1 AND " +
+    in_month_sql("date", "month") + ") AS expenses FROM months) ORDER BY month";
 
 // Calendar weeks from Monday; the last one holds today.
 constexpr char kWeeklyTasksSql[] =

@@ -29,9 +29,9 @@ const std::string kCountsSql =
     "(SELECT COUNT(*) FROM tasks WHERE farm_id = $1 AND status IS NOT 'completed') "
     "AS pendingTasks, "
     "(SELECT COUNT(*) FROM inventory WHERE farm_id = $1) AS inventoryItems, "
-    // The range walks the month in the (farm, date) index; the prefix test keeps its meaning.
-    "(SELECT TOTAL(amount) FROM expenses WHERE farm_id = $1 AND date >= $2 AND date < $3 "
-    "AND substr(date, 1, 7) = $2) "
+    "(SELECT TOTAL(amount) FROM expenses WHERE farm_id = $1 AND " +
+    in_month_sql("date", "$2") +
+    ") "
     "AS monthlyExpenses, "
     "(SELECT COUNT(*) " +
     std::string(kActiveCycles) +
@@ -58,14 +58,13 @@ std::string local_format(const char* format) {
   return text;
 }
 
-// The smallest text after every text that starts with `prefix` (its last character raised by
-// one, e.g. "2026-09" gives "2026-0:"), so a prefix becomes an index range.
-std::string past_prefix(std::string prefix) {
-  ++prefix.back();
-  return prefix;
-}
-
 }  // namespace
+
+std::string in_month_sql(std::string_view column, std::string_view month) {
+  const std::string c(column), m(month);
+  return c + " >= " + m + " AND " + c + " < substr(" + m + ", 1, 6) || char(unicode(substr(" + m +
+         ", 7, 1)) + 1) AND substr(" + c + ", 1, 7) = " + m;
+}
 
 std::string local_today() { return local_format("%Y-%m-%d"); }
 std::string local_month() { return local_format("%Y-%m"); }
@@ -131,8 +130,7 @@ ordered_json get_farm_summary(DatabaseService& service, const std::string& farm_
   bridge::Connection& db = *lease;
   // One snapshot, so every figure describes the same moment.
   bridge::Transaction transaction(db);
-  ordered_json summary =
-      db.select(kCountsSql, json::array({farm_id, month, past_prefix(month)})).at(0);
+  ordered_json summary = db.select(kCountsSql, json::array({farm_id, month})).at(0);
   summary["recentTasks"] = db.select(kRecentTasksSql, json::array({farm_id}));
   const json settings = figure_settings(service, db, farm_id);
   summary["currency"] = farm_currency(settings);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,11 @@ nlohmann::json figure_settings(DatabaseService& service, bridge::Connection& db,
                                const std::string& farm_id);
 // The farm's currency code from those settings ("GHS" when none is set).
 nlohmann::json farm_currency(const nlohmann::json& settings);
+
+// SQL that holds when the text `column` starts with the "YYYY-MM" that `month` (an SQL
+// expression) names, written as a range of an index on the column: the range ends at the
+// smallest text after every one with the prefix (its last character raised by one).
+std::string in_month_sql(std::string_view column, std::string_view month);
 
 // The host's current local calendar day ("YYYY-MM-DD") and month ("YYYY-MM").
 std::string local_today();
