@@ -18,6 +18,15 @@ namespace {
 constexpr char kDeletedRecordsByTimeSql[] =
     "CREATE INDEX IF NOT EXISTS idx_deleted_records_deleted_at ON deleted_records (deleted_at)";
 
+// The runtime upgrades' back-fills run every open; through these they find the rows still empty
+// (none, once filled) instead of reading every movement, sale and stock item.
+constexpr char kUnfilledRowsSql[] =
+    "CREATE INDEX IF NOT EXISTS idx_inventory_repackaged_unset ON inventory (id) "
+    "WHERE is_repackaged IS NULL;\n"
+    "CREATE INDEX IF NOT EXISTS idx_inventory_movements_unit_unset ON inventory_movements (id) "
+    "WHERE movement_unit_type IS NULL;\n"
+    "CREATE INDEX IF NOT EXISTS idx_sales_unit_unset ON sales (id) WHERE sale_unit_type IS NULL;\n";
+
 void sales_without_crop_cycle(bridge::Connection& connection, UpgradeProgress&) {
   make_sale_crop_cycle_optional(connection);
 }
@@ -79,6 +88,8 @@ const SchemaStep kSteps[] = {
      "ensure_search_index 1"},
     {30, "recently deleted records by time, for the purge every start makes",
      kDeletedRecordsByTimeSql},
+    {31, "rows the runtime upgrades still have to fill in, for their back-fill every start makes",
+     kUnfilledRowsSql},
 };
 
 }  // namespace

@@ -9,17 +9,16 @@
 namespace schema {
 
 void upgrade_schema(bridge::Connection& connection, UpgradeProgress& progress) {
-  // The runtime upgrades back-fill whole tables; a file with every step recorded had them long
-  // ago, and nothing this program writes leaves those columns empty.
-  if (!schema_steps_current(connection, schema_steps())) {
-    progress.begin({}, 0);
-    struct End {
-      UpgradeProgress& progress;
-      ~End() { progress.end(); }
-    } end{progress};
-    run_runtime_upgrades(connection);
-    apply_schema_steps(connection, schema_steps(), progress);
-  }
+  // Before anything writes: a file of a newer program is refused untouched.
+  const bool current = schema_steps_current(connection, schema_steps());
+  progress.begin({}, 0);
+  struct End {
+    UpgradeProgress& progress;
+    ~End() { progress.end(); }
+  } end{progress};
+  // Every open, as for any file; their back-fills read only the rows still empty (step 31).
+  run_runtime_upgrades(connection);
+  if (!current) apply_schema_steps(connection, schema_steps(), progress);
   purge_deleted_records(connection);
 }
 

@@ -10,10 +10,10 @@ namespace schema {
 
 class UpgradeProgress;
 
-// When a schema step is pending, the runtime upgrades and then the pending steps (see
-// step_runner.h; throws its UpgradeError, leaving the file as before the step that failed). A
-// current file costs a read of the step records and nothing over its rows. Every open, the
-// recently-deleted entries past their keep period go.
+// The runtime upgrades, then the schema steps the file lacks (see step_runner.h; throws its
+// UpgradeError, leaving the file as before the step that failed, and refuses a newer program's
+// file before anything is written), then the purge of recently-deleted entries past their keep
+// period. On a current file nothing of this reads a table whole.
 void upgrade_schema(bridge::Connection& connection, UpgradeProgress& progress);
 
 }  // namespace schema

@@ -54,7 +54,10 @@ struct Db : testing_support::DataDb {
     lease->execute("PRAGMA foreign_keys = OFF");
     for (const std::string& table : tables()) {
       // The search index's tables are filled by triggers from the others.
-      if (table == "_ploverly_migrations" || table.starts_with("search_")) continue;
+      if (table == "_ploverly_migrations" || table == "_ploverly_schema_steps" ||
+          table.starts_with("search_")) {
+        continue;
+      }
       std::string columns, params;
       json values = json::array();
       for (const auto& column : lease->select("SELECT * FROM pragma_table_info($1)", {table})) {

@@ -24,7 +24,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 // Operations in the document that read files rather than rows.
-const std::set<std::string> kNotRowReads = {"getStartupState", "listBackups"};
+const std::set<std::string> kNotRowReads = {"getStartupState", "getUpgradeProgress", "listBackups"};
 
 int collect(unsigned type, void* context, void* statement, void*) {
   if (type == SQLITE_TRACE_STMT) {

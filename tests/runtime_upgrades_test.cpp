@@ -340,9 +340,9 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   // The list, alert and invoicing indexes the later steps add (schema/list_indexes.cpp,
   // schema/alerts_upgrade.cpp, schema/invoicing_upgrade.cpp) are the only new ones.
   const std::set<std::string> added = {
-      "idx_sales_farm_created",      "idx_sales_farm_figures",  "idx_sales_customer_id",
-      "idx_sales_farm_balance",      "idx_sales_farm_due_date", "idx_sales_farm_invoice_number",
-      "idx_sales_farm_payment_date", "idx_sales_farm_sale_date"};
+      "idx_sales_farm_created",      "idx_sales_farm_figures",   "idx_sales_customer_id",
+      "idx_sales_farm_balance",      "idx_sales_farm_due_date",  "idx_sales_farm_invoice_number",
+      "idx_sales_farm_payment_date", "idx_sales_farm_sale_date", "idx_sales_unit_unset"};
   ordered_json after_indexes = ordered_json::array();
   for (const auto& index : lease->select(kIndexesSql)) {
     if (!added.contains(index["name"].get<std::string>())) after_indexes.push_back(index);

@@ -116,45 +116,21 @@ TEST(SchemaSteps, EveryEarlierStageReachesTheSchemaOfANewFile) {
 // A step once released is never edited: its checksum is in every file it upgraded. A change of
 // schema is a new step at the end of the list.
 TEST(SchemaSteps, ReleasedStepsKeepTheirNumbersAndChecksums) {
+  // The first 64 bits of each checksum.
   const std::vector<std::pair<long long, std::string>> released = {
-      {21,
-       "d27e95af6a0726142bfe8811b79181e03909fc20ccdf91013b8fb01e23cf57c7ffcbf9a0721b05ed0773b70a80c"
-       "01a27"},
-      {22,
-       "337bac598f08c260d3828275c3c6d8bbb4c7a698cc63ae3abe791d6be83dd840e418c47c8a6fbb0a91aa42bdc73"
-       "6933d"},
-      {23,
-       "bf822da15faad9c47e0991784b55d26d733d2d1795855c8d163cb69794b2b407f541246f27d3ddf2f14e3161f6a"
-       "d0726"},
-      {24,
-       "aa3b86811001e1b0d6dd018aaeb39efcd85b2e458495b7511a57006e12a9b620cd8aef84f0db87e9e9c70ce0df3"
-       "279b2"},
-      {25,
-       "d664e28eb62e55e789bf88bebaf73b9fefe3d4ab48fd616e888a9c17f5e5e0e48c4ff9748db54c870e576462063"
-       "fa4d0"},
-      {26,
-       "e03fe21b4b21da09f1d289dfbfb922bdb9522eab0e8e99698ba407a35043053a3571943ebac6db63fb6b760819c"
-       "fc5b6"},
-      {27,
-       "d562e6f766ce83e70b6405b1824013f9b60de2fe70eb6a892d2f50e64361ad5ba5f4f270ba960cd73811263fb16"
-       "ee9fa"},
-      {28,
-       "9771473bd73cb00631a54e8a7a4948406ea2d0106837261d228d0b776027267d034fca9ee04e230c1a30b9c4b20"
-       "1ddeb"},
-      {29,
-       "b8532259a9ff7deb05e1c309749c62ca4823384098ea3741dff2e330551377ca9efff8dc436fc2cdc8cefcdd91c"
-       "eeb4f"},
-      {30,
-       "0b7eb4b45849c8ead1e27ffe530ad95fcb24fdbf3cf3d02135dfe1f391624374cde8c6a44140fcf5bd0feda6f61"
-       "1a471"},
+      {21, "d27e95af6a072614"}, {22, "337bac598f08c260"}, {23, "bf822da15faad9c4"},
+      {24, "aa3b86811001e1b0"}, {25, "d664e28eb62e55e7"}, {26, "e03fe21b4b21da09"},
+      {27, "d562e6f766ce83e7"}, {28, "9771473bd73cb006"}, {29, "b8532259a9ff7deb"},
+      {30, "0b7eb4b45849c8ea"}, {31, "a41988599a5e8f49"},
   };
+
   const auto steps = schema::schema_steps();
-  ASSERT_GE(steps.size(), released.size());
+  ASSERT_EQ(steps.size(), released.size()) << "pin the new step's checksum here";
   for (std::size_t index = 0; index < steps.size(); ++index) {
     EXPECT_EQ(steps[index].version, schema::kFirstSchemaStep + static_cast<long long>(index));
   }
   for (std::size_t index = 0; index < released.size(); ++index) {
-    EXPECT_EQ(schema::step_checksum(steps[index]), released[index].second)
+    EXPECT_EQ(schema::step_checksum(steps[index]).substr(0, 16), released[index].second)
         << "step " << released[index].first;
   }
 }
@@ -278,7 +254,8 @@ int collect(unsigned type, void* context, void* statement, void*) {
   return 0;
 }
 
-// The start of a current file reads its step records and nothing that grows with the records.
+// The start of a current file, the runtime upgrades' probes and back-fills included, reads its
+// step records and nothing that grows with the records.
 TEST(SchemaSteps, ACurrentFileStartsWithoutReadingAnyTableWhole) {
   testing_support::DataDb db;
   {
@@ -302,14 +279,21 @@ TEST(SchemaSteps, ACurrentFileStartsWithoutReadingAnyTableWhole) {
 
   ASSERT_FALSE(statements.empty());
   EXPECT_TRUE(lease->select("SELECT id FROM deleted_records").empty()) << "the purge ran";
-  static const std::regex kScan(R"(^SCAN (\w+))");
+  // A whole partial index is the rows its condition names: a search, not a scan.
+  static const std::regex kScan(R"(^SCAN (\w+)(?: USING (?:COVERING )?INDEX (\w+))?)");
   for (const std::string& sql : statements) {
     SCOPED_TRACE(sql);
-    EXPECT_EQ(sql.find("UPDATE"), std::string::npos);
     for (const auto& row : lease->select("EXPLAIN QUERY PLAN " + sql)) {
       const std::string detail = row["detail"];
       std::smatch match;
       if (!std::regex_search(detail, match, kScan)) continue;
+      if (match[2].matched &&
+          !lease
+               ->select("SELECT 1 FROM sqlite_master WHERE name = $1 AND sql LIKE '% WHERE %'",
+                        json::array({match[2].str()}))
+               .empty()) {
+        continue;
+      }
       // One row per step or per table: bookkeeping, not records.
       const std::string table = match[1];
       EXPECT_TRUE(table == schema::kSchemaStepsTable || table == "sqlite_master" ||
