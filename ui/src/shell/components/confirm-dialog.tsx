@@ -16,6 +16,7 @@ export interface ConfirmDialogProps {
   message: string;
   title?: string;
   confirmLabel?: string;
+  cancelLabel?: string;
   destructive?: boolean;
   /** Runs on "yes"; the dialog closes when it settles. */
   onConfirm: () => void | Promise<void>;
@@ -31,6 +32,7 @@ export function ConfirmDialog({
   message,
   title = "Please confirm",
   confirmLabel = "OK",
+  cancelLabel = "Cancel",
   destructive = false,
   onConfirm,
 }: ConfirmDialogProps) {
@@ -46,14 +48,20 @@ export function ConfirmDialog({
   };
   return (
     <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
-      <DialogContent role="alertdialog" showClose={false} className="sm:max-w-md">
+      <DialogContent
+        role="alertdialog"
+        showClose={false}
+        guardTyped={false}
+        sheet={false}
+        className="sm:max-w-md"
+      >
         <DialogHeader>
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{message}</DialogDescription>
         </DialogHeader>
         <DialogFooter>
           <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)} autoFocus>
-            Cancel
+            {cancelLabel}
           </Button>
           <Button
             variant={destructive ? "destructive" : "default"}
