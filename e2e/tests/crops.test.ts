@@ -88,7 +88,7 @@ describe("crops screen", () => {
     await dialog.getByRole("button", { name: "Create Crop Type" }).click();
     await toast("Crop type created successfully!").waitFor();
     const typeCard = main().getByRole("group", { name: "Maize", exact: true });
-    await typeCard.getByText("12 kg/acres").waitFor();
+    await typeCard.getByText("12 kg per acre").waitFor();
     await main().getByText("1 template available").waitFor();
 
     // A cycle from it, using stock.

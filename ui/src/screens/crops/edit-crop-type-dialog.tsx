@@ -1,4 +1,5 @@
 import { Pencil } from "lucide-react";
+import { areaUnitSingular } from "@/lib/units";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type CropType } from "@/lib/db";
@@ -104,7 +105,7 @@ export function EditCropTypeDialog({
               namePlaceholder: "e.g., Corn, Wheat, Tomatoes",
               varietyPlaceholder: "e.g., Sweet Corn, Winter Wheat",
               categoryPlaceholder: "Select category",
-              yieldLabel: `Typical Yield per ${values.area_unit}`,
+              yieldLabel: `Typical Yield per ${areaUnitSingular(values.area_unit)}`,
               notesRows: 3,
               notesPlaceholder: "Additional notes about this crop type...",
             }}

@@ -18,6 +18,7 @@ import { pluralise } from "@/lib/plural";
 import { Button } from "@/shell/components/button";
 import { alertKey, alertText, kindInfo, severityClass } from "@/shell/alerts/alert-groups";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { FigureValue } from "@/shell/components/stat-card";
 import { areaTile, capitalizeFirst, priorityClass } from "./dashboard-logic";
 
 export function FigureCards({ summary }: { summary: FarmSummary }) {
@@ -47,9 +48,7 @@ export function FigureCards({ summary }: { summary: FarmSummary }) {
                 <span className="text-sm font-medium">{title}</span>
                 <Icon className="size-4 text-muted-foreground" aria-hidden="true" />
               </div>
-              <div className="text-2xl font-bold tabular-nums" data-slot="figure-value">
-                {value}
-              </div>
+              <FigureValue value={value} slot="figure-value" />
               <p className="text-xs text-muted-foreground">{caption}</p>
             </CardContent>
           </Card>
