@@ -223,7 +223,7 @@ TEST(FarmAlerts, TheSummaryCountsEveryKindAndKeepsTheFirstFew) {
   EXPECT_EQ(counted, 1014u);
   EXPECT_EQ(
       data::get_farm_alert_summary(db.service, "g", kToday, 3),
-      ordered_json::parse(R"({"total": 1, "byKind": [{"kind": "task_overdue", "count": 1,
+      ordered_json::parse(R"json({"total": 1, "byKind": [{"kind": "task_overdue", "count": 1,
         "first": [{"kind": "task_overdue", "severity": "high",
         "text": "Overdue task: Elsewhere (due 2025-06-01)", "recordId": "t-other",
         "route": "/tasks", "day": "2025-06-01"

@@ -187,6 +187,7 @@ export function SearchPalette({ open, onOpenChange, initialText = "" }: SearchPa
       <DialogContent
         showClose={false}
         guardTyped={false}
+        sheet={false}
         className="top-[15vh] translate-y-0 gap-0 overflow-hidden p-0 sm:max-w-xl"
       >
         <DialogTitle className="sr-only">Search</DialogTitle>

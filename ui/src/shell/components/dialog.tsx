@@ -83,14 +83,11 @@ export function DialogContent({
         ref={setContent}
         data-slot="dialog-content"
         className={cn(
-          "fixed z-50 grid gap-4 overflow-y-auto overscroll-contain bg-background p-6 shadow-lg",
+          "fixed z-50 grid w-full gap-4 overflow-y-auto overscroll-contain bg-background p-6 shadow-lg",
           // A full-height sheet on a phone; a centred card from the small breakpoint up.
           sheet
-            ? "inset-0 h-dvh w-full content-start sm:inset-auto sm:h-auto sm:content-normal"
-            : "max-w-[calc(100%-2rem)] rounded-lg border",
-          "top-1/2 left-1/2 max-h-[calc(100dvh-2rem)] w-full -translate-x-1/2 -translate-y-1/2 sm:max-w-lg sm:rounded-lg sm:border",
-          sheet &&
-            "max-sm:top-0 max-sm:left-0 max-sm:max-h-none max-sm:translate-x-0 max-sm:translate-y-0",
+            ? "max-sm:inset-0 max-sm:h-dvh max-sm:content-start sm:top-1/2 sm:left-1/2 sm:max-h-[calc(100dvh-2rem)] sm:max-w-lg sm:-translate-x-1/2 sm:-translate-y-1/2 sm:rounded-lg sm:border"
+            : "top-1/2 left-1/2 max-h-[calc(100dvh-2rem)] max-w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 rounded-lg border sm:max-w-lg",
           className,
         )}
         onEscapeKeyDown={(event) => {
