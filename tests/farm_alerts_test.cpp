@@ -221,15 +221,13 @@ TEST(FarmAlerts, TheSummaryCountsEveryKindAndKeepsTheFirstFew) {
     EXPECT_GE(group["first"].size(), 1u);
   }
   EXPECT_EQ(counted, 1014u);
-  EXPECT_EQ(
-      data::get_farm_alert_summary(db.service, "g", kToday, 3),
-      ordered_json::parse(R"json({"total": 1, "byKind": [{"kind": "task_overdue", "count": 1,
-        "first": [{"kind": "task_overdue", "severity": "high",
-        "text": "Overdue task: Elsewhere (due 2025-06-01)", "recordId": "t-other",
-        "route": "/tasks", "day": "2025-06-01"
-}]
-}]
-})"));
+  const ordered_json other_farm = ordered_json::parse(R"json({
+    "total": 1,
+    "byKind": [{"kind": "task_overdue", "count": 1, "first": [{
+      "kind": "task_overdue", "severity": "high",
+      "text": "Overdue task: Elsewhere (due 2025-06-01)", "recordId": "t-other",
+      "route": "/tasks", "day": "2025-06-01"}]}]})json");
+  EXPECT_EQ(data::get_farm_alert_summary(db.service, "g", kToday, 3), other_farm);
 }
 
 TEST(FarmAlerts, RefusesBadInput) {

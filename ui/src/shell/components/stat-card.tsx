@@ -5,7 +5,7 @@ import { Card, CardContent } from "./card";
 
 /**
  * A card's figure on one line, never cut: text shrinks from 1.5rem to fit the card's width by its
- * own length (a digit of this face is about 0.62em wide), so "KES 804,000.00" stays whole in a
+ * own length (a bold character of the fallback faces is at most about 0.72em wide), so "KES 804,000.00" stays whole in a
  * narrow card.
  */
 export function FigureValue({
@@ -23,7 +23,7 @@ export function FigureValue({
       <div
         className={cn(
           "leading-tight font-bold whitespace-nowrap tabular-nums",
-          "text-[min(1.5rem,calc(100cqi/(var(--figure-chars)*0.62)))]",
+          "text-[length:min(1.5rem,calc(100cqi/(var(--figure-chars)*0.72)))]",
           className,
         )}
         style={{ "--figure-chars": Math.max(chars, 1) } as CSSProperties}
