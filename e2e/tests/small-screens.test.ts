@@ -61,7 +61,9 @@ async function smallTargets(page: Page, scope: string): Promise<string[]> {
       const box = control.getBoundingClientRect();
       if (box.width === 0 || box.height === 0) continue;
       if (box.height < 43.5 || box.width < 43.5) {
-        small.push(`${control.getAttribute("aria-label") ?? control.textContent?.trim()}: ${box.width}×${box.height}`);
+        small.push(
+          `${control.getAttribute("aria-label") ?? control.textContent?.trim()}: ${box.width}×${box.height}`,
+        );
       }
     }
     return small;
@@ -108,7 +110,11 @@ describe("small screens and a phone in the field", () => {
       await data<{ id: string }>("startCropCycle", {
         cropType,
         farmId,
-        form: { cycle_name: "Tomatoes - Long rains", planting_date: localDay(-40), area_planted: 2 },
+        form: {
+          cycle_name: "Tomatoes - Long rains",
+          planting_date: localDay(-40),
+          area_planted: 2,
+        },
         usages: [],
       })
     ).id;
@@ -156,7 +162,12 @@ describe("small screens and a phone in the field", () => {
       { name: "Knapsack sprayer", type: "Sprayer", purchase_price: 804000 },
     ]);
     await imported("expenses", [
-      { description: "Greenhouse polythene", category: "Utilities", amount: 804000, date: localDay() },
+      {
+        description: "Greenhouse polythene",
+        category: "Utilities",
+        amount: 804000,
+        date: localDay(),
+      },
     ]);
     await imported("livestock", [
       { type: "Cattle", breed: "Friesian", tag_number: "KE-0001", name: "Wambui" },
@@ -215,7 +226,10 @@ describe("small screens and a phone in the field", () => {
     assert.equal((await expenses.textContent())?.replace(/\s+/g, " ").trim(), "KES 804,000.00");
     assert.equal(await page.locator("aside").count(), 0);
     await page.getByRole("button", { name: "Toggle sidebar" }).click();
-    await page.getByRole("dialog", { name: "Sidebar" }).getByRole("link", { name: "Tasks" }).click();
+    await page
+      .getByRole("dialog", { name: "Sidebar" })
+      .getByRole("link", { name: "Tasks" })
+      .click();
     await page.waitForURL("**/tasks");
     await page.setViewportSize({ width: 1280, height: 800 });
   });
@@ -254,7 +268,10 @@ describe("small screens and a phone in the field", () => {
     await page.getByRole("button", { name: "Count Stock" }).tap();
     const count = page.getByRole("dialog", { name: "Count Stock" });
     await count.getByLabel("Counted Quantity *").fill("24");
-    await count.getByRole("button", { name: /Count|Save/ }).last().tap();
+    await count
+      .getByRole("button", { name: /Count|Save/ })
+      .last()
+      .tap();
     await count.waitFor({ state: "detached" });
     const stored = await selectRows<{ quantity: number }>(
       call,
