@@ -181,8 +181,10 @@ TEST(FarmAlerts, StockOfOneProductIsToldApartByItsLot) {
   db.execute(
       "INSERT INTO inventory (id, farm_id, product_name, product_type, unit, quantity, status, "
       "expiry_date, batch_lot_number, created_at, updated_at) VALUES "
-      "('i-l1', 'f', 'Tomatoes', 'produce', 'kg', 5, 'in_stock', '2025-06-10', 'L-001', 'x', "
-      "'x'), ('i-l2', 'f', 'Tomatoes', 'produce', 'kg', 5, 'in_stock', '2025-06-11', 'L-002', "
+      "('i-l1', 'f', 'Tomatoes', 'finished_goods', 'kg', 5, 'in_stock', '2025-06-10', 'L-001', "
+      "'x', "
+      "'x'), ('i-l2', 'f', 'Tomatoes', 'finished_goods', 'kg', 5, 'in_stock', '2025-06-11', "
+      "'L-002', "
       "'x', 'x')");
   std::vector<std::string> texts;
   for (const auto& alert : data::get_farm_alerts(db.service, "f", kToday)) {
@@ -221,12 +223,17 @@ TEST(FarmAlerts, TheSummaryCountsEveryKindAndKeepsTheFirstFew) {
     EXPECT_GE(group["first"].size(), 1u);
   }
   EXPECT_EQ(counted, 1014u);
+  // Another farm's alerts, whole: each kind with its one alert.
   const ordered_json other_farm = ordered_json::parse(R"json({
-    "total": 1,
-    "byKind": [{"kind": "task_overdue", "count": 1, "first": [{
-      "kind": "task_overdue", "severity": "high",
-      "text": "Overdue task: Elsewhere (due 2025-06-01)", "recordId": "t-other",
-      "route": "/tasks", "day": "2025-06-01"}]}]})json");
+    "total": 2,
+    "byKind": [
+      {"kind": "task_overdue", "count": 1, "first": [{
+        "kind": "task_overdue", "severity": "high",
+        "text": "Overdue task: Elsewhere (due 2025-06-01)", "recordId": "t-other",
+        "route": "/tasks", "day": "2025-06-01"}]},
+      {"kind": "stock_out", "count": 1, "first": [{
+        "kind": "stock_out", "severity": "high", "text": "Out of stock: Hay",
+        "recordId": "i-other", "route": "/inventory/i-other", "day": ""}]}]})json");
   EXPECT_EQ(data::get_farm_alert_summary(db.service, "g", kToday, 3), other_farm);
 }
 
