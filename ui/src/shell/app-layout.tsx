@@ -202,7 +202,7 @@ function UserMenu() {
 
 function Header() {
   const { isMobile } = useSidebar();
-  const farmShown = useMediaQuery("(min-width: 768px)");
+  const farmShown = !useMediaQuery("(max-width: 767px)");
   const selectedFarm = useFarmStore((state) => state.selectedFarm);
   return (
     <header className="flex h-14 shrink-0 items-center gap-2 border-b bg-background px-2 sm:px-4">

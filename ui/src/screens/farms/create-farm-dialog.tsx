@@ -1,4 +1,5 @@
 import { useRef, useState, type FormEvent, type ReactElement } from "react";
+import { cn } from "@/lib/cn";
 import { currencyOptions } from "@/lib/currencies";
 import { FARM_TYPES } from "@/lib/farm-kinds";
 import { timezoneOptionsWith } from "@/lib/timezones";
@@ -15,8 +16,7 @@ import {
   DialogTrigger,
 } from "@/shell/components/dialog";
 import { FormError, FormField } from "@/shell/components/form-field";
-import { Input } from "@/shell/components/input";
-import { SelectField } from "@/shell/components/select-field";
+import { fieldClasses, Input } from "@/shell/components/input";
 import {
   Select,
   SelectContent,
@@ -162,24 +162,39 @@ export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDia
               disabled={isSubmitting}
             />
           </FormField>
+          {/* Native lists: hundreds of zones and currencies, and a phone's own picker. */}
           <div className="grid gap-4 sm:grid-cols-2">
-            <SelectField
-              label="Time zone"
-              value={form.timezone}
-              options={timezoneOptionsWith(form.timezone)}
-              onChange={changeZone}
-              disabled={isSubmitting}
-            />
-            <SelectField
-              label="Currency"
-              value={form.currency}
-              options={currencyOptions()}
-              onChange={(currency) => {
-                setCurrencyPicked(true);
-                update("currency")(currency);
-              }}
-              disabled={isSubmitting}
-            />
+            <FormField label="Time zone">
+              <select
+                className={cn(fieldClasses, "h-9 py-1")}
+                value={form.timezone}
+                onChange={(event) => changeZone(event.target.value)}
+                disabled={isSubmitting}
+              >
+                {timezoneOptionsWith(form.timezone).map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </FormField>
+            <FormField label="Currency">
+              <select
+                className={cn(fieldClasses, "h-9 py-1")}
+                value={form.currency}
+                onChange={(event) => {
+                  setCurrencyPicked(true);
+                  update("currency")(event.target.value);
+                }}
+                disabled={isSubmitting}
+              >
+                {currencyOptions().map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </FormField>
           </div>
           <FormField label="Description">
             <Textarea

@@ -5,6 +5,7 @@ import { useEffect, useId, useMemo, useState } from "react";
 import { toast } from "sonner";
 import { db, type ImportKind } from "@/lib/db";
 import { failureText } from "@/lib/errors";
+import { pluralise } from "@/lib/plural";
 import { revealFile, saveTextFile } from "@/lib/save-file";
 import { Button } from "@/shell/components/button";
 import {
@@ -231,7 +232,7 @@ export function ImportDialog({
       : step.name === "sending"
         ? { label: "Sending rows", text: `Sending rows… ${step.done} of ${step.total}` }
         : step.name === "importing"
-          ? { label: "Writing rows", text: `Writing ${step.total} rows…` }
+          ? { label: "Writing rows", text: `Writing ${pluralise(step.total, "row")}…` }
           : null;
 
   return (
