@@ -6,7 +6,8 @@
 
 #include "core/clock.h"
 #include "core/random.h"
-#include "schema/runtime_upgrades.h"
+#include "schema/step_runner.h"
+#include "schema/upgrade.h"
 
 namespace data {
 namespace {
@@ -36,16 +37,35 @@ bridge::Lease DatabaseService::getDatabase() {
   // it since the last call.
   std::lock_guard<std::mutex> lock(open_mutex_);
   if (open_check_) open_check_();
+  if (std::string failure = upgrade_failure(); !failure.empty()) {
+    throw schema::UpgradeError(failure);
+  }
   std::optional<bridge::Lease> lease = bridge_.try_acquire(kDatabaseName);
   if (!lease) {
     bridge_.load(kDatabaseName);  // throws; the next call retries
     lease.emplace(bridge_.acquire(kDatabaseName));
   }
   if (&**lease != upgraded_.load()) {
-    schema::run_runtime_upgrades(**lease);
+    try {
+      schema::upgrade_schema(**lease, progress_);
+    } catch (const schema::UpgradeError& e) {
+      std::lock_guard<std::mutex> failure_lock(failure_mutex_);
+      upgrade_failure_ = e.what();
+      throw;
+    }
     upgraded_ = &**lease;
   }
   return std::move(*lease);
+}
+
+std::string DatabaseService::upgrade_failure() const {
+  std::lock_guard<std::mutex> lock(failure_mutex_);
+  return upgrade_failure_;
+}
+
+void DatabaseService::retry_upgrade() {
+  std::lock_guard<std::mutex> lock(failure_mutex_);
+  upgrade_failure_.clear();
 }
 
 bridge::Lease DatabaseService::readDatabase() {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge.h"
+#include "schema/upgrade_progress.h"
 
 namespace data {
 
@@ -25,10 +26,18 @@ class DatabaseService {
   DatabaseService& operator=(const DatabaseService&) = delete;
 
   // Loads "sqlite:acrewise.db" on first use, and again after the page closed it (concurrent
-  // callers wait for the one open; a failed open is retried by the next call), runs the runtime
-  // upgrades on each open, then hands out exclusive use of the connection. Hold the lease for
-  // the whole operation.
+  // callers wait for the one open; a failed open is retried by the next call), brings its schema
+  // up to date on each open (schema/upgrade.h), then hands out exclusive use of the connection.
+  // Hold the lease for the whole operation. A schema step that failed is not retried by later
+  // calls, which answer its message, until retry_upgrade().
   bridge::Lease getDatabase();
+
+  // What a long schema step is doing, for the start screen.
+  const schema::UpgradeProgress& upgrade_progress() const { return progress_; }
+  // The message of the schema step that failed, or empty.
+  std::string upgrade_failure() const;
+  // Lets the next getDatabase() try the failed step again (the person asked to).
+  void retry_upgrade();
 
   // A read-only connection for an operation that only reads: it neither waits for nor holds up
   // the writer or other readers, and sees every committed write. Opens the database as
@@ -58,8 +67,12 @@ class DatabaseService {
   bridge::Bridge& bridge_;
   std::mutex open_mutex_;
   std::function<void()> open_check_;
-  // The connection the runtime upgrades last ran on; another one (after a close) runs them again.
+  // The connection the schema was last brought up to date on; another one (after a close) is
+  // brought up to date again.
   std::atomic<const bridge::Connection*> upgraded_{nullptr};
+  schema::UpgradeProgress progress_;
+  mutable std::mutex failure_mutex_;
+  std::string upgrade_failure_;  // guarded by failure_mutex_
   std::mutex random_mutex_;
   std::mt19937 random_;  // guarded by random_mutex_
 };

@@ -1,30 +1,20 @@
 #include "schema/account_safety_upgrade.h"
 
-#include <exception>
-#include <string>
-#include <string_view>
-
 #include "bridge/connection.h"
-#include "core/log.h"
 #include "schema/table_probe.h"
 
 namespace schema {
+
 void add_account_safety_columns(bridge::Connection& connection) {
   struct Column {
     const char* name;
     const char* sql;
   };
-  try {
-    if (!table_exists(connection, "users")) return;
-    for (const Column& column :
-         {Column{"must_change_password",
-                 "ALTER TABLE users ADD COLUMN must_change_password INTEGER NOT NULL DEFAULT 0"},
-          Column{"recovery_code_hash", "ALTER TABLE users ADD COLUMN recovery_code_hash TEXT"}}) {
-      if (!has_column(connection, "users", column.name)) connection.exec_script(column.sql);
-    }
-  } catch (const std::exception& e) {
-    // The next start tries again.
-    logging::warn(std::string("Could not add the account safety columns: ") + e.what());
+  for (const Column& column :
+       {Column{"must_change_password",
+               "ALTER TABLE users ADD COLUMN must_change_password INTEGER NOT NULL DEFAULT 0"},
+        Column{"recovery_code_hash", "ALTER TABLE users ADD COLUMN recovery_code_hash TEXT"}}) {
+    if (!has_column(connection, "users", column.name)) connection.exec_script(column.sql);
   }
 }
 

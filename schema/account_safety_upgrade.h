@@ -8,7 +8,7 @@ class Connection;
 namespace schema {
 
 // Adds users.must_change_password (INTEGER NOT NULL DEFAULT 0) and users.recovery_code_hash
-// (TEXT) where missing; does nothing without a users table.
+// (TEXT) where missing.
 void add_account_safety_columns(bridge::Connection& connection);
 
 }  // namespace schema

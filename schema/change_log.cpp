@@ -1,11 +1,8 @@
 #include "schema/change_log.h"
 
-#include <exception>
 #include <string>
 
 #include "bridge/connection.h"
-#include "core/log.h"
-#include "schema/table_probe.h"
 
 namespace schema {
 namespace {
@@ -53,16 +50,9 @@ std::string trigger_sql(const Logged& logged, const Event& event) {
 }  // namespace
 
 void ensure_change_log(bridge::Connection& connection) {
-  try {
-    // The triggers name the signed-in account; without accounts there is nobody to log.
-    if (!table_exists(connection, "users")) return;
-    connection.exec_script(kCreateTableSql);
-    for (const Logged& logged : kLogged) {
-      if (!table_exists(connection, logged.table)) continue;
-      for (const Event& event : kEvents) connection.exec_script(trigger_sql(logged, event));
-    }
-  } catch (const std::exception& e) {
-    logging::warn(std::string("Could not set up the change log: ") + e.what());
+  connection.exec_script(kCreateTableSql);
+  for (const Logged& logged : kLogged) {
+    for (const Event& event : kEvents) connection.exec_script(trigger_sql(logged, event));
   }
 }
 

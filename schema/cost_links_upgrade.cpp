@@ -1,10 +1,8 @@
 #include "schema/cost_links_upgrade.h"
 
-#include <exception>
 #include <string>
 
 #include "bridge/connection.h"
-#include "core/log.h"
 #include "schema/table_probe.h"
 
 namespace schema {
@@ -36,25 +34,12 @@ constexpr const char* kLinkIndexSql[] = {
 }  // namespace
 
 void add_cost_links(bridge::Connection& connection) {
-  try {
-    if (connection
-            .select("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                    "name = 'expenses'")
-            .empty()) {
-      return;
-    }
-    for (const LinkColumn& column : kLinkColumns) {
-      if (has_column(connection, "expenses", column.name)) continue;
-      connection.exec_script(std::string("ALTER TABLE expenses ADD COLUMN ") + column.name + " " +
-                             column.definition);
-    }
-    for (const char* sql : kLinkIndexSql) connection.exec_script(sql);
-  } catch (const std::exception& e) {
-    try {
-      logging::error(std::string("Failed to add cost links to expenses: ") + e.what());
-    } catch (...) {
-    }
+  for (const LinkColumn& column : kLinkColumns) {
+    if (has_column(connection, "expenses", column.name)) continue;
+    connection.exec_script(std::string("ALTER TABLE expenses ADD COLUMN ") + column.name + " " +
+                           column.definition);
   }
+  for (const char* sql : kLinkIndexSql) connection.exec_script(sql);
 }
 
 }  // namespace schema

@@ -9,8 +9,7 @@ class Connection;
 namespace schema {
 
 // Adds expenses.crop_cycle_id, livestock_id (emptied when the cycle or animal is deleted) and
-// livestock_type, with their indexes, where missing. Never throws: a failure is logged and the
-// next start retries.
+// livestock_type, with their indexes, where missing.
 void add_cost_links(bridge::Connection& connection);
 
 }  // namespace schema

@@ -7,11 +7,10 @@
 #include "core/log.h"
 
 namespace schema {
-namespace {
 
 // No foreign key to farms: an entry must survive whatever happens to the rows it names, and the
 // delete walker follows foreign keys.
-constexpr char kCreateSql[] = R"(CREATE TABLE IF NOT EXISTS deleted_records (
+const char kCreateDeletedRecordsSql[] = R"(CREATE TABLE IF NOT EXISTS deleted_records (
   id TEXT PRIMARY KEY,
   farm_id TEXT NOT NULL,
   kind TEXT NOT NULL,
@@ -22,9 +21,10 @@ constexpr char kCreateSql[] = R"(CREATE TABLE IF NOT EXISTS deleted_records (
   counts_json TEXT NOT NULL,
   deleted_by TEXT,
   deleted_at TEXT NOT NULL
-))";
-constexpr char kIndexSql[] =
-    "CREATE INDEX IF NOT EXISTS idx_deleted_records_farm ON deleted_records(farm_id, deleted_at)";
+);
+CREATE INDEX IF NOT EXISTS idx_deleted_records_farm ON deleted_records(farm_id, deleted_at);)";
+
+namespace {
 
 // deleted_at has the fixed 24-character UTC form, so text order is time order.
 constexpr char kPurgeSql[] =
@@ -33,14 +33,12 @@ constexpr char kPurgeSql[] =
 
 }  // namespace
 
-void ensure_deleted_records(bridge::Connection& connection) {
+void purge_deleted_records(bridge::Connection& connection) {
   try {
-    connection.exec_script(kCreateSql);
-    connection.exec_script(kIndexSql);
     connection.execute(kPurgeSql, nlohmann::json::array({kDeletedRecordsKeep}));
   } catch (const std::exception& e) {
     try {
-      logging::error(std::string("Failed to prepare deleted records: ") + e.what());
+      logging::error(std::string("Failed to drop old deleted records: ") + e.what());
     } catch (...) {
     }
   }

@@ -11,8 +11,11 @@ namespace schema {
 // How long an entry is kept, as an SQLite date modifier.
 inline constexpr char kDeletedRecordsKeep[] = "-30 days";
 
-// Creates the table when missing and drops entries older than the keep period. Never throws: a
-// failure is logged and retried on the next start.
-void ensure_deleted_records(bridge::Connection& connection);
+// The table and its farm index; a schema step.
+extern const char kCreateDeletedRecordsSql[];
+
+// Drops entries older than the keep period: every start, through the deleted_at index. Never
+// throws: a failure is logged and the next start tries again.
+void purge_deleted_records(bridge::Connection& connection);
 
 }  // namespace schema

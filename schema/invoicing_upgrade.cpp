@@ -1,6 +1,6 @@
 #include "schema/invoicing_upgrade.h"
 
-#include <exception>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,10 +8,10 @@
 
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
-#include "core/log.h"
 #include "core/random.h"
 #include "schema/invoice_numbers.h"
 #include "schema/table_probe.h"
+#include "schema/upgrade_progress.h"
 
 namespace schema {
 namespace {
@@ -111,7 +111,7 @@ constexpr char kLinkSalesSql[] =
     "AND c.name = trim(sales.customer_name) AND c.contact IS sales.customer_contact) "
     "WHERE customer_id IS NULL AND trim(customer_name) <> ''";
 
-void number_sales(Connection& connection) {
+void number_sales(Connection& connection, UpgradeProgress* progress) {
   // Once the unique index holds, only empty numbers can need freeing: the grouping pass over
   // every sale would find nothing on each later start.
   const bool unique = !connection
@@ -123,10 +123,15 @@ void number_sales(Connection& connection) {
   // Before numbering: each number given is checked against the numbers taken, through this index
   // (without it, a scan of every sale per sale).
   connection.exec_script(kUniqueNumberSql);
-  for (const auto& sale : connection.select(kUnnumberedSql)) {
+  const auto unnumbered = connection.select(kUnnumberedSql);
+  const auto total = static_cast<std::int64_t>(unnumbered.size());
+  if (progress && total > 0) progress->begin("sales", total);
+  std::int64_t done = 0;
+  for (const auto& sale : unnumbered) {
     const std::string sale_date = sale["sale_date"].is_string() ? sale["sale_date"] : "";
     const std::string number = assign_invoice_number(connection, sale["farm_id"], sale_date);
     connection.execute(kSetNumberSql, json::array({number, sale["id"]}));
+    if (progress && ++done % 256 == 0) progress->advance(done);
   }
 }
 
@@ -141,8 +146,7 @@ void fill_customers(Connection& connection) {
 
 }  // namespace
 
-void apply_invoicing_upgrade(Connection& connection) {
-  if (!table_exists(connection, "sales") || !table_exists(connection, "farms")) return;
+void apply_invoicing_upgrade(Connection& connection, UpgradeProgress* progress) {
   bridge::Transaction transaction(connection);
   connection.exec_script(kCreateFarmInvoicingSql);
   connection.exec_script(kCreateCountersSql);
@@ -163,20 +167,9 @@ void apply_invoicing_upgrade(Connection& connection) {
                          kTermDaysSql + " || ' days') WHERE due_date IS NULL");
   connection.exec_script(kDueDateIndexSql);
   connection.exec_script(kBalanceIndexSql);
-  number_sales(connection);
+  number_sales(connection, progress);
   if (new_customers) fill_customers(connection);
   transaction.commit();
-}
-
-void upgrade_invoicing(Connection& connection) {
-  try {
-    apply_invoicing_upgrade(connection);
-  } catch (const std::exception& e) {
-    try {
-      logging::error(std::string("Failed to upgrade the invoicing tables: ") + e.what());
-    } catch (...) {
-    }
-  }
 }
 
 }  // namespace schema

@@ -8,12 +8,12 @@ class Connection;
 
 namespace schema {
 
-// Idempotent and all or nothing. Numbers every sale that has no invoice number in sale-date order,
-// gives each sale its due date from its payment terms, and, when the customers table is first made,
-// one customer per distinct name and contact of a farm's sales. Throws on a database error.
-void apply_invoicing_upgrade(bridge::Connection& connection);
+class UpgradeProgress;
 
-// As above; a failure is logged and retried on the next start.
-void upgrade_invoicing(bridge::Connection& connection);
+// Idempotent and all or nothing. Numbers every sale that has no invoice number in sale-date order
+// (counting the sales numbered in `progress`), gives each sale its due date from its payment terms,
+// and, when the customers table is first made, one customer per distinct name and contact of a
+// farm's sales. Throws on a database error.
+void apply_invoicing_upgrade(bridge::Connection& connection, UpgradeProgress* progress = nullptr);
 
 }  // namespace schema

@@ -1,23 +1,13 @@
 #include "schema/runtime_upgrades.h"
 
 #include <exception>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bridge/connection.h"
-#include "bridge/transaction.h"
 #include "core/log.h"
-#include "schema/account_safety_upgrade.h"
-#include "schema/alerts_upgrade.h"
-#include "schema/cost_links_upgrade.h"
-#include "schema/deleted_records_table.h"
-#include "schema/invoicing_upgrade.h"
-#include "schema/list_indexes.h"
-#include "schema/people_upgrade.h"
-#include "schema/search_index.h"
 #include "schema/table_probe.h"
 
 namespace schema {
@@ -568,95 +558,6 @@ void run_steps(Connection& connection) {
   add_livestock_columns(connection);
 }
 
-// --- Sales without a crop cycle -----------------------------------------------------------
-
-// Stock that came from no crop cycle (animals, bought-in goods) is sold too, so sales.crop_cycle_id
-// must take NULL. ALTER TABLE cannot drop a NOT NULL, so the table is rebuilt as SQLite documents
-// for such changes: a new table from the stored definition with only that constraint dropped,
-// every row copied (rowids too, keeping insertion order), the old table dropped, the new one
-// renamed, its indexes and triggers recreated, and the links checked, all in one transaction
-// with foreign keys off. Working from the stored text keeps every other column, default, check
-// and foreign key of whichever shape the file has.
-
-constexpr char kRebuiltSalesTable[] = "sales_rebuilt";
-
-constexpr char kSalesDefinitionSql[] =
-    "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sales'";
-constexpr char kSalesDependentsSql[] =
-    "SELECT sql FROM sqlite_master WHERE tbl_name = 'sales' AND type IN ('index', 'trigger') "
-    "AND sql IS NOT NULL ORDER BY rowid";
-
-bool sales_crop_cycle_required(Connection& connection) {
-  for (const auto& row : connection.select("PRAGMA table_info(sales)")) {
-    if (row["name"] == "crop_cycle_id") return row["notnull"] == 1;
-  }
-  return false;
-}
-
-// The stored CREATE TABLE under the new name and without crop_cycle_id's NOT NULL. Throws when
-// the text is not the shape expected, leaving the table as it is.
-std::string rebuilt_sales_definition(const std::string& definition) {
-  static const std::regex kHead(R"(^CREATE TABLE\s+("sales"|`sales`|\[sales\]|sales)\s*\()",
-                                std::regex::icase);
-  static const std::regex kNotNull(R"((\bcrop_cycle_id\s+TEXT)\s+NOT\s+NULL\b)", std::regex::icase);
-  std::smatch head;
-  if (!std::regex_search(definition, head, kHead)) {
-    throw std::runtime_error("unexpected sales table definition");
-  }
-  std::string body = head.suffix().str();
-  const auto matches = std::distance(std::sregex_iterator(body.begin(), body.end(), kNotNull),
-                                     std::sregex_iterator());
-  if (matches != 1) throw std::runtime_error("unexpected crop_cycle_id definition in sales");
-  return std::string("CREATE TABLE ") + kRebuiltSalesTable + " (" +
-         std::regex_replace(body, kNotNull, "$1");
-}
-
-void rebuild_sales(Connection& connection) {
-  const auto definition = connection.select(kSalesDefinitionSql);
-  const std::string create_sql =
-      rebuilt_sales_definition(definition.at(0)["sql"].get<std::string>());
-  std::vector<std::string> dependents;
-  for (const auto& row : connection.select(kSalesDependentsSql)) dependents.push_back(row["sql"]);
-  std::string columns;
-  for (const auto& row : connection.select("PRAGMA table_info(sales)")) {
-    columns += ", \"" + row["name"].get<std::string>() + "\"";
-  }
-
-  bridge::Transaction transaction(connection);
-  run(connection, create_sql);
-  run(connection, std::string("INSERT INTO ") + kRebuiltSalesTable + " (rowid" + columns +
-                      ") SELECT rowid" + columns + " FROM sales");
-  run(connection, "DROP TABLE sales");
-  run(connection, std::string("ALTER TABLE ") + kRebuiltSalesTable + " RENAME TO sales");
-  for (const std::string& sql : dependents) run(connection, sql);
-  if (!connection.select("PRAGMA foreign_key_check(sales)").empty()) {
-    throw std::runtime_error("a sale names a crop cycle, farm or stock item that does not exist");
-  }
-  transaction.commit();
-}
-
-void allow_sales_without_crop_cycle(Connection& connection) {
-  try {
-    // Foreign keys cannot be switched inside a transaction; the next start retries.
-    if (connection.in_transaction() || !sales_crop_cycle_required(connection)) return;
-    logging::debug("Rebuilding sales table so a sale may have no crop cycle");
-    run(connection, "PRAGMA foreign_keys = OFF");
-    try {
-      rebuild_sales(connection);
-    } catch (...) {
-      run(connection, "PRAGMA foreign_keys = ON");
-      throw;
-    }
-    run(connection, "PRAGMA foreign_keys = ON");
-  } catch (const std::exception& e) {
-    try {
-      logging::error(std::string("Failed to rebuild sales table: ") + e.what());
-    } catch (...) {
-    }
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 void run_runtime_upgrades(Connection& connection) {
@@ -674,17 +575,6 @@ void run_runtime_upgrades(Connection& connection) {
     } catch (...) {
     }
   }
-  allow_sales_without_crop_cycle(connection);
-  add_account_safety_columns(connection);
-  ensure_deleted_records(connection);
-  create_alert_tables(connection);
-  upgrade_invoicing(connection);
-  add_cost_links(connection);
-  // After every upgrade that fills in rows: the change log's triggers would otherwise record
-  // each filled-in row as a change the signed-in account made.
-  upgrade_for_shared_farms(connection);
-  create_list_indexes(connection);
-  ensure_search_index(connection);
 }
 
 }  // namespace schema

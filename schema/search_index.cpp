@@ -1,7 +1,6 @@
 #include "schema/search_index.h"
 
 #include <array>
-#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -312,21 +311,10 @@ void rebuild(Connection& connection, const std::vector<const SearchKind*>& kinds
 std::span<const SearchKind> search_kinds() { return kKinds; }
 
 void ensure_search_index(Connection& connection) {
-  try {
-    // Not part of a farm database (yet), or inside the page's own transaction: the next start
-    // looks again.
-    if (connection.in_transaction() || !has_columns(connection, "farms", {"id"})) return;
-    const std::vector<const SearchKind*> kinds = available_kinds(connection);
-    if (is_current(connection, expected_objects(kinds))) return;
-    logging::debug("Building the search index");
-    rebuild(connection, kinds);
-  } catch (const std::exception& e) {
-    try {
-      logging::error(std::string("Failed to build the search index: ") + e.what());
-    } catch (...) {
-    }
-  } catch (...) {
-  }
+  const std::vector<const SearchKind*> kinds = available_kinds(connection);
+  if (is_current(connection, expected_objects(kinds))) return;
+  logging::debug("Building the search index");
+  rebuild(connection, kinds);
 }
 
 }  // namespace schema

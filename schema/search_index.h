@@ -3,7 +3,7 @@
 // search_fts with trigram tokens, so any three characters or more match anywhere in a word.
 // Triggers on the source tables keep it current, so every way of writing (data operations, the
 // page's SQL bridge, imports) leaves it right. It holds nothing that is not derived: it is
-// rebuilt from the records whenever its definition differs from this file's.
+// rebuilt from the records by a schema step whenever this file's definition changes.
 #pragma once
 
 #include <span>
@@ -43,7 +43,7 @@ std::span<const SearchKind> search_kinds();
 
 // Creates the index, or rebuilds it in one transaction when it is missing or differs from this
 // version's definition; does nothing when it is current. Kinds whose table or columns are missing
-// are left out until they exist. Never throws: a failure is logged and the records stay writable.
+// are left out.
 void ensure_search_index(bridge::Connection& connection);
 
 }  // namespace schema

@@ -16,7 +16,8 @@
 #include "data/sales/sales_page.h"
 #include "data/sales/unpaid_sales.h"
 #include "schema/invoicing_upgrade.h"
-#include "schema/runtime_upgrades.h"
+#include "schema/upgrade.h"
+#include "schema/upgrade_progress.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -133,9 +134,12 @@ TEST(Invoicing, FillingInOlderSalesIsNoChangeOfTheSignedInAccount) {
   }
   db.execute("DROP TABLE customers");
   db.execute("DELETE FROM change_log");
+  // As the file was before the invoicing step and every step after it.
+  db.execute("DELETE FROM _ploverly_schema_steps WHERE version >= 25");
   {
     auto lease = db.service.getDatabase();
-    schema::run_runtime_upgrades(*lease);
+    schema::UpgradeProgress progress;
+    schema::upgrade_schema(*lease, progress);
   }
   EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM sales WHERE invoice_number IS NULL OR due_date "
                       "IS NULL OR customer_id IS NULL"),

@@ -15,7 +15,8 @@
 #include "data/farms/farms.h"
 #include "data/safety/recently_deleted.h"
 #include "data/sales/sales.h"
-#include "schema/runtime_upgrades.h"
+#include "schema/upgrade.h"
+#include "schema/upgrade_progress.h"
 #include "tests/data_fixture.h"
 
 namespace {
@@ -249,7 +250,8 @@ TEST(RecentlyDeleted, EntriesGoAfterThirtyDays) {
   ASSERT_EQ(db.call("listDeletedRecords", {{"farmId", db.farm}}).size(), 1u);
   {
     auto lease = db.service.getDatabase();
-    schema::run_runtime_upgrades(*lease);
+    schema::UpgradeProgress progress;
+    schema::upgrade_schema(*lease, progress);
   }
   const ordered_json rows = db.select("SELECT id FROM deleted_records");
   ASSERT_EQ(rows.size(), 1u);

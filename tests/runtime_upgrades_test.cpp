@@ -14,6 +14,8 @@
 #include "data/database_service.h"
 #include "schema/migrations.h"
 #include "schema/runtime_upgrades.h"
+#include "schema/upgrade.h"
+#include "schema/upgrade_progress.h"
 #include "tests/data_fixture.h"
 #include "tests/test_support.h"
 
@@ -292,7 +294,7 @@ TEST(RuntimeUpgrades, LivestockColumnFailureKeepsTheColumnsAddedBeforeIt) {
   EXPECT_TRUE(table_exists(*lease, "tasks"));
 }
 
-// A file whose sales table still requires a crop cycle, with rows in it.
+// A file whose sales table still requires a crop cycle, with rows in it: the first schema step.
 TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesAndLinks) {
   MigratedDb db;
   auto lease = db.lease();
@@ -319,8 +321,13 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   ASSERT_EQ(column_info(*lease, "sales", "crop_cycle_id")["notnull"], 1);
 
   LogCapture log;
-  schema::run_runtime_upgrades(*lease);
-  EXPECT_EQ(log.texts(), kFreshDatabaseLog);
+  schema::UpgradeProgress progress;
+  schema::upgrade_schema(*lease, progress);
+  std::vector<std::string> upgrade_lines;
+  for (const std::string& text : log.texts()) {
+    if (!text.starts_with("applied schema step")) upgrade_lines.push_back(text);
+  }
+  EXPECT_EQ(upgrade_lines, kFreshDatabaseLog);
 
   EXPECT_EQ(column_info(*lease, "sales", "crop_cycle_id")["notnull"], 0);
   for (auto& column : columns) {
@@ -330,7 +337,7 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   after_columns.erase(after_columns.begin() + static_cast<std::ptrdiff_t>(columns.size()),
                       after_columns.end());  // the unit columns added by the same upgrade
   EXPECT_EQ(after_columns, columns);
-  // The list, alert and invoicing indexes the same upgrades add (schema/list_indexes.cpp,
+  // The list, alert and invoicing indexes the later steps add (schema/list_indexes.cpp,
   // schema/alerts_upgrade.cpp, schema/invoicing_upgrade.cpp) are the only new ones.
   const std::set<std::string> added = {
       "idx_sales_farm_created",      "idx_sales_farm_figures",  "idx_sales_customer_id",
@@ -378,7 +385,7 @@ TEST(RuntimeUpgrades, RebuildsSalesOnceSoACropCycleIsOptionalKeepingRowsIndexesA
   // A second start finds nothing to do.
   const ordered_json schema = schema_dump(*lease);
   LogCapture second;
-  schema::run_runtime_upgrades(*lease);
+  schema::upgrade_schema(*lease, progress);
   EXPECT_TRUE(second.texts().empty());
   EXPECT_EQ(schema_dump(*lease), schema);
 }

@@ -295,6 +295,7 @@ const std::map<std::string_view, Rule>& rules() {
       {"restoreDeletedRecord", {S::kWrite, id_arg("entryId", R::kDeletedEntry)}},
       // Host commands over the whole data folder: the person at the machine owns it.
       {"getStartupState", {S::kOpen}},
+      {"getUpgradeProgress", {S::kOpen}},
       {"startEmptyDatabase", {S::kOpen}},
       {"listBackups", {S::kOpen}},
       {"createBackup", {S::kOpen}},

@@ -12,6 +12,7 @@
 #include "data/database_service.h"
 #include "data/safety/archive.h"
 #include "data/safety/sqlite_file.h"
+#include "schema/step_runner.h"
 
 namespace data {
 namespace {
@@ -98,6 +99,25 @@ void DataSafety::check_at_start() {
     // Off the way to the first byte: the page loads meanwhile and its first call waits for it.
     whole_file_check_ = std::thread([this] { startup_.run_whole_file_check(); });
   }
+}
+
+nlohmann::json DataSafety::startup_report() {
+  nlohmann::json report = startup_.report();
+  if (report["mode"] != "ready") return report;
+  service_.retry_upgrade();
+  try {
+    service_.getDatabase();
+  } catch (const schema::UpgradeError& e) {
+    return {{"mode", "upgradeFailed"}, {"message", e.what()}};
+  } catch (const std::exception& e) {
+    // Any other failure to open is the screens' to report, as before.
+    logging::warn(std::string("opening the database at start: ") + e.what());
+  }
+  return report;
+}
+
+nlohmann::json DataSafety::upgrade_progress() const {
+  return service_.upgrade_progress().snapshot();
 }
 
 void DataSafety::remove_leftovers() {

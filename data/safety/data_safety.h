@@ -41,6 +41,12 @@ class DataSafety {
                     std::chrono::milliseconds quiet = std::chrono::seconds(10));
 
   StartupState& startup() { return startup_; }
+
+  // The start-up state; once the file may be used, its schema is brought up to date first, and a
+  // schema step that fails answers {"mode": "upgradeFailed", "message"} (each ask tries again).
+  nlohmann::json startup_report();
+  // {"active", "unit", "done", "total"} of the schema step under way; never waits for it.
+  nlohmann::json upgrade_progress() const;
   BackupStore& backups() { return backups_; }
 
   // A verified backup now; throws the reason when it could not be made.

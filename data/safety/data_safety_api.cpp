@@ -22,7 +22,10 @@ void register_data_safety_api(ipc::Dispatcher& dispatcher, DataSafety& safety) {
   using nlohmann::ordered_json;
 
   api::add(dispatcher, "getStartupState", {},
-           [&safety](const json&) -> ordered_json { return safety.startup().report(); });
+           [&safety](const json&) -> ordered_json { return safety.startup_report(); });
+
+  api::add(dispatcher, "getUpgradeProgress", {},
+           [&safety](const json&) -> ordered_json { return safety.upgrade_progress(); });
 
   api::add(dispatcher, "startEmptyDatabase", {}, [&safety](const json&) -> ordered_json {
     safety.start_empty();

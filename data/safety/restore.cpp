@@ -13,7 +13,9 @@
 #include "data/safety/backup_store.h"
 #include "data/safety/sqlite_file.h"
 #include "data/safety/startup_check.h"
-#include "schema/runtime_upgrades.h"
+#include "schema/step_runner.h"
+#include "schema/upgrade.h"
+#include "schema/upgrade_progress.h"
 
 namespace data {
 namespace {
@@ -68,7 +70,8 @@ const std::vector<SchemaObject>& Restorer::own_schema() {
     ScratchFile fresh{staging_folder() / ("schema-" + core::random_hex(8) + ".db")};
     auto work = bridge::Connection::open(fresh.path);
     bridge::run_migrations(*work, migrations_);
-    schema::run_runtime_upgrades(*work);
+    schema::UpgradeProgress progress;
+    schema::upgrade_schema(*work, progress);
     own_schema_ = schema_objects(work->handle());
   }
   return *own_schema_;
@@ -92,7 +95,12 @@ void Restorer::restore_from(const fs::path& source) {
   {
     auto work = bridge::Connection::open(scratch.path);
     bridge::run_migrations(*work, migrations_);
-    schema::run_runtime_upgrades(*work);
+    schema::UpgradeProgress progress;
+    try {
+      schema::upgrade_schema(*work, progress);
+    } catch (const schema::UpgradeError& e) {
+      throw std::runtime_error(std::string("The file cannot be restored: ") + e.what());
+    }
     work->exec_script("PRAGMA journal_mode = DELETE");
     // After the upgrade, so what older versions made and this one replaced is not counted.
     std::vector<std::string> unknown =

@@ -19,6 +19,7 @@ export function installFakeHost(handlers: Record<string, Handler> = {}): FakeHos
   };
   // The root asks this before anything else; a healthy file unless a test says otherwise.
   host.on("getStartupState", () => ({ mode: "ready" }));
+  host.on("getUpgradeProgress", () => ({ active: false, unit: "", done: 0, total: 0 }));
   host.on("takeAccountNotices", () => ({ must_change_password: false, recovery_code: null }));
   for (const [name, handler] of Object.entries(handlers)) host.on(name, handler);
   window.__ploverlyIpc = {

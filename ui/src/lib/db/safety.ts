@@ -11,12 +11,21 @@ export interface BackupEntry {
   beforeRestore: boolean;
 }
 
-/** What the host found when it first looked at the database file. */
+/** What the host found when it first looked at the database file and brought it up to date. */
 export interface StartupState {
-  mode: "ready" | "recovery" | "readOnly";
+  mode: "ready" | "recovery" | "readOnly" | "upgradeFailed";
   damagedFile?: string;
   reason?: string;
   message?: string;
+}
+
+/** The schema step under way at start, while a file of an older version is brought up to date. */
+export interface UpgradeProgress {
+  active: boolean;
+  /** What is counted, e.g. "sales". */
+  unit: string;
+  done: number;
+  total: number;
 }
 
 export interface ExportResult {
@@ -53,6 +62,7 @@ export interface DeletedRecord {
 
 export const safetyOperations = {
   getStartupState: () => call<StartupState>("getStartupState"),
+  getUpgradeProgress: () => call<UpgradeProgress>("getUpgradeProgress"),
   startEmptyDatabase: () => call<null>("startEmptyDatabase"),
   listBackups: () => call<BackupEntry[]>("listBackups"),
   createBackup: () => call<BackupEntry>("createBackup"),

@@ -14,6 +14,17 @@ type Choice = "restore" | "import" | "empty";
  * was set aside untouched; each way forward is the person's own explicit choice.
  */
 export function RecoveryScreen({ state }: { state: StartupState }) {
+  if (state.mode === "upgradeFailed") {
+    return (
+      <RecoveryFrame
+        icon={<TriangleAlert aria-hidden="true" className="size-6 text-destructive" />}
+        title="Your records could not be updated to this version"
+        description={state.message ?? ""}
+      >
+        <Button onClick={() => window.location.reload()}>Try again</Button>
+      </RecoveryFrame>
+    );
+  }
   if (state.mode === "readOnly") {
     return (
       <RecoveryFrame

@@ -7,9 +7,10 @@ import {
   useState,
   type ReactNode,
 } from "react";
-import { db, type StartupState } from "@/lib/db";
+import { db, type StartupState, type UpgradeProgress } from "@/lib/db";
 import { LoadingView } from "@/shell/components/spinner";
 import { dismissSignInShell } from "@/shell/shell-handoff";
+import { UpgradeProgressView } from "./upgrade-progress";
 
 // Rarely shown, so its code stays out of the script the sign-in form waits for.
 const RecoveryScreen = lazy(async () => ({
@@ -24,9 +25,45 @@ function readStartupState(): Promise<StartupState> {
   });
 }
 
+/** Nearly every start answers sooner; one that does not may be updating an older file. */
+const PROGRESS_DELAY_MS = 1000;
+const PROGRESS_POLL_MS = 400;
+
+/** The host's schema update under way while `waiting`, asked after a second and then polled. */
+function useUpgradeProgress(waiting: boolean): UpgradeProgress | null {
+  const [progress, setProgress] = useState<UpgradeProgress | null>(null);
+  useEffect(() => {
+    if (!waiting) {
+      setProgress(null);
+      return;
+    }
+    let stopped = false;
+    let timer = 0;
+    const poll = () => {
+      db.getUpgradeProgress()
+        .then((answer) => {
+          if (!stopped) setProgress(answer.active ? answer : null);
+        })
+        .catch((error: unknown) => {
+          console.error("Error reading the update progress:", error);
+        })
+        .finally(() => {
+          if (!stopped) timer = window.setTimeout(poll, PROGRESS_POLL_MS);
+        });
+    };
+    timer = window.setTimeout(poll, PROGRESS_DELAY_MS);
+    return () => {
+      stopped = true;
+      window.clearTimeout(timer);
+    };
+  }, [waiting]);
+  return progress;
+}
+
 /**
  * Shows the recovery screen instead of `children` once the host says the database awaits a
- * decision. Until it answers, `children` show: nearly every start is a ready one, and the
+ * decision or could not be brought up to this version, and the progress of that update while it
+ * takes more than a moment. Until it answers, `children` show: nearly every start is a ready one, and the
  * sign-in form needs nothing from the database to take typing (the host refuses every data call
  * while a decision is pending, so nothing typed meanwhile can write).
  */
@@ -46,11 +83,13 @@ export function StartupGate({ children }: { children: ReactNode }) {
     };
   }, []);
 
+  const progress = useUpgradeProgress(state === null);
   const deciding = state !== null && state.mode !== "ready";
   useLayoutEffect(() => {
-    if (deciding) dismissSignInShell();
-  }, [deciding]);
+    if (deciding || progress) dismissSignInShell();
+  }, [deciding, progress]);
 
+  if (progress) return <UpgradeProgressView progress={progress} />;
   if (deciding) {
     return (
       <Suspense fallback={<LoadingView text="Loading..." className="h-svh" />}>
