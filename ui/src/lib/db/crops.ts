@@ -30,6 +30,7 @@ export interface CropTypeForm {
   yield_unit: string;
   area_unit: string;
   notes?: string | null;
+  harvested_several_times?: boolean;
 }
 
 /**

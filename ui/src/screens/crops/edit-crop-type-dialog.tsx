@@ -1,4 +1,5 @@
 import { Pencil } from "lucide-react";
+import { storedFlag } from "@/lib/stored-values";
 import { areaUnitSingular } from "@/lib/units";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
@@ -28,6 +29,7 @@ const valuesOf = (row: CropType): CropTypeValues => ({
   yield_unit: row.yield_unit || "kg",
   area_unit: row.area_unit || "acres",
   notes: text(row.notes),
+  harvested_several_times: storedFlag(row.harvested_several_times) ? "1" : "0",
 });
 
 export function EditCropTypeDialog({

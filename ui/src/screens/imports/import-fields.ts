@@ -188,6 +188,12 @@ export const IMPORT_FIELDS: Record<ImportKind, ImportField[]> = {
     },
     { key: "yield_unit", label: "Yield unit", type: "unit" },
     { key: "area_unit", label: "Area unit", type: "unit" },
+    {
+      key: "harvested_several_times",
+      label: "Harvested several times",
+      type: "flag",
+      aliases: ["several harvests", "multiple harvests", "repeat harvest"],
+    },
     text("notes", "Notes"),
   ],
 };
