@@ -147,6 +147,9 @@ TEST(SchemaSteps, ReleasedStepsKeepTheirNumbersAndChecksums) {
       {30,
        "0b7eb4b45849c8ead1e27ffe530ad95fcb24fdbf3cf3d02135dfe1f391624374cde8c6a44140fcf5bd0feda6f61"
        "1a471"},
+      {31,
+       "d69172c62632191601ec2c8c07d0c09e2e0fbf5525073c316e16b7032d7e85c40a75c4f728db4f2c1868f565e98"
+       "d7a91"},
   };
   const auto steps = schema::schema_steps();
   ASSERT_GE(steps.size(), released.size());
