@@ -42,7 +42,8 @@ import {
 } from "./import-logic";
 import { readSpreadsheet } from "./read-spreadsheet";
 
-// Rows checked per call while the preview is prepared, so the bar moves on a large file.
+// Rows checked per call while the preview is prepared, so the bar moves on a large file; fewer
+// when wide rows would pass what one call may carry.
 const CHECK_CHUNK = 2000;
 // Rows shown in the preview beside every refused one.
 const PREVIEW_ROWS = 50;
@@ -143,15 +144,16 @@ export function ImportDialog({
     const records = toRecords(kind, sheet, mapping, dateOrder);
     const refused: Refused = new Map();
     try {
-      for (let start = 0; start < records.length; start += CHECK_CHUNK) {
+      let start = 0;
+      for (const chunk of chunkRows(records, undefined, undefined, CHECK_CHUNK)) {
         setStep({ name: "checking", done: start, total: records.length });
-        const chunk = records.slice(start, start + CHECK_CHUNK);
         const result = await db.checkImportRecords(farmId, kind, chunk);
         // Each call counts its rows from 1.
         for (const error of result.errors) {
           const index = error.row - 1 + start;
           refused.set(index, worded(error.message, index));
         }
+        start += chunk.length;
       }
       // A date the chosen order cannot read is said in that order, not as the host words it.
       for (const [index, message] of dateProblems(kind, sheet, mapping, dateOrder)) {

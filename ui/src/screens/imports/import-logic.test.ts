@@ -143,5 +143,6 @@ describe("a spreadsheet as its owner wrote it", () => {
     expect(parts.map((part) => part.length)).toEqual([4, 4, 2]);
     expect(parts.flat()).toEqual(rows);
     expect(chunkRows(rows, 1_000, 120).every((part) => part.length === 2)).toBe(true);
+    expect(chunkRows(rows, 1_000, 1_000_000, 3).map((part) => part.length)).toEqual([3, 3, 3, 1]);
   });
 });

@@ -371,6 +371,7 @@ export function chunkRows(
   records: Record<string, unknown>[],
   maxValues = 30_000,
   maxBytes = 600_000,
+  maxRows = Infinity,
 ): Record<string, unknown>[][] {
   const parts: Record<string, unknown>[][] = [];
   let part: Record<string, unknown>[] = [];
@@ -380,7 +381,9 @@ export function chunkRows(
     // Each field is a key and a value; the braces and separators count as one more.
     const recordValues = Object.keys(record).length * 2 + 2;
     const recordBytes = JSON.stringify(record).length + 1;
-    if (part.length > 0 && (values + recordValues > maxValues || bytes + recordBytes > maxBytes)) {
+    const full =
+      part.length >= maxRows || values + recordValues > maxValues || bytes + recordBytes > maxBytes;
+    if (part.length > 0 && full) {
       parts.push(part);
       part = [];
       values = 0;
