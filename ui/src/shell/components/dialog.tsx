@@ -4,7 +4,6 @@ import {
   createContext,
   useCallback,
   useContext,
-  useMemo,
   useRef,
   useState,
   type ComponentProps,
@@ -66,14 +65,12 @@ export function DialogContent({
   const [content, setContent] = useState<HTMLDivElement | null>(null);
   const edits = useTypedEdits(content);
   const [asking, setAsking] = useState(false);
-  const editsValue = useMemo(() => edits, [edits]);
 
-  // True when the close was held back to ask first.
+  // Holds the close back to ask first when something typed would be lost.
   const holdBack = (event: Event | SyntheticEvent) => {
-    if (!guardTyped || !close || !edits.changed()) return false;
+    if (!guardTyped || !close || !edits.changed()) return;
     event.preventDefault();
     setAsking(true);
-    return true;
   };
 
   return (
@@ -105,7 +102,7 @@ export function DialogContent({
         }}
         {...props}
       >
-        <TypedEditsContext.Provider value={editsValue}>{children}</TypedEditsContext.Provider>
+        <TypedEditsContext.Provider value={edits}>{children}</TypedEditsContext.Provider>
         {showClose && (
           <DialogPrimitive.Close
             className="absolute top-3 right-3 flex size-11 items-center justify-center rounded-xs opacity-70 transition-opacity hover:opacity-100 focus:ring-2 focus:ring-ring focus:ring-offset-2 focus:outline-hidden disabled:pointer-events-none sm:top-4 sm:right-4 sm:size-6 [&_svg]:size-4"
