@@ -1,6 +1,7 @@
 // Entering a season from a spreadsheet: 10,000 expenses as one importRecords call (one
-// transaction) against the same rows as one createExpense call each, both through the dispatcher
-// as the page reaches them, in the same run.
+// transaction) against the same rows as one createExpense call each, and against the rows sent in
+// parts of 2,000 to a stage and imported by one call naming it (what the page does with a sheet
+// too large for one call), all through the dispatcher as the page reaches them, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -55,6 +56,30 @@ void BM_ImportRecords10000Expenses(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ImportRecords10000Expenses)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StagedImport10000Expenses(benchmark::State& state) {
+  Fixture fixture;
+  constexpr int kPart = 2000;
+  for (auto _ : state) {
+    std::string stage_id;
+    for (int start = 0; start < kRows; start += kPart) {
+      json part(fixture.rows.begin() + start, fixture.rows.begin() + start + kPart);
+      json args = {{"farmId", fixture.farm_id}, {"kind", "expenses"}, {"rows", std::move(part)}};
+      if (start + kPart < kRows) {
+        args["stage"] = "add";
+        if (!stage_id.empty()) args["stageId"] = stage_id;
+        const ipc::Reply reply = fixture.dispatcher.dispatch("plugin:data|importRecords", args);
+        fixture.expect_ok(reply);
+        stage_id = reply.value["stageId"].get<std::string>();
+      } else {
+        args["stageId"] = stage_id;
+        fixture.expect_ok(fixture.dispatcher.dispatch("plugin:data|importRecords", args));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_StagedImport10000Expenses)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CreateExpenseEach10000(benchmark::State& state) {
   Fixture fixture;

@@ -10,6 +10,7 @@
 #include "schema/list_indexes.h"
 #include "schema/sale_cycle_optional.h"
 #include "schema/search_index.h"
+#include "schema/table_probe.h"
 
 namespace schema {
 namespace {
@@ -44,6 +45,13 @@ void cost_links(bridge::Connection& connection, UpgradeProgress&) { add_cost_lin
 void change_log(bridge::Connection& connection, UpgradeProgress&) { ensure_change_log(connection); }
 
 void search(bridge::Connection& connection, UpgradeProgress&) { ensure_search_index(connection); }
+
+// Crops picked again and again (tomatoes, peppers): their harvest leaves the cycle open.
+void harvested_several_times(bridge::Connection& connection, UpgradeProgress&) {
+  if (has_column(connection, "crop_types", "harvested_several_times")) return;
+  connection.exec_script(
+      "ALTER TABLE crop_types ADD COLUMN harvested_several_times INTEGER NOT NULL DEFAULT 0");
+}
 
 // The order is history: later steps rely on earlier ones (the change log's triggers come after
 // every step that fills in rows, so filling them in is not logged as the signed-in account's
@@ -90,6 +98,11 @@ const SchemaStep kSteps[] = {
      kDeletedRecordsByTimeSql},
     {31, "rows the runtime upgrades still have to fill in, for their back-fill every start makes",
      kUnfilledRowsSql},
+    {32,
+     "crop types harvested several times: crop_types.harvested_several_times",
+     {},
+     harvested_several_times,
+     "add_harvested_several_times 1"},
 };
 
 }  // namespace

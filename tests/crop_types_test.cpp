@@ -121,6 +121,24 @@ TEST(CropTypes, UpdateRewritesTheTemplateAndRefusesBadInput) {
             "Crop type not found");
 }
 
+TEST(CropTypes, HarvestedSeveralTimesIsKeptUnlessTheFormSaysOtherwise) {
+  Db db;
+  EXPECT_EQ(data::create_crop_type(db.service, db.farm_id, kForm)["harvested_several_times"], 0);
+  json form = kForm;
+  form["harvested_several_times"] = true;
+  const std::string id = data::create_crop_type(db.service, db.farm_id, form)["id"];
+  EXPECT_EQ(data::get_crop_type(db.service, id)["harvested_several_times"], 1);
+  // A form that leaves the setting out (an older page) does not clear it.
+  EXPECT_EQ(data::update_crop_type(db.service, id, kForm)["harvested_several_times"], 1);
+  form["harvested_several_times"] = 0;
+  EXPECT_EQ(data::update_crop_type(db.service, id, form)["harvested_several_times"], 0);
+  for (const json& bad : {json("yes"), json(2), json(0.5)}) {
+    form["harvested_several_times"] = bad;
+    EXPECT_EQ(error_of([&] { data::update_crop_type(db.service, id, form); }),
+              "invalid value for harvested_several_times: expected true or false");
+  }
+}
+
 TEST(CropTypes, CallChannel) {
   Db db;
   ipc::Dispatcher dispatcher;

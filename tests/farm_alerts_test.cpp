@@ -176,6 +176,67 @@ TEST(FarmAlerts, ADismissalHidesOneAlertForThatDayOnly) {
             json::parse(R"([{"alert_key": "stock_low:i-low", "day": "2025-06-16"}])"));
 }
 
+TEST(FarmAlerts, StockOfOneProductIsToldApartByItsLot) {
+  Db db;
+  db.execute(
+      "INSERT INTO inventory (id, farm_id, product_name, product_type, unit, quantity, status, "
+      "expiry_date, batch_lot_number, created_at, updated_at) VALUES "
+      "('i-l1', 'f', 'Tomatoes', 'finished_goods', 'kg', 5, 'in_stock', '2025-06-10', 'L-001', "
+      "'x', "
+      "'x'), ('i-l2', 'f', 'Tomatoes', 'finished_goods', 'kg', 5, 'in_stock', '2025-06-11', "
+      "'L-002', "
+      "'x', 'x')");
+  std::vector<std::string> texts;
+  for (const auto& alert : data::get_farm_alerts(db.service, "f", kToday)) {
+    if (alert["kind"] == "stock_expired") {
+      texts.push_back(alert["text"].get<std::string>() + " | " + alert["day"].get<std::string>());
+    }
+  }
+  const std::vector<std::string> expected = {
+      "Expired stock: Tomatoes, lot L-001 (expired 2025-06-10) | 2025-06-10",
+      "Expired stock: Tomatoes, lot L-002 (expired 2025-06-11) | 2025-06-11",
+      "Expired stock: Milk (expired 2025-06-14) | 2025-06-14",
+  };
+  EXPECT_EQ(texts, expected);
+}
+
+TEST(FarmAlerts, TheSummaryCountsEveryKindAndKeepsTheFirstFew) {
+  Db db;
+  for (int i = 0; i < 1000; ++i) {
+    db.execute(
+        "INSERT INTO tasks (id, farm_id, title, status, due_date, created_date, "
+        "created_at, updated_at) VALUES ('late-" +
+        std::to_string(i) + "', 'f', 'Task " + std::to_string(i) +
+        "', 'pending', '2025-06-01', 'x', 'x', 'x')");
+  }
+  const ordered_json summary = data::get_farm_alert_summary(db.service, "f", kToday, 3);
+  EXPECT_EQ(summary["total"], 1014);
+  ASSERT_EQ(summary["byKind"].size(), 11u);
+  const ordered_json& late = summary["byKind"][0];
+  EXPECT_EQ(late["kind"], "task_overdue");
+  EXPECT_EQ(late["count"], 1001);
+  EXPECT_EQ(late["first"].size(), 3u);
+  std::size_t counted = 0;
+  for (const auto& group : summary["byKind"]) {
+    counted += group["count"].get<std::size_t>();
+    EXPECT_LE(group["first"].size(), 3u);
+    EXPECT_GE(group["first"].size(), 1u);
+  }
+  EXPECT_EQ(counted, 1014u);
+  // Another farm's alerts, whole: each kind with its one alert.
+  const ordered_json other_farm = ordered_json::parse(R"json({
+    "total": 2,
+    "byKind": [
+      {"kind": "task_overdue", "count": 1, "first": [{
+        "kind": "task_overdue", "severity": "high",
+        "text": "Overdue task: Elsewhere (due 2025-06-01)", "recordId": "t-other",
+        "route": "/tasks", "day": "2025-06-01"}]},
+      {"kind": "stock_out", "count": 1, "first": [{
+        "kind": "stock_out", "severity": "high", "text": "Out of stock: Hay",
+        "recordId": "i-other", "route": "/inventory/i-other", "day": ""}]}]})json");
+  EXPECT_EQ(data::get_farm_alert_summary(db.service, "g", kToday, 3), other_farm);
+}
+
 TEST(FarmAlerts, RefusesBadInput) {
   Db db;
   EXPECT_THROW(data::get_farm_alerts(db.service, "f", "2025-6-15"), std::invalid_argument);

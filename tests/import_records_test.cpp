@@ -158,6 +158,83 @@ TEST(ImportRecords, DryRunReportsEveryBadRowAndStoresNothing) {
   EXPECT_EQ(db.count("livestocks"), 0);
 }
 
+TEST(ImportRecords, TheGoodRowsCanBeStoredWithoutTheRefusedOnes) {
+  Db db;
+  int commits = 0;
+  {
+    auto lease = db.service.getDatabase();
+    sqlite3_commit_hook(lease->handle(), count_commit, &commits);
+  }
+  json rows = expenses(6);
+  rows[1]["date"] = "2026-02-30";
+  rows[4]["amount"] = -3;
+  const ordered_json result = db.call(
+      "importRecords",
+      {{"farmId", db.farm_id}, {"kind", "expenses"}, {"rows", rows}, {"skipInvalid", true}});
+  sqlite3_commit_hook(db.service.getDatabase()->handle(), nullptr, nullptr);
+  EXPECT_EQ(result["created"], 4);
+  ASSERT_EQ(result["errors"].size(), 2u);
+  EXPECT_EQ(result["errors"][0]["row"], 2);
+  EXPECT_EQ(result["errors"][1]["row"], 5);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(db.select("SELECT description FROM expenses ORDER BY amount"),
+            json::parse(R"([{"description": "Feed 1"}, {"description": "Feed 3"},
+                            {"description": "Feed 4"}, {"description": "Feed 6"}])"));
+}
+
+TEST(ImportRecords, ASheetSentInPartsIsImportedByOneCallInOneCommit) {
+  Db db;
+  auto part = [&](const json& rows, const std::string& stage_id, const std::string& farm,
+                  const char* kind = "expenses") {
+    json args = {{"farmId", farm}, {"kind", kind}, {"rows", rows}, {"stage", "add"}};
+    if (!stage_id.empty()) args["stageId"] = stage_id;
+    return db.dispatcher.dispatch("plugin:data|importRecords", args);
+  };
+  const ipc::Reply first = part(expenses(3), "", db.farm_id);
+  ASSERT_TRUE(first.ok) << first.error;
+  const std::string stage = first.value["stageId"].get<std::string>();
+  const ipc::Reply second = part(expenses(4), stage, db.farm_id);
+  ASSERT_TRUE(second.ok) << second.error;
+  EXPECT_EQ(second.value["staged"], 7);
+  EXPECT_EQ(db.count("expenses"), 0);  // staging stores nothing
+
+  // A stage answers only to the farm and kind that began it.
+  const std::string other_farm =
+      data::create_farm(db.service, "alice", "Vale", std::nullopt, std::nullopt).id;
+  const char* gone = "The rows sent for this import are no longer held; start the import again";
+  EXPECT_EQ(part(expenses(1), stage, other_farm).error, gone);
+  EXPECT_EQ(part(expenses(1), stage, db.farm_id, "workers").error, gone);
+
+  int commits = 0;
+  {
+    auto lease = db.service.getDatabase();
+    sqlite3_commit_hook(lease->handle(), count_commit, &commits);
+  }
+  const ordered_json result = db.call(
+      "importRecords",
+      {{"farmId", db.farm_id}, {"kind", "expenses"}, {"rows", expenses(1)}, {"stageId", stage}});
+  sqlite3_commit_hook(db.service.getDatabase()->handle(), nullptr, nullptr);
+  EXPECT_EQ(result["created"], 8);
+  EXPECT_EQ(commits, 1);
+  // The stage is spent.
+  const ipc::Reply again = db.dispatcher.dispatch(
+      "plugin:data|importRecords",
+      {{"farmId", db.farm_id}, {"kind", "expenses"}, {"rows", json::array()}, {"stageId", stage}});
+  EXPECT_EQ(again.error, gone);
+
+  // A bad staged row refuses the whole sheet, numbered in the sheet.
+  json bad = expenses(3);
+  bad[2]["date"] = "soon";
+  const std::string stage2 = part(expenses(2), "", db.farm_id).value["stageId"];
+  ASSERT_TRUE(part(bad, stage2, db.farm_id).ok);
+  const ipc::Reply refused = db.dispatcher.dispatch(
+      "plugin:data|importRecords",
+      {{"farmId", db.farm_id}, {"kind", "expenses"}, {"rows", json::array()}, {"stageId", stage2}});
+  EXPECT_EQ(refused.error,
+            "Row 5: invalid value for date: expected a real calendar date (YYYY-MM-DD)");
+  EXPECT_EQ(db.count("expenses"), 8);
+}
+
 TEST(ImportRecords, RefusesAnUnknownKind) {
   Db db;
   const ipc::Reply reply =

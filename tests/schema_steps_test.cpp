@@ -121,7 +121,7 @@ TEST(SchemaSteps, ReleasedStepsKeepTheirNumbersAndChecksums) {
       {21, "d27e95af6a072614"}, {22, "337bac598f08c260"}, {23, "bf822da15faad9c4"},
       {24, "aa3b86811001e1b0"}, {25, "d664e28eb62e55e7"}, {26, "e03fe21b4b21da09"},
       {27, "d562e6f766ce83e7"}, {28, "9771473bd73cb006"}, {29, "b8532259a9ff7deb"},
-      {30, "0b7eb4b45849c8ea"}, {31, "a41988599a5e8f49"},
+      {30, "0b7eb4b45849c8ea"}, {31, "a41988599a5e8f49"}, {32, "d69172c626321916"},
   };
 
   const auto steps = schema::schema_steps();

@@ -177,6 +177,7 @@ const std::map<std::string_view, Rule>& rules() {
       {"getFarmDetailsFigures", {S::kRead, farm_arg()}},
       // Farm alerts; a dismissal is the account's own, so any role may make it.
       {"getFarmAlerts", {S::kRead, farm_arg()}},
+      {"getFarmAlertSummary", {S::kRead, farm_arg()}},
       {"dismissAlert", {S::kRead, farm_arg()}},
       {"getAlertSettings", {S::kAccount}},
       {"saveAlertSettings", {S::kAccount}},

@@ -6,6 +6,12 @@
 #include "data/data_api.h"
 
 namespace data {
+namespace {
+
+// Enough to tell what each kind is about; the full list stays one call away.
+constexpr std::size_t kShownPerKind = 3;
+
+}  // namespace
 
 void register_alerts_api(ipc::Dispatcher& dispatcher, DatabaseService& service) {
   using nlohmann::json;
@@ -17,6 +23,15 @@ void register_alerts_api(ipc::Dispatcher& dispatcher, DatabaseService& service) 
              return get_farm_alerts(
                  service, api::string_arg(args, "farmId"),
                  api::optional_string_arg(args, "today").value_or(local_today()));
+           });
+
+  // What the bell and the dashboard show: counts by kind and the first few of each.
+  api::add(dispatcher, "getFarmAlertSummary",
+           {api::required_arg("farmId"), api::optional_arg("today")},
+           [&service](const json& args) -> ordered_json {
+             return get_farm_alert_summary(
+                 service, api::string_arg(args, "farmId"),
+                 api::optional_string_arg(args, "today").value_or(local_today()), kShownPerKind);
            });
 
   api::add(dispatcher, "dismissAlert",

@@ -34,12 +34,14 @@ constexpr char kTasksSql[] =
     "AND due_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' ORDER BY due_date, title, id";
 
 constexpr char kStockLevelSql[] =
-    "SELECT id, product_name AS name, status FROM inventory WHERE farm_id = $1 "
+    "SELECT id, product_name AS name, batch_lot_number AS lot, status FROM inventory "
+    "WHERE farm_id = $1 "
     "AND status IN ('out_of_stock', 'low_stock') ORDER BY product_name, rowid";
 
 // Stock still held whose expiry day has passed or comes within 7 days.
 constexpr char kStockExpirySql[] =
-    "SELECT id, product_name AS name, substr(expiry_date, 1, 10) AS day FROM inventory "
+    "SELECT id, product_name AS name, batch_lot_number AS lot, substr(expiry_date, 1, 10) AS day "
+    "FROM inventory "
     "WHERE farm_id = $1 AND quantity > 0 AND expiry_date >= '0' "
     "AND expiry_date < date($2, '+8 days') "
     "AND expiry_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' "
@@ -86,6 +88,12 @@ constexpr char kForgetOldSql[] = "DELETE FROM alert_dismissals WHERE user_id = $
 
 std::string text_of(const json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
+// A stock item's name with its lot, when it has one.
+std::string item_of(const json& row) {
+  const std::string lot = text_of(row["lot"]);
+  return text_of(row["name"]) + (lot.empty() ? "" : ", lot " + lot);
+}
+
 std::string key_of(std::string_view kind, const std::string& record_id) {
   return std::string(kind) + ":" + record_id;
 }
@@ -95,14 +103,15 @@ struct Alerts {
   std::set<std::string> dismissed;
 
   void add(std::string_view kind, const char* severity, std::string text, const json& id,
-           std::string route) {
+           std::string route, std::string day = "") {
     const std::string record_id = text_of(id);
     if (dismissed.contains(key_of(kind, record_id))) return;
     list.push_back({{"kind", kind},
                     {"severity", severity},
                     {"text", std::move(text)},
                     {"recordId", record_id},
-                    {"route", std::move(route)}});
+                    {"route", std::move(route)},
+                    {"day", std::move(day)}});
   }
 };
 
@@ -135,7 +144,7 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
     if (day < today) {
       alerts.add("task_overdue", "high",
                  "Overdue task: " + text_of(row["name"]) + " (due " + day + ")", row["id"],
-                 "/tasks");
+                 "/tasks", day);
     }
   }
   for (const auto& row : tasks) {
@@ -151,7 +160,7 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
     for (const auto& row : levels) {
       if (text_of(row["status"]) != status) continue;
       alerts.add(out ? "stock_out" : "stock_low", out ? "high" : "medium",
-                 (out ? "Out of stock: " : "Low stock: ") + text_of(row["name"]), row["id"],
+                 (out ? "Out of stock: " : "Low stock: ") + item_of(row), row["id"],
                  "/inventory/" + text_of(row["id"]));
     }
   }
@@ -161,17 +170,17 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
     const std::string day = text_of(row["day"]);
     if (day < today) {
       alerts.add("stock_expired", "high",
-                 "Expired stock: " + text_of(row["name"]) + " (expired " + day + ")", row["id"],
-                 "/inventory/" + text_of(row["id"]));
+                 "Expired stock: " + item_of(row) + " (expired " + day + ")", row["id"],
+                 "/inventory/" + text_of(row["id"]), day);
     }
   }
   for (const auto& row : expiry) {
     const std::string day = text_of(row["day"]);
     if (day >= today) {
       alerts.add("stock_expiring", "medium",
-                 "Expiring soon: " + text_of(row["name"]) +
+                 "Expiring soon: " + item_of(row) +
                      (day == today ? " (expires today)" : " (expires " + day + ")"),
-                 row["id"], "/inventory/" + text_of(row["id"]));
+                 row["id"], "/inventory/" + text_of(row["id"]), day == today ? "" : day);
     }
   }
 
@@ -181,7 +190,7 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
     if (day < today) {
       alerts.add("equipment_overdue", "high",
                  "Maintenance overdue: " + text_of(row["name"]) + " (due " + day + ")", row["id"],
-                 "/equipment");
+                 "/equipment", day);
     }
   }
   for (const auto& row : machines) {
@@ -189,7 +198,7 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
     if (day >= today) {
       alerts.add("equipment_due_soon", "low",
                  "Maintenance due soon: " + text_of(row["name"]) + " (" + day + ")", row["id"],
-                 "/equipment");
+                 "/equipment", day);
     }
   }
 
@@ -199,23 +208,40 @@ ordered_json get_farm_alerts(DatabaseService& service, const std::string& farm_i
     alerts.add(
         "animal_checkup", late ? "high" : "medium",
         (late ? "Check-up overdue: " : "Check-up due: ") + text_of(row["name"]) + " (" + day + ")",
-        row["id"], "/livestock");
+        row["id"], "/livestock", day);
   }
 
   for (const auto& row : db.select(kBirthSql, by_farm)) {
-    alerts.add("birth_due", "medium",
-               "Birth due: " + text_of(row["name"]) + " (" + text_of(row["day"]) + ")", row["id"],
-               "/livestock");
+    const std::string day = text_of(row["day"]);
+    alerts.add("birth_due", "medium", "Birth due: " + text_of(row["name"]) + " (" + day + ")",
+               row["id"], "/livestock", day);
   }
 
   for (const auto& row : db.select(kSaleOverdueSql, by_farm)) {
+    const std::string day = text_of(row["day"]);
     alerts.add("sale_overdue", "high",
-               "Payment overdue: " + text_of(row["name"]) + " (due " + text_of(row["day"]) + ")",
-               row["id"], "/trace/sale/" + text_of(row["id"]));
+               "Payment overdue: " + text_of(row["name"]) + " (due " + day + ")", row["id"],
+               "/trace/sale/" + text_of(row["id"]), day);
   }
 
   transaction.commit();
   return std::move(alerts.list);
+}
+
+ordered_json get_farm_alert_summary(DatabaseService& service, const std::string& farm_id,
+                                    const std::string& today, std::size_t shown_per_kind) {
+  const ordered_json alerts = get_farm_alerts(service, farm_id, today);
+  ordered_json by_kind = ordered_json::array();
+  // The list comes grouped by kind, so each kind is one run of it.
+  for (const auto& alert : alerts) {
+    if (by_kind.empty() || by_kind.back()["kind"] != alert["kind"]) {
+      by_kind.push_back({{"kind", alert["kind"]}, {"count", 0}, {"first", ordered_json::array()}});
+    }
+    auto& group = by_kind.back();
+    group["count"] = group["count"].get<std::size_t>() + 1;
+    if (group["first"].size() < shown_per_kind) group["first"].push_back(alert);
+  }
+  return ordered_json{{"total", alerts.size()}, {"byKind", std::move(by_kind)}};
 }
 
 void dismiss_alert(DatabaseService& service, const std::string& farm_id, const std::string& kind,

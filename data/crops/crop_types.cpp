@@ -20,19 +20,33 @@ constexpr char kSelectCropTypeSql[] = "SELECT * FROM crop_types WHERE id = $1";
 
 constexpr char kInsertCropTypeSql[] =
     "INSERT INTO crop_types (id, farm_id, name, variety, category, typical_growing_days, "
-    "typical_yield_per_unit, yield_unit, area_unit, notes, created_at, updated_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)";
+    "typical_yield_per_unit, yield_unit, area_unit, notes, harvested_several_times, created_at, "
+    "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, coalesce($11, 0), $12, $13)";
 
+// A form without the harvest setting keeps the stored one.
 constexpr char kUpdateCropTypeSql[] =
     "UPDATE crop_types SET name = $1, variety = $2, category = $3, typical_growing_days = $4, "
-    "typical_yield_per_unit = $5, yield_unit = $6, area_unit = $7, notes = $8, updated_at = $9 "
-    "WHERE id = $10";
+    "typical_yield_per_unit = $5, yield_unit = $6, area_unit = $7, notes = $8, "
+    "harvested_several_times = coalesce($9, harvested_several_times), updated_at = $10 "
+    "WHERE id = $11";
 
-// The eight template values in the statements' order, name first.
+// 1 or 0 for a true/false (or 1/0) setting, null when the form leaves it out.
+json several_harvests(const json& form) {
+  if (!form.contains("harvested_several_times") || form["harvested_several_times"].is_null()) {
+    return nullptr;
+  }
+  const json& value = form["harvested_several_times"];
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number_integer() && (value == 0 || value == 1)) return value;
+  throw std::invalid_argument("invalid value for harvested_several_times: expected true or false");
+}
+
+// The nine template values in the statements' order, name first.
 json template_values(const json& form) {
-  crop_form::check_keys(form, "form",
-                        {"name", "variety", "category", "typical_growing_days",
-                         "typical_yield_per_unit", "yield_unit", "area_unit", "notes"});
+  crop_form::check_keys(
+      form, "form",
+      {"name", "variety", "category", "typical_growing_days", "typical_yield_per_unit",
+       "yield_unit", "area_unit", "notes", "harvested_several_times"});
   auto name = crop_form::trimmed(form, "name");
   if (!name) throw std::runtime_error("Crop type name is required");
   for (std::string_view key : {"typical_growing_days", "typical_yield_per_unit"}) {
@@ -47,7 +61,7 @@ json template_values(const json& form) {
                       api::nullable(crop_form::nonzero_number(form, "typical_yield_per_unit")),
                       api::nullable(crop_form::trimmed(form, "yield_unit")),
                       api::nullable(crop_form::trimmed(form, "area_unit")),
-                      api::nullable(crop_form::trimmed(form, "notes"))});
+                      api::nullable(crop_form::trimmed(form, "notes")), several_harvests(form)});
 }
 
 }  // namespace

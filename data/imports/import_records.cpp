@@ -118,13 +118,13 @@ std::optional<ImportKind> import_kind(std::string_view name) {
 }
 
 ordered_json import_records(DatabaseService& service, const std::string& farm_id, ImportKind kind,
-                            const json& rows, bool dry_run) {
+                            const json& rows, bool dry_run, bool skip_invalid) {
   if (!rows.is_array()) throw std::invalid_argument("invalid rows: expected an array");
   auto lease = service.getDatabase();
   bridge::Transaction transaction(*lease);
   TagRegister tags(*lease, farm_id);
 
-  if (!dry_run) {
+  if (!dry_run && !skip_invalid) {
     std::size_t number = 0;
     for (const json& row : rows) {
       ++number;
@@ -139,7 +139,8 @@ ordered_json import_records(DatabaseService& service, const std::string& farm_id
   }
 
   // Each row in its own savepoint, so a refused row leaves nothing behind while the good ones
-  // stay until the end and later rows are checked against them (a tag used twice in the file).
+  // stay until the end and later rows are checked against them (a tag used twice in the file);
+  // the dry run then drops them all, the import of the good rows keeps them.
   ordered_json errors = ordered_json::array();
   std::size_t number = 0;
   std::size_t valid = 0;
@@ -154,7 +155,11 @@ ordered_json import_records(DatabaseService& service, const std::string& farm_id
       errors.push_back(ordered_json{{"row", number}, {"message", row_message(number, error)}});
     }
   }
-  return ordered_json{{"created", 0}, {"valid", valid}, {"errors", std::move(errors)}};
+  if (dry_run) {
+    return ordered_json{{"created", 0}, {"valid", valid}, {"errors", std::move(errors)}};
+  }
+  transaction.commit();
+  return ordered_json{{"created", valid}, {"errors", std::move(errors)}};
 }
 
 }  // namespace data

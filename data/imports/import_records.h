@@ -26,7 +26,10 @@ std::optional<ImportKind> import_kind(std::string_view name);
 // "Row <n>: <the create's message>" (rows counted from 1) and nothing is stored.
 // With `dry_run`: checks every row the same way, stores nothing and returns
 // {"created": 0, "valid": n, "errors": [{"row": n, "message": "..."}]}.
+// With `skip_invalid` (and no `dry_run`): stores every good row in one transaction, leaves the
+// refused ones out and returns {"created": n, "errors": [...]} as the dry run words them.
 nlohmann::ordered_json import_records(DatabaseService& service, const std::string& farm_id,
-                                      ImportKind kind, const nlohmann::json& rows, bool dry_run);
+                                      ImportKind kind, const nlohmann::json& rows, bool dry_run,
+                                      bool skip_invalid = false);
 
 }  // namespace data

@@ -137,7 +137,16 @@ export interface Browser {
 export async function openBrowser(
   profileDir: string,
   viewport = { width: 1280, height: 800 },
-  { signedIn = true, timezoneId }: { signedIn?: boolean; timezoneId?: string } = {},
+  {
+    signedIn = true,
+    timezoneId,
+    mobile = false,
+  }: {
+    signedIn?: boolean;
+    timezoneId?: string;
+    /** Chromium's phone emulation: touch, a coarse pointer and a mobile view port. */
+    mobile?: boolean;
+  } = {},
 ): Promise<Browser> {
   const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: CHROMIUM,
@@ -145,6 +154,7 @@ export async function openBrowser(
     headless: true,
     viewport,
     timezoneId,
+    ...(mobile ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : {}),
   });
   // tsx compiles the tests with esbuild's keepNames, which wraps functions in a `__name` helper;
   // functions passed to page.evaluate carry that call into the page, so give the page one.

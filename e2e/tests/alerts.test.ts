@@ -74,7 +74,7 @@ describe("farm alerts", () => {
     const { page } = session;
     await go("/dashboard");
     const group = (label: string) => card().getByRole("group", { name: label });
-    await group("Overdue tasks").getByText("Overdue task: Mend fence (due 2026-03-09)").waitFor();
+    await group("Overdue tasks").getByText("Overdue task: Mend fence (due Mar 9, 2026)").waitFor();
     // A task due today is due today, not overdue; tomorrow's is neither.
     await group("Tasks due today").getByText("Task due today: Move herd").waitFor();
     assert.equal(
@@ -121,9 +121,9 @@ describe("farm alerts", () => {
     assert.equal(await bell().getAttribute("aria-label"), "Notifications (5)");
     await bell().click();
     const list = page.getByRole("list", { name: "Alerts list" });
-    assert.equal(await list.getByRole("listitem").count(), 5);
+    assert.equal(await list.getByRole("button", { name: /^Dismiss for today: / }).count(), 5);
     await list
-      .getByRole("button", { name: "Overdue task: Mend fence (due 2026-03-09)", exact: true })
+      .getByRole("button", { name: "Overdue task: Mend fence (due Mar 9, 2026)", exact: true })
       .click();
     await page.waitForURL("**/tasks");
     await bell().click();
@@ -137,7 +137,7 @@ describe("farm alerts", () => {
     await bell().click();
     const list = page.getByRole("list", { name: "Alerts list" });
     await list
-      .getByRole("button", { name: "Dismiss for today: Overdue task: Mend fence (due 2026-03-09)" })
+      .getByRole("button", { name: "Dismiss for today: Overdue task: Mend fence (due Mar 9, 2026)" })
       .click();
     await page.getByRole("banner").getByRole("button", { name: "Notifications (4)" }).waitFor();
     await page.keyboard.press("Escape");
@@ -163,8 +163,8 @@ describe("farm alerts", () => {
     // yesterday's "due today" task is overdue now, and the Baler's maintenance is 30 days away.
     await page.clock.setSystemTime(TOMORROW);
     await page.clock.fastForward(61_000);
-    await card().getByText("Overdue task: Mend fence (due 2026-03-09)").waitFor();
-    await card().getByText("Overdue task: Move herd (due 2026-03-10)").waitFor();
+    await card().getByText("Overdue task: Mend fence (due Mar 9, 2026)").waitFor();
+    await card().getByText("Overdue task: Move herd (due Mar 10, 2026)").waitFor();
     await card().getByText("Task due today: Weed rows").waitFor();
     await card()
       .getByText(/Maintenance due soon: Baler/)

@@ -87,8 +87,9 @@ describe("crops screen", () => {
     await dialog.getByLabel("Expected Yield per Unit").fill("12");
     await dialog.getByRole("button", { name: "Create Crop Type" }).click();
     await toast("Crop type created successfully!").waitFor();
+    // A metric farm's crop type starts in hectares.
     const typeCard = main().getByRole("group", { name: "Maize", exact: true });
-    await typeCard.getByText("12 kg/acres").waitFor();
+    await typeCard.getByText("12 kg per hectare").waitFor();
     await main().getByText("1 template available").waitFor();
 
     // A cycle from it, using stock.

@@ -80,7 +80,8 @@ describe("dashboard", () => {
     assert.equal(await figure("Monthly Expenses").textContent(), await money(0, "GHS"));
     await main().getByText("No tasks found").waitFor();
     await main().getByText("No alerts at this time").waitFor();
-    await main().getByText("Database connected").waitFor();
+    // A file that fails to open is the recovery screen's business, not a card's.
+    assert.equal(await main().getByText("Database connected").count(), 0);
     const [settings] = await selectRows<{ currency: string; measurement_unit: string }>(
       call,
       "SELECT currency, measurement_unit FROM farm_settings WHERE farm_id = $1",

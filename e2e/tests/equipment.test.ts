@@ -146,7 +146,7 @@ describe("equipment", () => {
     await page.getByRole("menuitem", { name: "Delete Equipment" }).click();
     const confirm = page.getByRole("alertdialog");
     await confirm.getByText('Delete the equipment "Pump"?').waitFor();
-    await confirm.getByRole("button", { name: "OK" }).click();
+    await confirm.getByRole("button", { name: "Delete" }).click();
     await toast("Equipment deleted").waitFor();
     await card("Pump").waitFor({ state: "detached" });
   });

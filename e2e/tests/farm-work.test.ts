@@ -50,10 +50,10 @@ describe("a farm as farmers run it", () => {
         animal: { type: "goat", tag_number: `G-${goat}`, acquisition_date: utcDay(-100) },
       });
     }
-    const start = async (name: string, cycleName: string) => {
+    const start = async (name: string, cycleName: string, several = false) => {
       const cropType = await call<{ id: string }>("plugin:data|createCropType", {
         farmId,
-        form: { name, yield_unit: "kg", area_unit: "hectares" },
+        form: { name, yield_unit: "kg", area_unit: "hectares", harvested_several_times: several },
       });
       return call<{ id: string }>("plugin:data|startCropCycle", {
         cropType,
@@ -69,7 +69,7 @@ describe("a farm as farmers run it", () => {
       });
     };
     maize = await start("Maize", "Maize 2026");
-    tomatoes = await start("Tomatoes", "Tomatoes 2026");
+    tomatoes = await start("Tomatoes", "Tomatoes 2026", true);
 
     await go("/dashboard");
     const sidebar = page;
@@ -99,9 +99,12 @@ describe("a farm as farmers run it", () => {
         await dialog.getByRole("combobox", { name: "Yield unit" }).click();
         await page.getByRole("option", { name: "Grams" }).click();
       }
+      // Tomatoes are harvested several times: a picking leaves the cycle open unless marked.
       const lastBox = dialog.getByRole("checkbox", { name: /Last harvest of this cycle/ });
-      assert.equal(await lastBox.isChecked(), true);
-      if (!last) await lastBox.uncheck();
+      await dialog
+        .getByRole("checkbox", { name: /Last harvest of this cycle/, checked: false })
+        .waitFor();
+      if (last) await lastBox.check();
       await dialog.getByRole("button", { name: "Complete Harvest" }).click();
       dialog = page.getByRole("dialog", { name: "Process Harvest" });
       const number = `TOM-${utcDay(0).replaceAll("-", "")}-${batch}`;

@@ -175,9 +175,13 @@ describe("farms in the layout", () => {
     assert.equal(await sidebar.getAttribute("data-state"), "expanded");
   });
 
-  it("turns the sidebar into a slide-over below 768 pixels", async () => {
+  it("turns the sidebar into a slide-over below 1024 pixels", async () => {
     const { page } = session;
     const banner = page.getByRole("banner");
+    // From 768 pixels the header still names the farm beside the menu button.
+    await page.setViewportSize({ width: 1023, height: 600 });
+    await page.locator("aside").waitFor({ state: "detached" });
+    await banner.getByText("North Field").waitFor();
     await page.setViewportSize({ width: 767, height: 600 });
     await page.locator("aside").waitFor({ state: "detached" });
     assert.equal(await banner.getByText("North Field").count(), 0);
@@ -196,7 +200,8 @@ describe("farms in the layout", () => {
     await page.keyboard.press("Escape");
     await panel.waitFor({ state: "hidden" });
 
-    await page.setViewportSize({ width: 768, height: 600 });
+    await page.setViewportSize({ width: 1024, height: 600 });
+    await page.locator("aside").waitFor();
     await banner.getByText("North Field").waitFor();
     assert.equal(await page.getByRole("button", { name: "Toggle sidebar" }).count(), 0);
   });

@@ -192,10 +192,11 @@ describe("entering a season at once", () => {
     const dialog = importDialog();
     await dialog.getByRole("button", { name: "Check rows" }).click();
     await dialog.getByText("1 of 3 rows need fixing", { exact: false }).waitFor();
-    const bad = dialog.getByRole("row").filter({ hasText: "Row 3:" });
+    // Named by the spreadsheet's own row (the header is row 1) and the order the dates were read in.
+    const bad = dialog.getByRole("row").filter({ hasText: "Row 4:" });
     assert.match(
       (await bad.textContent()) ?? "",
-      /Row 3: invalid value for date: expected a real calendar date \(YYYY-MM-DD\)/,
+      /Row 4: Date "2026-02-30" is not a date written as year-month-day/,
     );
     assert.equal(await dialog.getByRole("button", { name: "Import 3 rows" }).isDisabled(), true);
     assert.equal(await count("SELECT COUNT(*) AS n FROM expenses WHERE farm_id = $1"), 0);
@@ -306,7 +307,10 @@ describe("entering a season at once", () => {
       ),
       30,
     );
+    // What was typed is not dropped by Escape without a word.
     await page().keyboard.press("Escape");
+    await page().getByRole("alertdialog").getByText("Discard what you typed?").waitFor();
+    await page().getByRole("alertdialog").getByRole("button", { name: "Discard" }).click();
     await dialog.waitFor({ state: "detached" });
   });
 

@@ -291,13 +291,13 @@ describe("livestock register", () => {
   it("removes an animal only after the question is answered yes", async () => {
     await openMenu(page(), "Hen", "Remove Animal");
     const question = page().getByRole("alertdialog");
-    await question.getByText('Remove the animal "Hen"?').waitFor();
+    await question.getByText('Delete the animal "Hen"?').waitFor();
     await question.getByRole("button", { name: "Cancel" }).click();
     await question.waitFor({ state: "hidden" });
     assert.equal((await animals("Hill Pasture")).length, 6);
 
     await openMenu(page(), "Hen", "Remove Animal");
-    await page().getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
+    await page().getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
     await toast("Animal record deleted successfully").waitFor();
     await card("Hen").waitFor({ state: "detached" });
     const rows = await animals("Hill Pasture");
@@ -361,7 +361,7 @@ describe("livestock register", () => {
 
     // A change made on the screen is read back into the list it came from.
     await openMenu(page(), "Animal #FL-1298", "Remove Animal");
-    await page().getByRole("alertdialog").getByRole("button", { name: "Remove" }).click();
+    await page().getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
     await card("Animal #FL-1298").waitFor({ state: "detached" });
     // The card leaves before the list's count is read back; wait for the count, not a moment.
     await grid().locator('[role="listitem"][aria-setsize="65"]').first().waitFor();

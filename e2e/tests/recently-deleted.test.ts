@@ -123,7 +123,7 @@ describe("recently deleted", () => {
     await page.getByRole("menuitem", { name: "Delete Expense" }).click();
     const confirm = page.getByRole("alertdialog");
     await confirm.getByText('Delete the expense "Diesel, 12 Dec"?').waitFor();
-    await confirm.getByRole("button", { name: "OK" }).click();
+    await confirm.getByRole("button", { name: "Delete" }).click();
     await toast("Expense deleted successfully").waitFor();
     await card.waitFor({ state: "detached" });
 

@@ -113,9 +113,9 @@ describe("workforce", () => {
     await dialog.getByRole("button", { name: "Add Worker" }).click();
     await dialog.getByText("Name is required").waitFor();
     await dialog.getByLabel("Full Name *").fill("Abena");
-    await dialog.getByLabel("Join Date *").click();
+    await dialog.getByRole("button", { name: /^Calendar, / }).click();
     await page.getByRole("button", { name: "Clear" }).click();
-    assert.equal(await dialog.getByLabel("Join Date *").textContent(), "Pick a date");
+    assert.equal(await dialog.getByLabel("Join Date *").inputValue(), "");
     await dialog.getByRole("button", { name: "Add Worker" }).click();
     await dialog.getByText("Join date is required").waitFor();
     await dialog.getByRole("button", { name: "Cancel" }).click();

@@ -133,3 +133,25 @@ export function areaUnitShort(unit: string): string {
 export function unknownPlots(count: number): string {
   return `+ ${count} ${count === 1 ? "plot" : "plots"} of unknown unit`;
 }
+
+const ONE_AREA_UNIT: Record<string, string> = {
+  hectares: "hectare",
+  acres: "acre",
+  sq_m: "square meter",
+  sq_ft: "square foot",
+};
+
+/** One of an area unit, for "per …": "hectare" for hectares, "square foot" for sq_ft. */
+export function areaUnitSingular(unit: string | null | undefined): string {
+  if (!unit) return "";
+  return ONE_AREA_UNIT[unit] ?? unit.replace(/_/g, " ");
+}
+
+/** A yield for an area as read aloud: "5 tons per hectare". */
+export function yieldPerArea(
+  amount: number | string,
+  yieldUnit: string | null | undefined,
+  areaUnit: string | null | undefined,
+): string {
+  return `${amount} ${yieldUnit ?? ""} per ${areaUnitSingular(areaUnit)}`.replace(/\s+/g, " ");
+}

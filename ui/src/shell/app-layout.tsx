@@ -45,6 +45,7 @@ import {
   SidebarProvider,
   SidebarSeparator,
   SidebarTrigger,
+  useMediaQuery,
   useSidebar,
 } from "./components/sidebar";
 import { FarmSwitcher } from "./farm-switcher";
@@ -201,13 +202,14 @@ function UserMenu() {
 
 function Header() {
   const { isMobile } = useSidebar();
+  const farmShown = !useMediaQuery("(max-width: 767px)");
   const selectedFarm = useFarmStore((state) => state.selectedFarm);
   return (
-    <header className="flex h-14 shrink-0 items-center gap-2 border-b bg-background px-4">
+    <header className="flex h-14 shrink-0 items-center gap-2 border-b bg-background px-2 sm:px-4">
       {isMobile && <SidebarTrigger className="-ml-1" />}
       <HeaderSearch />
       <div className="ml-auto flex items-center gap-1">
-        {selectedFarm && !isMobile && (
+        {selectedFarm && farmShown && (
           <div className="mr-2 flex min-w-0 items-center gap-2 text-sm">
             <Building2 className="size-4 shrink-0 text-muted-foreground" />
             <span className="max-w-48 truncate font-medium">{selectedFarm.name}</span>

@@ -36,7 +36,7 @@ function signedInHost(farms = [farmRow("a", { farm_type: "livestock", name: "Hil
       total: 0,
       summary: { total: 0, inProgress: 0, completed: 0, overdue: 0 },
     }),
-    getFarmAlerts: () => [],
+    getFarmAlertSummary: () => ({ total: 0, byKind: [] }),
     getAlertSettings: () => ({ dailyReminder: false }),
     clearUserTokens: () => null,
     "plugin:notification|is_permission_granted": () => true,

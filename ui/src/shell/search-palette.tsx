@@ -186,6 +186,8 @@ export function SearchPalette({ open, onOpenChange, initialText = "" }: SearchPa
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent
         showClose={false}
+        guardTyped={false}
+        sheet={false}
         className="top-[15vh] translate-y-0 gap-0 overflow-hidden p-0 sm:max-w-xl"
       >
         <DialogTitle className="sr-only">Search</DialogTitle>

@@ -40,6 +40,8 @@ export interface FarmState {
     location?: string,
     description?: string,
     farmType?: string,
+    /** The new farm's first settings, written once the farm exists. */
+    settings?: { currency: string; timezone: string },
   ) => Promise<void>;
 }
 
@@ -129,7 +131,7 @@ export const useFarmStore = create<FarmState>()((set, get) => ({
 
   refetchFarms: () => get().fetchFarms(),
 
-  createFarm: async (name, location, description, farmType = "crop") => {
+  createFarm: async (name, location, description, farmType = "crop", settings) => {
     if (get().isCreatingFarm) {
       console.log("Farm store: Farm creation already in progress, ignoring duplicate request");
       return;
@@ -141,6 +143,18 @@ export const useFarmStore = create<FarmState>()((set, get) => ({
       if (!user) throw new Error("No authenticated user found");
       const farm = await db.createFarm(user.id, name, location, description, farmType);
       console.log("Farm store: Farm created successfully:", farm);
+      if (settings) {
+        try {
+          await db.getOrCreateFarmSettings(farm.id);
+          await db.updateFarmSettings(user.id, farm.id, settings);
+        } catch (error) {
+          // The farm stands; its settings keep their defaults until changed on its settings screen.
+          console.error("Farm store: Error setting the new farm's currency and time zone:", error);
+          toast.error("Failed to set the farm's currency and time zone", {
+            description: messageOf(error) || "An unexpected error occurred",
+          });
+        }
+      }
       toast.success("Farm created successfully!", { description: `${name} has been created.` });
 
       await get().fetchFarms();

@@ -23,6 +23,14 @@ export interface FarmAlert {
   text: string;
   recordId: string;
   route: string;
+  /** The YYYY-MM-DD day the text quotes, "" when it quotes none. */
+  day: string;
+}
+
+/** The alerts counted by kind, with the first few of each: what the bell and dashboard show. */
+export interface AlertSummary {
+  total: number;
+  byKind: { kind: AlertKind; count: number; first: FarmAlert[] }[];
 }
 
 /** The signed-in account's alert choices. */
@@ -34,6 +42,8 @@ export const alertOperations = {
   /** `today` is the user's calendar day ("YYYY-MM-DD"); dismissed alerts are left out. */
   getFarmAlerts: (farmId: string, today: string) =>
     call<FarmAlert[]>("getFarmAlerts", { farmId, today }),
+  getFarmAlertSummary: (farmId: string, today: string) =>
+    call<AlertSummary>("getFarmAlertSummary", { farmId, today }),
   /** Hides one alert from the signed-in account until `today` has passed. */
   dismissAlert: (farmId: string, kind: AlertKind, recordId: string, today: string) =>
     call<null>("dismissAlert", { farmId, kind, recordId, today }),

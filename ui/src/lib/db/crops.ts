@@ -1,5 +1,5 @@
 // Crop types, cycles, their records, harvest batches, harvest processing and repackaging.
-import { call, type ListPage, type Changes } from "./shared";
+import { call, type ListPage, type Changes, type DbBoolean } from "./shared";
 import type { InventoryRow } from "./stock";
 import type { DeletedEntryRef } from "./safety";
 
@@ -14,6 +14,8 @@ export interface CropType {
   yield_unit: string;
   area_unit: string;
   notes: string | null;
+  /** 1 for crops picked again and again (tomatoes, peppers): a harvest leaves the cycle open. */
+  harvested_several_times?: DbBoolean | null;
   created_at: string;
   updated_at: string;
 }
@@ -28,6 +30,7 @@ export interface CropTypeForm {
   yield_unit: string;
   area_unit: string;
   notes?: string | null;
+  harvested_several_times?: boolean;
 }
 
 /**

@@ -14,6 +14,7 @@ import {
   DialogTrigger,
 } from "@/shell/components/dialog";
 import { Spinner } from "@/shell/components/spinner";
+import { AREA_UNITS } from "./crop-options";
 import { CropTypeFields, NEW_CROP_TYPE, formOf, type CropTypeValues } from "./crop-type-fields";
 
 const TEXTS = {
@@ -27,15 +28,22 @@ const TEXTS = {
 
 export function AddCropTypeDialog({
   farmId,
+  areaUnit,
   onCreated,
   trigger,
 }: {
   farmId: string;
+  /** The farm's own area unit, the one a new crop type starts with. */
+  areaUnit?: string;
   onCreated?: (cropType: CropType) => void;
   trigger?: ReactNode;
 }) {
   const [open, setOpen] = useState(false);
-  const [values, setValues] = useState<CropTypeValues>(NEW_CROP_TYPE);
+  const fresh = (): CropTypeValues =>
+    areaUnit && AREA_UNITS.some((unit) => unit.value === areaUnit)
+      ? { ...NEW_CROP_TYPE, area_unit: areaUnit }
+      : NEW_CROP_TYPE;
+  const [values, setValues] = useState<CropTypeValues>(fresh);
   const [saving, setSaving] = useState(false);
 
   const submit = async (event: FormEvent) => {
@@ -50,7 +58,7 @@ export function AddCropTypeDialog({
       toast.success("Crop type created successfully!", {
         description: `${created.name} has been added to your crop types.`,
       });
-      setValues(NEW_CROP_TYPE);
+      setValues(fresh());
       setOpen(false);
       onCreated?.(created);
     } catch (error) {
@@ -62,7 +70,15 @@ export function AddCropTypeDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => !saving && setOpen(next)}>
+    <Dialog
+      open={open}
+      onOpenChange={(next) => {
+        if (saving) return;
+        // The farm's unit may have arrived after the dialog was first drawn.
+        if (next) setValues(fresh());
+        setOpen(next);
+      }}
+    >
       <DialogTrigger asChild>
         {trigger ?? (
           <Button>

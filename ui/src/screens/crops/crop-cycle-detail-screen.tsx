@@ -121,6 +121,12 @@ export function CropCycleDetailScreen() {
   const title = cycle.cycle_name || "Crop Cycle";
   const harvested = cycle.status === "harvested";
   const sincePlanting = cycle.planting_date ? daysSince(cycle.planting_date) : null;
+  // A harvested crop stopped growing at its harvest: the count ends there.
+  const harvestDay = harvested ? cycle.actual_harvest_date?.slice(0, 10) : null;
+  const grownDays =
+    cycle.planting_date && harvestDay
+      ? daysSince(cycle.planting_date, new Date(`${harvestDay}T00:00:00`))
+      : sincePlanting;
   const toHarvest = cycle.expected_harvest_date ? daysUntil(cycle.expected_harvest_date) : null;
   const statusBadge = (
     <Badge variant="outline" className={toneClasses[DETAIL_STATUS_TONES[cycle.status] ?? "grey"]}>
@@ -183,11 +189,13 @@ export function CropCycleDetailScreen() {
           label="Days Since Planting"
           note={
             cycle.planting_date
-              ? `Planted ${longForm(cycle.planting_date)}`
+              ? harvestDay
+                ? `Planted ${longForm(cycle.planting_date)}, harvested ${longForm(harvestDay)}`
+                : `Planted ${longForm(cycle.planting_date)}`
               : "No planting date set"
           }
         >
-          {sincePlanting ?? "N/A"}
+          {grownDays ?? "N/A"}
         </Figure>
         {harvested ? (
           <Figure

@@ -1,4 +1,5 @@
 import { Allowed } from "@/shell/components/allowed";
+import { yieldPerArea } from "@/lib/units";
 import { Plus, Settings } from "lucide-react";
 import type { CropCycle, CropType } from "@/lib/db";
 import { Badge } from "@/shell/components/badge";
@@ -74,7 +75,11 @@ export function CropTypeCards({
                   <dt className="text-muted-foreground">Expected Yield:</dt>
                   <dd>
                     {cropType.typical_yield_per_unit
-                      ? `${cropType.typical_yield_per_unit} ${cropType.yield_unit}/${cropType.area_unit}`
+                      ? yieldPerArea(
+                          cropType.typical_yield_per_unit,
+                          cropType.yield_unit,
+                          cropType.area_unit,
+                        )
                       : "Not set"}
                   </dd>
                 </dl>

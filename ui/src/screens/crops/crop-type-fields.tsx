@@ -15,6 +15,8 @@ export interface CropTypeValues {
   yield_unit: string;
   area_unit: string;
   notes: string;
+  /** "1" for a crop picked again and again, "0" otherwise. */
+  harvested_several_times: string;
 }
 
 export const NEW_CROP_TYPE: CropTypeValues = {
@@ -26,9 +28,13 @@ export const NEW_CROP_TYPE: CropTypeValues = {
   yield_unit: "kg",
   area_unit: "acres",
   notes: "",
+  harvested_several_times: "0",
 };
 
-export const formOf = (values: CropTypeValues): CropTypeForm => ({ ...values });
+export const formOf = (values: CropTypeValues): CropTypeForm => ({
+  ...values,
+  harvested_several_times: values.harvested_several_times === "1",
+});
 
 export interface CropTypeTexts {
   nameLabel: string;
@@ -113,6 +119,24 @@ export function CropTypeFields({
           />
         )}
       </FormField>
+      <label className="flex items-start gap-2 text-sm sm:col-span-2">
+        <input
+          type="checkbox"
+          className="mt-0.5 size-4 accent-primary"
+          checked={values.harvested_several_times === "1"}
+          disabled={disabled}
+          onChange={(event) =>
+            onChange("harvested_several_times", event.target.checked ? "1" : "0")
+          }
+        />
+        <span className="grid gap-0.5">
+          <span className="font-medium">Harvested several times</span>
+          <span className="text-muted-foreground">
+            Picked again and again, like tomatoes or peppers: a harvest leaves the cycle open unless
+            it is marked as the last.
+          </span>
+        </span>
+      </label>
       <FormField label="Notes" className="sm:col-span-2">
         <Textarea rows={texts.notesRows} placeholder={texts.notesPlaceholder} {...text("notes")} />
       </FormField>

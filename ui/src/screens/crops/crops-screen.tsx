@@ -117,6 +117,7 @@ function CropFarmScreen({ farmId, farmName }: { farmId: string; farmName: string
         <Allowed right="manage">
           <AddCropTypeDialog
             farmId={farmId}
+            areaUnit={areaUnit}
             onCreated={(cropType) => setCropTypes((current) => [...current, cropType])}
           />
         </Allowed>

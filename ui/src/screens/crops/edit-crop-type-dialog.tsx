@@ -1,4 +1,6 @@
 import { Pencil } from "lucide-react";
+import { storedFlag } from "@/lib/stored-values";
+import { areaUnitSingular } from "@/lib/units";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type CropType } from "@/lib/db";
@@ -27,6 +29,7 @@ const valuesOf = (row: CropType): CropTypeValues => ({
   yield_unit: row.yield_unit || "kg",
   area_unit: row.area_unit || "acres",
   notes: text(row.notes),
+  harvested_several_times: storedFlag(row.harvested_several_times) ? "1" : "0",
 });
 
 export function EditCropTypeDialog({
@@ -104,7 +107,7 @@ export function EditCropTypeDialog({
               namePlaceholder: "e.g., Corn, Wheat, Tomatoes",
               varietyPlaceholder: "e.g., Sweet Corn, Winter Wheat",
               categoryPlaceholder: "Select category",
-              yieldLabel: `Typical Yield per ${values.area_unit}`,
+              yieldLabel: `Typical Yield per ${areaUnitSingular(values.area_unit)}`,
               notesRows: 3,
               notesPlaceholder: "Additional notes about this crop type...",
             }}

@@ -1,5 +1,5 @@
 import { ArrowRight, Loader2, Scissors } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import { toast } from "sonner";
 import { db, type CropCycle, type HarvestData } from "@/lib/db";
 import { cn } from "@/lib/cn";
@@ -7,6 +7,7 @@ import { todayLocal } from "@/lib/dates";
 import { formatDisplayDate, formatQuantity } from "@/lib/format";
 import { canConvert, convertUnit } from "@/lib/units";
 import { failureText } from "@/lib/errors";
+import { storedFlag } from "@/lib/stored-values";
 import { Badge } from "@/shell/components/badge";
 import { Button } from "@/shell/components/button";
 import {
@@ -57,7 +58,8 @@ const freshForm = (cycle: CropCycle): HarvestForm => ({
   actual_yield: "",
   unit: cycle.yield_unit,
   notes: "",
-  last_picking: true,
+  // Until the crop type is known, a picking leaves the crop open: closing it by a slip is worse.
+  last_picking: false,
 });
 
 /**
@@ -78,6 +80,24 @@ export function HarvestCropDialog({
 }) {
   const [form, setForm] = useState(() => freshForm(cycle));
   const [saving, setSaving] = useState(false);
+  const [lastPickingTouched, setLastPickingTouched] = useState(false);
+  const cropTypeId = cycle.crop_type_id ?? null;
+
+  // A crop harvested once closes with its harvest; one picked several times stays open.
+  useEffect(() => {
+    if (!open || !cropTypeId || lastPickingTouched) return;
+    let current = true;
+    db.getCropType(cropTypeId)
+      .then((cropType) => {
+        if (!current || !cropType) return;
+        const several = storedFlag(cropType.harvested_several_times);
+        setForm((now) => ({ ...now, last_picking: !several }));
+      })
+      .catch((error: unknown) => console.error("Error loading the crop type:", error));
+    return () => {
+      current = false;
+    };
+  }, [open, cropTypeId, lastPickingTouched]);
   const [handover, setHandover] = useState<{ cycle: CropCycle; harvest: HarvestData } | null>(null);
   const set = (change: Partial<HarvestForm>) => setForm((current) => ({ ...current, ...change }));
 
@@ -272,7 +292,10 @@ export function HarvestCropDialog({
                 className="mt-0.5 size-4 accent-primary"
                 checked={form.last_picking}
                 disabled={saving}
-                onChange={(event) => set({ last_picking: event.target.checked })}
+                onChange={(event) => {
+                  setLastPickingTouched(true);
+                  set({ last_picking: event.target.checked });
+                }}
               />
               <span className="grid gap-0.5">
                 <span className="font-medium">Last harvest of this cycle</span>

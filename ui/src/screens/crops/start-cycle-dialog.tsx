@@ -1,4 +1,5 @@
 import { Plus, Sprout } from "lucide-react";
+import { areaUnitSingular, yieldPerArea } from "@/lib/units";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { toast } from "sonner";
 import { db, type CropCycle, type CropType } from "@/lib/db";
@@ -218,7 +219,7 @@ export function StartCycleDialog({
               label="Expected Yield"
               description={
                 cropType.typical_yield_per_unit && area
-                  ? `Auto-calculated: ${area} ${values.area_unit} × ${cropType.typical_yield_per_unit} ${cropType.yield_unit}/${cropType.area_unit}`
+                  ? `Auto-calculated: ${area} ${values.area_unit} × ${yieldPerArea(cropType.typical_yield_per_unit, cropType.yield_unit, cropType.area_unit)}`
                   : undefined
               }
             >
@@ -301,7 +302,7 @@ function TemplateSummary({ cropType }: { cropType: CropType }) {
         <dd>{cropType.variety || "Not specified"}</dd>
         <dt>Typical Growing Days:</dt>
         <dd>{cropType.typical_growing_days ?? "Not set"}</dd>
-        <dt>Expected Yield per {cropType.area_unit}:</dt>
+        <dt>Expected Yield per {areaUnitSingular(cropType.area_unit)}:</dt>
         <dd>
           {cropType.typical_yield_per_unit
             ? `${cropType.typical_yield_per_unit} ${cropType.yield_unit}`

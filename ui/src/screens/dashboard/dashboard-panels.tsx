@@ -2,7 +2,6 @@
 import {
   AlertTriangle,
   Calendar,
-  CheckCircle2,
   ClipboardList,
   Banknote,
   Package,
@@ -13,11 +12,13 @@ import {
 } from "lucide-react";
 import type { ReactNode } from "react";
 import { Link } from "react-router";
-import type { FarmAlert, FarmSummary, TaskRow } from "@/lib/db";
+import type { AlertSummary, FarmSummary, TaskRow } from "@/lib/db";
 import { formatCurrency } from "@/lib/format";
+import { pluralise } from "@/lib/plural";
 import { Button } from "@/shell/components/button";
-import { groupAlerts, severityClass, type AlertGroup } from "@/shell/alerts/alert-groups";
+import { alertKey, alertText, kindInfo, severityClass } from "@/shell/alerts/alert-groups";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
+import { FigureValue } from "@/shell/components/stat-card";
 import { areaTile, capitalizeFirst, priorityClass } from "./dashboard-logic";
 
 export function FigureCards({ summary }: { summary: FarmSummary }) {
@@ -47,9 +48,7 @@ export function FigureCards({ summary }: { summary: FarmSummary }) {
                 <span className="text-sm font-medium">{title}</span>
                 <Icon className="size-4 text-muted-foreground" aria-hidden="true" />
               </div>
-              <div className="text-2xl font-bold tabular-nums" data-slot="figure-value">
-                {value}
-              </div>
+              <FigureValue value={value} slot="figure-value" />
               <p className="text-xs text-muted-foreground">{caption}</p>
             </CardContent>
           </Card>
@@ -176,49 +175,52 @@ export function FarmOverview({ summary }: { summary: FarmSummary }) {
   );
 }
 
-const SHOWN_PER_GROUP = 3;
-
-function AlertGroupBlock({ group }: { group: AlertGroup }) {
-  const shown = group.alerts.slice(0, SHOWN_PER_GROUP);
-  const more = group.alerts.length - shown.length;
+function AlertGroupBlock({ group }: { group: AlertSummary["byKind"][number] }) {
+  const info = kindInfo(group.kind, group.first[0]?.route);
+  const more = group.count - group.first.length;
   return (
-    <li className="flex flex-col gap-1" role="group" aria-label={group.label}>
+    <li className="flex flex-col gap-1" role="group" aria-label={info.label}>
       <div className="flex items-center justify-between gap-2">
         <Link
-          to={group.route}
+          to={info.route}
           className="text-sm font-medium underline-offset-4 hover:underline focus-visible:underline focus-visible:outline-none"
         >
-          {group.label}
+          {info.label}
         </Link>
         <span
           className="rounded-full bg-muted px-2 text-xs font-semibold tabular-nums"
-          aria-label={`${group.alerts.length} ${group.label.toLowerCase()}`}
+          aria-label={`${group.count} ${info.label.toLowerCase()}`}
         >
-          {group.alerts.length}
+          {group.count}
         </span>
       </div>
       <ul className="flex flex-col gap-0.5">
-        {shown.map((alert) => (
-          <li key={`${alert.kind}:${alert.recordId}`}>
+        {group.first.map((alert) => (
+          <li key={alertKey(alert)}>
             <Link
               to={alert.route}
-              className={`block truncate text-xs underline-offset-4 hover:underline focus-visible:underline focus-visible:outline-none ${severityClass(alert.severity)}`}
-              title={alert.text}
+              className={`block text-sm break-words underline-offset-4 hover:underline focus-visible:underline focus-visible:outline-none ${severityClass(alert.severity)}`}
             >
-              {alert.text}
+              {alertText(alert)}
             </Link>
           </li>
         ))}
       </ul>
-      {more > 0 && <p className="text-xs text-muted-foreground">And {more} more...</p>}
+      {more > 0 && (
+        <Link
+          to={info.route}
+          className="text-xs text-muted-foreground underline-offset-4 hover:underline"
+        >
+          And {more} more
+        </Link>
+      )}
     </li>
   );
 }
 
-export function Alerts({ pendingTasks, alerts }: { pendingTasks: number; alerts: FarmAlert[] }) {
-  const groups = groupAlerts(alerts);
+export function Alerts({ pendingTasks, summary }: { pendingTasks: number; summary: AlertSummary }) {
   return (
-    <Card role="region" aria-label="Alerts & Notifications">
+    <Card role="region" aria-label="Alerts & Notifications" className="@2xl:col-span-2">
       <CardHeader>
         <CardTitle className="flex items-center gap-2">
           <AlertTriangle className="size-4" aria-hidden="true" />
@@ -230,39 +232,22 @@ export function Alerts({ pendingTasks, alerts }: { pendingTasks: number; alerts:
         {pendingTasks > 0 && (
           <p className="flex items-start gap-2 rounded-lg border border-yellow-200 bg-yellow-50 p-3 text-sm text-yellow-800 dark:border-yellow-900/60 dark:bg-yellow-950/30 dark:text-yellow-300">
             <AlertTriangle className="mt-0.5 size-4 shrink-0" aria-hidden="true" />
-            You have {pendingTasks} pending tasks remaining.
+            You have {pluralise(pendingTasks, "pending task")} remaining.
           </p>
         )}
-        {groups.length > 0 && (
-          <ul className="flex flex-col gap-3" aria-label="Alerts by kind">
-            {groups.map((group) => (
+        {summary.byKind.length > 0 && (
+          <ul className="grid gap-4 @4xl:grid-cols-2" aria-label="Alerts by kind">
+            {summary.byKind.map((group) => (
               <AlertGroupBlock key={group.kind} group={group} />
             ))}
           </ul>
         )}
-        {pendingTasks === 0 && groups.length === 0 && (
+        {pendingTasks === 0 && summary.total === 0 && (
           <p className="flex items-center gap-2 text-sm text-muted-foreground">
             <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
             No alerts at this time
           </p>
         )}
-      </CardContent>
-    </Card>
-  );
-}
-
-export function DatabaseStatus() {
-  return (
-    <Card role="region" aria-label="Database Status">
-      <CardHeader>
-        <CardTitle>Database Status</CardTitle>
-        <CardDescription>Local database information</CardDescription>
-      </CardHeader>
-      <CardContent>
-        <p className="flex items-center gap-2 text-sm">
-          <CheckCircle2 className="size-4 text-green-600" aria-hidden="true" />
-          Database connected
-        </p>
       </CardContent>
     </Card>
   );

@@ -5,18 +5,11 @@ import { Button } from "@/shell/components/button";
 import { NoticeCard } from "@/shell/components/empty-state";
 import { Skeleton } from "@/shell/components/skeleton";
 import { CreateFarmDialog } from "@/screens/farms/create-farm-dialog";
-import { useAlertsStore } from "@/state/alerts-store";
+import { EMPTY_SUMMARY as NO_ALERTS, useAlertsStore } from "@/state/alerts-store";
 import { useFarmStore } from "@/state/farm-store";
 import { DashboardHeader } from "./dashboard-header";
 import { EMPTY_SUMMARY, currentMonth, mayAdd } from "./dashboard-logic";
-import {
-  Alerts,
-  DatabaseStatus,
-  FarmOverview,
-  FigureCards,
-  QuickActions,
-  RecentTasks,
-} from "./dashboard-panels";
+import { Alerts, FarmOverview, FigureCards, QuickActions, RecentTasks } from "./dashboard-panels";
 
 /**
  * The selected farm's figures, loaded in one call whenever the selection changes. Until a load
@@ -38,15 +31,15 @@ function useFarmSummary(farmId: string | undefined): FarmSummary {
   return summary;
 }
 
-/** The farm's alerts for today, read again each time the dashboard opens. */
+/** The farm's alerts for today by kind, read again each time the dashboard opens. */
 function useFarmAlerts(farmId: string | undefined) {
   const load = useAlertsStore((state) => state.load);
-  const alerts = useAlertsStore((state) => state.alerts);
+  const summary = useAlertsStore((state) => state.summary);
   const forFarm = useAlertsStore((state) => state.farmId);
   useEffect(() => {
     if (farmId) void load(farmId);
   }, [farmId, load]);
-  return forFarm === farmId ? alerts : [];
+  return forFarm === farmId ? summary : NO_ALERTS;
 }
 
 function DashboardPlaceholder() {
@@ -129,8 +122,7 @@ export function DashboardScreen() {
       </div>
       <div className="grid grid-cols-1 gap-4 @2xl:grid-cols-2 @4xl:grid-cols-4">
         <FarmOverview summary={summary} />
-        <Alerts pendingTasks={summary.pendingTasks} alerts={alerts} />
-        <DatabaseStatus />
+        <Alerts pendingTasks={summary.pendingTasks} summary={alerts} />
       </div>
     </div>
   );

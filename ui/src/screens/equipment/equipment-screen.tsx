@@ -8,7 +8,7 @@ import { currencyCode, formatCurrency, formatDisplayDate, humanize } from "@/lib
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
-import { useConfirm } from "@/shell/components/confirm-dialog";
+import { deleteQuestion, useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { FilterSelect } from "@/shell/components/filter-select";
@@ -101,7 +101,12 @@ export function EquipmentScreen() {
   }
 
   const remove = async (item: EquipmentRow) => {
-    if (!(await confirm(`Delete the equipment "${item.name}"?`))) return;
+    const { question, ...words } = deleteQuestion(
+      "equipment",
+      item.name,
+      "Expenses recorded for it stay in the books.",
+    );
+    if (!(await confirm(question, words))) return;
     try {
       const deleted = await db.deleteEquipment(item.id);
       toastDeleted("Equipment deleted", deleted, { onRestored: () => void load() });

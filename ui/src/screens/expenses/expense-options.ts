@@ -12,7 +12,14 @@ export const CATEGORIES = [
   "Fuel",
 ];
 
-export const PAYMENT_METHODS = ["Cash", "Credit Card", "Check", "Bank Transfer", "Auto Pay"];
+export const PAYMENT_METHODS = [
+  "Cash",
+  "Mobile Money",
+  "Credit Card",
+  "Check",
+  "Bank Transfer",
+  "Auto Pay",
+];
 
 export const EXPENSE_STATUSES: Option[] = [
   { value: "paid", label: "Paid" },

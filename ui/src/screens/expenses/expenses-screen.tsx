@@ -23,7 +23,7 @@ import { revealFile, saveTextFile } from "@/lib/save-file";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
-import { useConfirm } from "@/shell/components/confirm-dialog";
+import { deleteQuestion, useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { FilterSelect } from "@/shell/components/filter-select";
@@ -146,7 +146,8 @@ export function ExpensesScreen() {
   }
 
   const remove = async (expense: ExpenseRow) => {
-    if (!(await confirm(`Delete the expense "${expenseName(expense)}"?`))) return;
+    const { question, ...words } = deleteQuestion("expense", expenseName(expense));
+    if (!(await confirm(question, words))) return;
     try {
       const deleted = await db.deleteExpense(expense.id);
       toastDeleted("Expense deleted successfully", deleted, { onRestored: () => void reload() });

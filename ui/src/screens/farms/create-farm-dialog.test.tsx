@@ -50,6 +50,8 @@ describe("CreateFarmDialog", () => {
         rows.push(farmRow("n", { name }));
         return { id: "n" };
       },
+      getOrCreateFarmSettings: () => ({}),
+      updateFarmSettings: () => null,
     });
     const user = userEvent.setup();
     renderDialog();
@@ -57,6 +59,13 @@ describe("CreateFarmDialog", () => {
     await user.type(screen.getByLabelText("Farm Name *"), "  North Field  ");
     await user.type(screen.getByLabelText("Location"), "   ");
     await user.type(screen.getByLabelText("Description"), " Maize ");
+    // The zone suggests its currency until a currency is chosen by hand.
+    await user.selectOptions(screen.getByLabelText("Time zone"), "Africa/Nairobi");
+    expect(screen.getByLabelText("Currency")).toHaveValue("KES");
+    await user.selectOptions(screen.getByLabelText("Currency"), "USD");
+    await user.selectOptions(screen.getByLabelText("Time zone"), "Africa/Accra");
+    expect(screen.getByLabelText("Currency")).toHaveValue("USD");
+    await user.selectOptions(screen.getByLabelText("Time zone"), "Africa/Nairobi");
     await user.click(screen.getByRole("button", { name: "Create Farm" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
     expect(host.calls.find((call) => call.cmd.endsWith("createFarm"))?.args).toEqual({
@@ -64,6 +73,12 @@ describe("CreateFarmDialog", () => {
       name: "North Field",
       description: "Maize",
       farmType: "crop",
+    });
+    // The farm's first settings follow, with the time zone and its currency as chosen.
+    expect(host.calls.find((call) => call.cmd.endsWith("updateFarmSettings"))?.args).toEqual({
+      userId: "user-1",
+      farmId: "n",
+      changes: { timezone: "Africa/Nairobi", currency: "USD" },
     });
     expect(useFarmStore.getState().selectedFarm?.id).toBe("n");
 

@@ -1,5 +1,9 @@
 import { useRef, useState, type FormEvent, type ReactElement } from "react";
+import { cn } from "@/lib/cn";
+import { currencyOptions } from "@/lib/currencies";
 import { FARM_TYPES } from "@/lib/farm-kinds";
+import { timezoneOptionsWith } from "@/lib/timezones";
+import { currencyForZone, localTimeZone } from "@/lib/zone-currency";
 import { messageOf } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import {
@@ -12,7 +16,7 @@ import {
   DialogTrigger,
 } from "@/shell/components/dialog";
 import { FormError, FormField } from "@/shell/components/form-field";
-import { Input } from "@/shell/components/input";
+import { fieldClasses, Input } from "@/shell/components/input";
 import {
   Select,
   SelectContent,
@@ -30,12 +34,27 @@ export interface CreateFarmDialogProps {
   onOpenChange?: (open: boolean) => void;
 }
 
-const EMPTY_FORM = { name: "", location: "", description: "", farmType: "crop" };
+const FALLBACK_CURRENCY = "GHS";
+
+function emptyForm() {
+  const timezone = localTimeZone();
+  return {
+    name: "",
+    location: "",
+    description: "",
+    farmType: "crop",
+    timezone,
+    currency: currencyForZone(timezone) ?? FALLBACK_CURRENCY,
+  };
+}
+type CreateFarmForm = ReturnType<typeof emptyForm>;
 
 export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDialogProps) {
   const createFarm = useFarmStore((state) => state.createFarm);
   const [ownOpen, setOwnOpen] = useState(false);
-  const [form, setForm] = useState(EMPTY_FORM);
+  const [form, setForm] = useState(emptyForm);
+  // Until the person picks a currency, it follows the time zone.
+  const [currencyPicked, setCurrencyPicked] = useState(false);
   const [error, setError] = useState("");
   const [isSubmitting, setIsSubmitting] = useState(false);
   // State updates land after the next render; the ref stops a second submit in the same tick.
@@ -45,15 +64,22 @@ export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDia
 
   const setOpen = (next: boolean) => {
     if (!next) {
-      setForm(EMPTY_FORM);
+      setForm(emptyForm());
+      setCurrencyPicked(false);
       setError("");
     }
     if (open === undefined) setOwnOpen(next);
     onOpenChange?.(next);
   };
 
-  const update = (field: keyof typeof EMPTY_FORM) => (value: string) =>
+  const update = (field: keyof CreateFarmForm) => (value: string) =>
     setForm((current) => ({ ...current, [field]: value }));
+  const changeZone = (timezone: string) =>
+    setForm((current) => ({
+      ...current,
+      timezone,
+      currency: currencyPicked ? current.currency : (currencyForZone(timezone) ?? current.currency),
+    }));
 
   const onSubmit = async (event: FormEvent) => {
     event.preventDefault();
@@ -75,6 +101,7 @@ export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDia
         form.location.trim() || undefined,
         form.description.trim() || undefined,
         form.farmType,
+        { timezone: form.timezone, currency: form.currency },
       );
       setOpen(false);
     } catch (failure) {
@@ -135,6 +162,40 @@ export function CreateFarmDialog({ children, open, onOpenChange }: CreateFarmDia
               disabled={isSubmitting}
             />
           </FormField>
+          {/* Native lists: hundreds of zones and currencies, and a phone's own picker. */}
+          <div className="grid gap-4 sm:grid-cols-2">
+            <FormField label="Time zone">
+              <select
+                className={cn(fieldClasses, "h-9 py-1")}
+                value={form.timezone}
+                onChange={(event) => changeZone(event.target.value)}
+                disabled={isSubmitting}
+              >
+                {timezoneOptionsWith(form.timezone).map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </FormField>
+            <FormField label="Currency">
+              <select
+                className={cn(fieldClasses, "h-9 py-1")}
+                value={form.currency}
+                onChange={(event) => {
+                  setCurrencyPicked(true);
+                  update("currency")(event.target.value);
+                }}
+                disabled={isSubmitting}
+              >
+                {currencyOptions().map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </FormField>
+          </div>
           <FormField label="Description">
             <Textarea
               rows={3}

@@ -24,6 +24,7 @@ import { messageOf } from "@/lib/errors";
 import { Button } from "@/shell/components/button";
 import { EmptyState } from "@/shell/components/empty-state";
 import { LoadingView } from "@/shell/components/spinner";
+import { FigureValue } from "@/shell/components/stat-card";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "@/shell/components/card";
 import { PermissionBadge } from "@/shell/components/permission-badge";
 import { Separator } from "@/shell/components/separator";
@@ -260,9 +261,7 @@ function FigureCard({ figure, icon: Icon }: { figure: Figure; icon: LucideIcon }
         <Icon className="size-4 text-muted-foreground" aria-hidden="true" />
       </CardHeader>
       <CardContent>
-        <div className="text-2xl font-bold tabular-nums" data-slot="figure-value">
-          {figure.value}
-        </div>
+        <FigureValue value={figure.value} slot="figure-value" />
         {trend && (
           <p className="mt-1 flex items-center gap-1 text-xs text-muted-foreground">
             <Trend

@@ -1,9 +1,12 @@
 // The spreadsheet import: pick a file, map its columns to the record's fields, see every row the
-// host would refuse, then write them all in one operation.
-import { useId, useMemo, useState } from "react";
+// host would refuse, then write them all in one operation, or only the good ones with the refused
+// ones handed back as a file to correct.
+import { useEffect, useId, useMemo, useState } from "react";
 import { toast } from "sonner";
-import { db, type ImportKind, type ImportRowError } from "@/lib/db";
+import { db, type ImportKind } from "@/lib/db";
 import { failureText } from "@/lib/errors";
+import { pluralise } from "@/lib/plural";
+import { revealFile, saveTextFile } from "@/lib/save-file";
 import { Button } from "@/shell/components/button";
 import {
   Dialog,
@@ -20,18 +23,27 @@ import { Spinner } from "@/shell/components/spinner";
 import { cn } from "@/lib/cn";
 import { IMPORT_FIELDS, IMPORT_KINDS } from "./import-fields";
 import {
+  chunkRows,
+  DATE_ORDER_WORDS,
+  dateProblems,
+  detectDateOrder,
   guessMapping,
   missingRequired,
+  refusedRowsCsv,
   rememberedMapping,
   rememberMapping,
+  sheetMessage,
+  sheetRow,
   toRecords,
   type DateOrder,
+  type DetectedOrder,
   type Mapping,
   type Sheet,
 } from "./import-logic";
 import { readSpreadsheet } from "./read-spreadsheet";
 
-// Rows checked per call while the preview is prepared, so the bar moves on a large file.
+// Rows checked per call while the preview is prepared, so the bar moves on a large file; fewer
+// when wide rows would pass what one call may carry.
 const CHECK_CHUNK = 2000;
 // Rows shown in the preview beside every refused one.
 const PREVIEW_ROWS = 50;
@@ -42,13 +54,17 @@ const DATE_ORDERS: { value: DateOrder; label: string }[] = [
   { value: "mdy", label: "Month/day/year (03/31/2026)" },
 ];
 
+/** Refused rows: index in the sheet's rows → message naming the spreadsheet's row. */
+type Refused = Map<number, string>;
+
 type Step =
   | { name: "file" }
   | { name: "map" }
   | { name: "checking"; done: number; total: number }
-  | { name: "preview"; records: Record<string, unknown>[]; errors: ImportRowError[] }
+  | { name: "preview"; records: Record<string, unknown>[]; refused: Refused }
+  | { name: "sending"; done: number; total: number }
   | { name: "importing"; total: number }
-  | { name: "done"; created: number };
+  | { name: "done"; created: number; refused: Refused };
 
 const selectClasses = cn(fieldClasses, "h-9 py-1");
 
@@ -74,11 +90,22 @@ export function ImportDialog({
   const [fileName, setFileName] = useState("");
   const [mapping, setMapping] = useState<Mapping>({});
   const [dateOrder, setDateOrder] = useState<DateOrder>("ymd");
+  // Until the person chooses an order, the file's own dates choose it.
+  const [orderPicked, setOrderPicked] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const ids = useId();
   const kindInfo = IMPORT_KINDS.find((entry) => entry.kind === kind) ?? IMPORT_KINDS[0]!;
   const fields = IMPORT_FIELDS[kind];
-  const busy = step.name === "checking" || step.name === "importing";
+  const busy = step.name === "checking" || step.name === "sending" || step.name === "importing";
+  const hasDates = fields.some((field) => field.type === "date" && mapping[field.key]);
+
+  const detected: DetectedOrder | null = useMemo(
+    () => (sheet ? detectDateOrder(kind, sheet, mapping) : null),
+    [kind, sheet, mapping],
+  );
+  useEffect(() => {
+    if (!orderPicked) setDateOrder(detected?.order ?? "ymd");
+  }, [detected, orderPicked]);
 
   const pickFile = async (file: File | undefined) => {
     if (!file) return;
@@ -91,6 +118,7 @@ export function ImportDialog({
       }
       setSheet(read);
       setFileName(file.name);
+      setOrderPicked(false);
       setMapping(guessMapping(kind, read.headers, rememberedMapping(kind)));
       setStep({ name: "map" });
     } catch (error) {
@@ -101,24 +129,37 @@ export function ImportDialog({
 
   const missing = useMemo(() => missingRequired(kind, mapping), [kind, mapping]);
 
+  // The host checks dates as year-month-day; a row read in another order is named in that order.
+  const worded = (message: string, index: number) => {
+    const numbered = sheetMessage(message, sheet!, index);
+    return dateOrder === "ymd"
+      ? numbered
+      : numbered.replace("(YYYY-MM-DD)", `(dates read as ${DATE_ORDER_WORDS[dateOrder]})`);
+  };
+
   const check = async () => {
     if (!sheet) return;
     rememberMapping(kind, mapping);
     setFailure(null);
     const records = toRecords(kind, sheet, mapping, dateOrder);
-    const errors: ImportRowError[] = [];
+    const refused: Refused = new Map();
     try {
-      for (let start = 0; start < records.length; start += CHECK_CHUNK) {
+      let start = 0;
+      for (const chunk of chunkRows(records, undefined, undefined, CHECK_CHUNK)) {
         setStep({ name: "checking", done: start, total: records.length });
-        const chunk = records.slice(start, start + CHECK_CHUNK);
         const result = await db.checkImportRecords(farmId, kind, chunk);
-        // Each call counts its rows from 1; the preview counts the file's.
+        // Each call counts its rows from 1.
         for (const error of result.errors) {
-          const row = error.row + start;
-          errors.push({ row, message: error.message.replace(/^Row \d+:/, `Row ${row}:`) });
+          const index = error.row - 1 + start;
+          refused.set(index, worded(error.message, index));
         }
+        start += chunk.length;
       }
-      setStep({ name: "preview", records, errors });
+      // A date the chosen order cannot read is said in that order, not as the host words it.
+      for (const [index, message] of dateProblems(kind, sheet, mapping, dateOrder)) {
+        refused.set(index, message);
+      }
+      setStep({ name: "preview", records, refused: new Map([...refused].sort(byIndex)) });
     } catch (error) {
       console.error("Failed to check the rows:", error);
       setFailure(failureText(error));
@@ -126,12 +167,33 @@ export function ImportDialog({
     }
   };
 
-  const runImport = async (records: Record<string, unknown>[]) => {
+  const runImport = async (records: Record<string, unknown>[], goodOnly: boolean) => {
+    if (!sheet) return;
     setFailure(null);
-    setStep({ name: "importing", total: records.length });
     try {
-      const { created } = await db.importRecords(farmId, kind, records);
-      setStep({ name: "done", created });
+      // A large sheet goes over in parts first, so the write itself is still one transaction.
+      const parts = chunkRows(records);
+      let stageId: string | undefined;
+      const last = parts.pop() ?? [];
+      let sent = 0;
+      for (const part of parts) {
+        setStep({ name: "sending", done: sent, total: records.length });
+        stageId = (await db.stageImportRows(farmId, kind, part, stageId)).stageId;
+        sent += part.length;
+      }
+      setStep({ name: "importing", total: records.length });
+      const outcome = await db.importRecords(farmId, kind, last, {
+        ...(goodOnly ? { skipInvalid: true } : {}),
+        ...(stageId ? { stageId } : {}),
+      });
+      const refused: Refused = new Map(
+        (outcome.errors ?? []).map((error) => [
+          error.row - 1,
+          worded(error.message, error.row - 1),
+        ]),
+      );
+      const created = outcome.created;
+      setStep({ name: "done", created, refused });
       toast.success(
         `Imported ${created} ${created === 1 ? kindInfo.singular : kindInfo.label.toLowerCase()}`,
       );
@@ -139,13 +201,41 @@ export function ImportDialog({
     } catch (error) {
       // All or nothing: the host names the row that stopped it, and nothing was stored.
       const message = failureText(error);
-      const row = Number(/^Row (\d+):/.exec(message)?.[1] ?? 0);
-      setFailure(`Nothing was imported. ${message}`);
-      setStep({ name: "preview", records, errors: row ? [{ row, message }] : [] });
+      const position = Number(/^Row (\d+):/.exec(message)?.[1] ?? 0);
+      const text = position ? worded(message, position - 1) : message;
+      setFailure(`Nothing was imported. ${text}`);
+      setStep({
+        name: "preview",
+        records,
+        refused: position ? new Map([[position - 1, text]]) : new Map(),
+      });
+    }
+  };
+
+  const downloadRefused = async (refused: Refused) => {
+    if (!sheet) return;
+    const name = `${fileName.replace(/\.[^.]+$/, "") || "import"}-refused-rows.csv`;
+    try {
+      const path = await saveTextFile(name, refusedRowsCsv(sheet, refused));
+      toast.success("Refused rows saved successfully", {
+        description: path ?? name,
+        action: path ? { label: "Show", onClick: () => void revealFile(path) } : undefined,
+      });
+    } catch (error) {
+      console.error("Failed to save the refused rows:", error);
+      toast.error("Failed to save the refused rows", { description: failureText(error) });
     }
   };
 
   const mappedFields = fields.filter((field) => mapping[field.key]);
+  const progress =
+    step.name === "checking"
+      ? { label: "Checking rows", text: `Checking rows… ${step.done} of ${step.total}` }
+      : step.name === "sending"
+        ? { label: "Sending rows", text: `Sending rows… ${step.done} of ${step.total}` }
+        : step.name === "importing"
+          ? { label: "Writing rows", text: `Writing ${pluralise(step.total, "row")}…` }
+          : null;
 
   return (
     <Dialog open onOpenChange={(open) => !open && !busy && onClose()}>
@@ -154,7 +244,8 @@ export function ImportDialog({
           <DialogTitle>Import {kindInfo.label.toLowerCase()} from a spreadsheet</DialogTitle>
           <DialogDescription>
             A CSV or Excel (.xlsx) file with a header row. Every row is checked before anything is
-            stored, and the rows are written together or not at all.
+            stored, and the rows are written together or not at all, unless you choose to import
+            only the good ones.
           </DialogDescription>
         </DialogHeader>
 
@@ -231,7 +322,10 @@ export function ImportDialog({
                     id={`${ids}-dates`}
                     className={selectClasses}
                     value={dateOrder}
-                    onChange={(event) => setDateOrder(event.target.value as DateOrder)}
+                    onChange={(event) => {
+                      setOrderPicked(true);
+                      setDateOrder(event.target.value as DateOrder);
+                    }}
                   >
                     {DATE_ORDERS.map((order) => (
                       <option key={order.value} value={order.value}>
@@ -242,6 +336,13 @@ export function ImportDialog({
                 </div>
               )}
             </div>
+            {hasDates && detected && (
+              <p className="text-sm text-muted-foreground" data-testid="date-order-note">
+                {detected.order === dateOrder
+                  ? `Dates read as ${DATE_ORDER_WORDS[dateOrder]}: "${detected.value}" in row ${detected.row} can only be read that way.`
+                  : `Dates read as ${DATE_ORDER_WORDS[dateOrder]}, although "${detected.value}" in row ${detected.row} reads only as ${DATE_ORDER_WORDS[detected.order]}.`}
+              </p>
+            )}
             {missing.length > 0 && (
               <p className="text-sm text-destructive">
                 Choose a column for {missing.map((field) => field.label).join(", ")}.
@@ -250,41 +351,60 @@ export function ImportDialog({
           </div>
         )}
 
-        {(step.name === "checking" || step.name === "importing") && (
+        {progress && (
           <div className="grid gap-2">
-            <p className="text-sm">
-              {step.name === "checking"
-                ? `Checking rows… ${step.done} of ${step.total}`
-                : `Writing ${step.total} rows…`}
+            <p className="text-sm" role="status">
+              {progress.text}
             </p>
             <progress
-              aria-label={step.name === "checking" ? "Checking rows" : "Writing rows"}
+              aria-label={progress.label}
               className="h-2 w-full accent-primary"
-              max={step.name === "checking" ? step.total : undefined}
-              value={step.name === "checking" ? step.done : undefined}
+              max={step.name === "importing" ? undefined : "total" in step ? step.total : undefined}
+              value={step.name === "importing" ? undefined : "done" in step ? step.done : undefined}
             />
           </div>
         )}
 
-        {step.name === "preview" && (
+        {step.name === "preview" && sheet && (
           <Preview
+            sheet={sheet}
             records={step.records}
-            errors={step.errors}
+            refused={step.refused}
+            dateNote={hasDates ? `Dates read as ${DATE_ORDER_WORDS[dateOrder]}.` : ""}
             fields={mappedFields.map((f) => f.key)}
             labels={Object.fromEntries(fields.map((f) => [f.key, f.label]))}
           />
         )}
 
         {step.name === "done" && (
-          <p role="status" className="text-sm">
-            Imported {step.created}{" "}
-            {step.created === 1 ? kindInfo.singular : kindInfo.label.toLowerCase()} from {fileName}.
-          </p>
+          <div className="grid gap-2">
+            <p role="status" className="text-sm">
+              Imported {step.created}{" "}
+              {step.created === 1 ? kindInfo.singular : kindInfo.label.toLowerCase()} from{" "}
+              {fileName}.
+              {step.refused.size > 0 &&
+                ` ${step.refused.size} ${step.refused.size === 1 ? "row was" : "rows were"} refused and left out.`}
+            </p>
+            {step.refused.size > 0 && (
+              <ul className="max-h-40 overflow-auto text-sm text-destructive">
+                {[...step.refused.values()].slice(0, PREVIEW_ROWS).map((message) => (
+                  <li key={message}>{message}</li>
+                ))}
+              </ul>
+            )}
+          </div>
         )}
 
-        <DialogFooter>
+        <DialogFooter className="flex-wrap">
           {step.name === "done" ? (
-            <Button onClick={onClose}>Done</Button>
+            <>
+              {step.refused.size > 0 && (
+                <Button variant="outline" onClick={() => void downloadRefused(step.refused)}>
+                  Download refused rows
+                </Button>
+              )}
+              <Button onClick={onClose}>Done</Button>
+            </>
           ) : (
             <>
               <Button variant="outline" onClick={onClose} disabled={busy}>
@@ -305,10 +425,23 @@ export function ImportDialog({
                   Check rows
                 </Button>
               )}
+              {step.name === "preview" && step.refused.size > 0 && (
+                <>
+                  <Button variant="outline" onClick={() => void downloadRefused(step.refused)}>
+                    Download refused rows
+                  </Button>
+                  {step.records.length > step.refused.size && (
+                    <Button variant="secondary" onClick={() => void runImport(step.records, true)}>
+                      Import the {step.records.length - step.refused.size} good{" "}
+                      {step.records.length - step.refused.size === 1 ? "row" : "rows"}
+                    </Button>
+                  )}
+                </>
+              )}
               {step.name === "preview" && (
                 <Button
-                  onClick={() => void runImport(step.records)}
-                  disabled={step.errors.length > 0 || step.records.length === 0}
+                  onClick={() => void runImport(step.records, false)}
+                  disabled={step.refused.size > 0 || step.records.length === 0}
                 >
                   Import {step.records.length} {step.records.length === 1 ? "row" : "rows"}
                 </Button>
@@ -322,31 +455,34 @@ export function ImportDialog({
   );
 }
 
+const byIndex = (a: [number, string], b: [number, string]) => a[0] - b[0];
+
 function Preview({
+  sheet,
   records,
-  errors,
+  refused,
+  dateNote,
   fields,
   labels,
 }: {
+  sheet: Sheet;
   records: Record<string, unknown>[];
-  errors: ImportRowError[];
+  refused: Refused;
+  dateNote: string;
   fields: string[];
   labels: Record<string, string>;
 }) {
-  const messages = new Map(errors.map((error) => [error.row, error.message]));
   // Every refused row, and the first rows of the file to show how it was read.
   const shown = [
-    ...new Set([
-      ...errors.map((error) => error.row),
-      ...records.slice(0, PREVIEW_ROWS).map((_, index) => index + 1),
-    ]),
+    ...new Set([...refused.keys(), ...records.slice(0, PREVIEW_ROWS).map((_, index) => index)]),
   ].sort((a, b) => a - b);
+  const count = records.length;
   return (
     <div className="grid gap-3">
-      <p role="status" className={cn("text-sm", errors.length > 0 && "text-destructive")}>
-        {errors.length === 0
-          ? `All ${records.length} ${records.length === 1 ? "row is" : "rows are"} ready to import.`
-          : `${errors.length} of ${records.length} ${records.length === 1 ? "row needs" : "rows need"} fixing; nothing is imported until every row is right. Fix the file or the mapping and check again.`}
+      <p role="status" className={cn("text-sm", refused.size > 0 && "text-destructive")}>
+        {refused.size === 0
+          ? `All ${count} ${count === 1 ? "row is" : "rows are"} ready to import. ${dateNote}`
+          : `${refused.size} of ${count} ${count === 1 ? "row needs" : "rows need"} fixing. ${dateNote} Fix the file or the mapping and check again, or import only the good rows and take the refused ones back as a file.`}
       </p>
       <div className="max-h-72 overflow-auto rounded-md border">
         <table className="w-full text-sm" aria-label="Rows to import">
@@ -366,16 +502,16 @@ function Preview({
             </tr>
           </thead>
           <tbody>
-            {shown.map((row) => {
-              const message = messages.get(row);
-              const record = records[row - 1] ?? {};
+            {shown.map((index) => {
+              const message = refused.get(index);
+              const record = records[index] ?? {};
               return (
                 <tr
-                  key={row}
+                  key={index}
                   aria-invalid={message ? true : undefined}
                   className={cn("border-t", message && "bg-red-50 dark:bg-red-950/40")}
                 >
-                  <td className="px-2 py-1 tabular-nums">{row}</td>
+                  <td className="px-2 py-1 tabular-nums">{sheetRow(sheet, index)}</td>
                   {fields.map((field) => (
                     <td key={field} className="px-2 py-1 whitespace-nowrap">
                       {cellText(record[field])}

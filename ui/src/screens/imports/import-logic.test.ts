@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { parseCsv } from "./read-spreadsheet";
-import { guessMapping, readDate, readNumber, readUnit, toRecords } from "./import-logic";
+import {
+  chunkRows,
+  dateProblems,
+  detectDateOrder,
+  guessMapping,
+  readDate,
+  readNumber,
+  readUnit,
+  refusedRowsCsv,
+  toRecords,
+} from "./import-logic";
 
 describe("reading spreadsheet cells", () => {
   it.each([
@@ -70,5 +80,69 @@ describe("mapping and records", () => {
     expect(
       toRecords("workers", { headers: ["Name"], rows: [[""]] }, { name: "Name" }, "ymd"),
     ).toEqual([{ name: "", role: "", joinDate: "" }]);
+  });
+});
+
+describe("a spreadsheet as its owner wrote it", () => {
+  // A blank line inside the data, as farm sheets often have.
+  const csv =
+    "Item,Cost,Paid to,Day\nFeed,100,Agro Shop,02/03/2026\n\n" +
+    "Seed,=1+1,Seed Co,30/03/2026\nHoe,-5,Hardware,31/02/2026\n";
+
+  it("numbers rows as the spreadsheet does and maps common headers", () => {
+    const sheet = parseCsv(csv);
+    expect(sheet.rowNumbers).toEqual([2, 4, 5]);
+    expect(guessMapping("expenses", sheet.headers)).toMatchObject({
+      description: "Item",
+      amount: "Cost",
+      vendor: "Paid to",
+      date: "Day",
+    });
+  });
+
+  it.each([
+    [["02/03/2026", "30/03/2026"], "dmy", 3],
+    [["02/03/2026", "03/30/2026"], "mdy", 3],
+    [["02/03/2026", "03/04/2026"], null, 0],
+    [["2026-03-30"], null, 0],
+  ] as const)("dates %j decide the order %s", (days, order, row) => {
+    const sheet = { headers: ["Day"], rows: days.map((day) => [day]) };
+    const found = detectDateOrder("expenses", sheet, { date: "Day" });
+    expect(found?.order ?? null).toBe(order);
+    if (found) expect(found.row).toBe(row);
+  });
+
+  it("names a date the order cannot read with the sheet's row and the order", () => {
+    const sheet = parseCsv(csv);
+    const mapping = { description: "Item", amount: "Cost", date: "Day" };
+    expect([...dateProblems("expenses", sheet, mapping, "dmy")]).toEqual([
+      [2, 'Row 5: Date "31/02/2026" is not a date written as day/month/year'],
+    ]);
+  });
+
+  it("hands refused rows back as written with why, formulas kept as text", () => {
+    const sheet = parseCsv(csv);
+    const file = refusedRowsCsv(
+      sheet,
+      new Map([
+        [2, "Row 5: bad date"],
+        [1, "Row 4: bad amount"],
+      ]),
+    );
+    expect(file.split("\r\n")).toEqual([
+      '\uFEFF"Row","Item","Cost","Paid to","Day","Why refused"',
+      '"4","Seed","\'=1+1","Seed Co","30/03/2026","bad amount"',
+      '"5","Hoe","-5","Hardware","31/02/2026","bad date"',
+      "",
+    ]);
+  });
+
+  it("cuts rows into parts bounded in values and bytes, in order", () => {
+    const rows = Array.from({ length: 10 }, (_, index) => ({ a: index, b: "x".repeat(40) }));
+    const parts = chunkRows(rows, 25, 1_000_000);
+    expect(parts.map((part) => part.length)).toEqual([4, 4, 2]);
+    expect(parts.flat()).toEqual(rows);
+    expect(chunkRows(rows, 1_000, 120).every((part) => part.length === 2)).toBe(true);
+    expect(chunkRows(rows, 1_000, 1_000_000, 3).map((part) => part.length)).toEqual([3, 3, 3, 1]);
   });
 });

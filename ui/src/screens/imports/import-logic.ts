@@ -1,6 +1,7 @@
 // From a spreadsheet's cells to the records the host's create operations take. Only shapes are
 // settled here (dates to YYYY-MM-DD, figures to numbers, units to the catalogue's names); a value
 // that cannot be read is passed on as written, so the host refuses it in its own words.
+import { parseCalendarDate } from "@/lib/dates";
 import type { ImportKind } from "@/lib/db";
 import { unitFamily } from "@/lib/units";
 import { IMPORT_DEFAULTS, IMPORT_FIELDS, type ImportField } from "./import-fields";
@@ -12,7 +13,20 @@ export type Cell = string | number | boolean | Date | null | undefined;
 export interface Sheet {
   headers: string[];
   rows: Cell[][];
+  /** The spreadsheet's own number of each row (blank lines skipped still count). */
+  rowNumbers?: number[];
 }
+
+/** The number the spreadsheet shows beside the row at `index` of `sheet.rows`. */
+export function sheetRow(sheet: Sheet, index: number): number {
+  return sheet.rowNumbers?.[index] ?? index + 2;
+}
+
+export const DATE_ORDER_WORDS: Record<DateOrder, string> = {
+  ymd: "year-month-day",
+  dmy: "day/month/year",
+  mdy: "month/day/year",
+};
 
 /** Field key → header it is read from ("" for a field left out). */
 export type Mapping = Record<string, string>;
@@ -243,4 +257,142 @@ export function toRecords(
 /** The fields the mapping leaves out although every record needs them. */
 export function missingRequired(kind: ImportKind, mapping: Mapping): ImportField[] {
   return IMPORT_FIELDS[kind].filter((field) => field.required && !mapping[field.key]);
+}
+
+const SHORT_DATE = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{2}|\d{4})$/;
+
+function dateColumns(kind: ImportKind, sheet: Sheet, mapping: Mapping) {
+  return IMPORT_FIELDS[kind]
+    .filter((field) => field.type === "date" && mapping[field.key])
+    .map((field) => ({ field, index: sheet.headers.indexOf(mapping[field.key] ?? "") }))
+    .filter((column) => column.index >= 0);
+}
+
+/** The order the file's own dates prove, with the value and row that prove it. */
+export interface DetectedOrder {
+  order: DateOrder;
+  value: string;
+  row: number;
+}
+
+/**
+ * The date order the mapped date columns decide: a first part above 12 can only be a day
+ * (day/month/year), a second part above 12 only a day after the month (month/day/year). Null
+ * when no value decides it (every short date could be read either way, or none is short).
+ */
+export function detectDateOrder(
+  kind: ImportKind,
+  sheet: Sheet,
+  mapping: Mapping,
+): DetectedOrder | null {
+  const columns = dateColumns(kind, sheet, mapping);
+  if (columns.length === 0) return null;
+  for (let index = 0; index < sheet.rows.length; index++) {
+    for (const { index: column } of columns) {
+      const value = sheet.rows[index]?.[column];
+      if (typeof value !== "string") continue;
+      const match = SHORT_DATE.exec(value.trim());
+      if (!match) continue;
+      const [first, second] = [Number(match[1]), Number(match[2])];
+      const order = first > 12 && second <= 12 ? "dmy" : second > 12 && first <= 12 ? "mdy" : null;
+      if (order) return { order, value: value.trim(), row: sheetRow(sheet, index) };
+    }
+  }
+  return null;
+}
+
+/**
+ * The rows (by index) whose mapped dates cannot be read in `order` or are no real day, with the
+ * message that names the spreadsheet's row and the order the file was read in.
+ */
+export function dateProblems(
+  kind: ImportKind,
+  sheet: Sheet,
+  mapping: Mapping,
+  order: DateOrder,
+): Map<number, string> {
+  const problems = new Map<number, string>();
+  const columns = dateColumns(kind, sheet, mapping);
+  sheet.rows.forEach((row, index) => {
+    for (const { field, index: column } of columns) {
+      const value = row[column];
+      if (isBlank(value)) continue;
+      const read = readDate(value, order);
+      if (typeof read === "string" && parseCalendarDate(read)) continue;
+      const written = value instanceof Date ? value.toISOString() : String(value).trim();
+      problems.set(
+        index,
+        `Row ${sheetRow(sheet, index)}: ${field.label} "${written}" is not a date written as ${DATE_ORDER_WORDS[order]}`,
+      );
+      return;
+    }
+  });
+  return problems;
+}
+
+/** A host message about a sent row, numbered and worded for the spreadsheet it came from. */
+export function sheetMessage(message: string, sheet: Sheet, index: number): string {
+  return message.replace(/^Row \d+:/, `Row ${sheetRow(sheet, index)}:`);
+}
+
+// A spreadsheet runs text that starts like a formula; a leading apostrophe keeps it text. A plain
+// negative figure stays a figure, so the file can be corrected and imported again.
+function csvCell(value: Cell): string {
+  const text =
+    value === null || value === undefined
+      ? ""
+      : value instanceof Date
+        ? value.toISOString().slice(0, 10)
+        : String(value);
+  const risky = /^[=+@\t\r]/.test(text) || (/^-/.test(text) && !/^-\d+(\.\d+)?$/.test(text));
+  const safe = risky ? `'${text}` : text;
+  return `"${safe.replaceAll('"', '""')}"`;
+}
+
+/**
+ * The refused rows as they were in the file, with the spreadsheet's row number and why each was
+ * refused, as a CSV a spreadsheet opens as intended (byte-order mark, CRLF rows).
+ */
+export function refusedRowsCsv(sheet: Sheet, refused: Map<number, string>): string {
+  const lines = [["Row", ...sheet.headers, "Why refused"].map(csvCell).join(",")];
+  for (const index of [...refused.keys()].sort((a, b) => a - b)) {
+    const cells = sheet.headers.map((_, column) => sheet.rows[index]?.[column]);
+    const why = (refused.get(index) ?? "").replace(/^Row \d+: /, "");
+    lines.push([sheetRow(sheet, index), ...cells, why].map(csvCell).join(","));
+  }
+  return `\uFEFF${lines.join("\r\n")}\r\n`;
+}
+
+/**
+ * Rows cut into parts each small enough for one call (bounded both in values and in bytes), in
+ * order.
+ */
+export function chunkRows(
+  records: Record<string, unknown>[],
+  maxValues = 30_000,
+  maxBytes = 600_000,
+  maxRows = Infinity,
+): Record<string, unknown>[][] {
+  const parts: Record<string, unknown>[][] = [];
+  let part: Record<string, unknown>[] = [];
+  let values = 0;
+  let bytes = 0;
+  for (const record of records) {
+    // Each field is a key and a value; the braces and separators count as one more.
+    const recordValues = Object.keys(record).length * 2 + 2;
+    const recordBytes = JSON.stringify(record).length + 1;
+    const full =
+      part.length >= maxRows || values + recordValues > maxValues || bytes + recordBytes > maxBytes;
+    if (part.length > 0 && full) {
+      parts.push(part);
+      part = [];
+      values = 0;
+      bytes = 0;
+    }
+    part.push(record);
+    values += recordValues;
+    bytes += recordBytes;
+  }
+  if (part.length > 0) parts.push(part);
+  return parts;
 }

@@ -9,9 +9,16 @@ const isXlsx = (file: File) =>
   /\.xlsx$/i.test(file.name) ||
   file.type === "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
+const isFilled = (row: Cell[]) => filledRows([row]).length > 0;
+
 function toSheet(table: Cell[][]): Sheet {
-  const rows = filledRows(table);
-  const [header = [], ...body] = rows;
+  // Each row keeps the number the spreadsheet shows beside it, blank lines counted.
+  const numbered = table
+    .map((row, index) => ({ row, number: index + 1 }))
+    .filter(({ row }) => isFilled(row));
+  const [first, ...rest] = numbered;
+  const header = first?.row ?? [];
+  const body = rest.map(({ row }) => row);
   const headers = header.map((cell, index) => {
     const text = cell === null || cell === undefined ? "" : String(cell).trim();
     return text || `Column ${index + 1}`;
@@ -23,13 +30,14 @@ function toSheet(table: Cell[][]): Sheet {
     seen.set(name, count);
     return count === 1 ? name : `${name} (${count})`;
   });
-  return { headers: unique, rows: body };
+  return { headers: unique, rows: body, rowNumbers: rest.map(({ number }) => number) };
 }
 
 export function parseCsv(text: string): Sheet {
   const result = Papa.parse<string[]>(text.replace(/^\uFEFF/, ""), {
     delimiter: "",
-    skipEmptyLines: "greedy",
+    // Blank lines stay, so every row keeps its place in the file.
+    skipEmptyLines: false,
   });
   if (result.data.length === 0 && result.errors.length > 0) {
     throw new Error(result.errors[0]?.message ?? "The file could not be read");

@@ -87,8 +87,10 @@ export function InventoryItemCard({
           <div className="flex justify-between gap-2">
             <span className="text-muted-foreground">Stock Level</span>
             <span className="font-medium">
-              {formatQuantity(item.quantity)} /{" "}
-              {formatQuantity(item.max_stock_level ?? 0, item.unit)}
+              {/* "5 / 0 liters" reads as nonsense when no maximum is set. */}
+              {item.max_stock_level
+                ? `${formatQuantity(item.quantity)} / ${formatQuantity(item.max_stock_level, item.unit)}`
+                : formatQuantity(item.quantity, item.unit)}
             </span>
           </div>
           <StockLevelBar item={item} />

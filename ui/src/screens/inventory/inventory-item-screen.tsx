@@ -300,7 +300,7 @@ export function InventoryItemScreen() {
             </span>
             <span className="font-medium">Current: {formatQuantity(item.quantity, item.unit)}</span>
             <span>
-              Maximum: {item.max_stock_level ?? 0} {item.unit}
+              Maximum: {item.max_stock_level ? `${item.max_stock_level} ${item.unit}` : "not set"}
             </span>
           </div>
           <StockLevelBar item={item} />

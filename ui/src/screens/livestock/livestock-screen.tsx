@@ -24,7 +24,7 @@ import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
-import { ConfirmDialog } from "@/shell/components/confirm-dialog";
+import { ConfirmDialog, deleteQuestion } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import {
   Select,
@@ -181,6 +181,11 @@ function LivestockRegister({ farm }: { farm: Farm }) {
 
   const filtering = isFiltering({ search, type: typeFilter, health: healthFilter });
 
+  const removal = deleteQuestion(
+    "animal",
+    removing ? animalName(removing) : "",
+    "Its expenses and records stay in the books.",
+  );
   return (
     <div className="@container flex flex-col gap-6 p-4 md:p-6">
       <div className="flex flex-wrap items-start justify-between gap-4">
@@ -329,9 +334,9 @@ function LivestockRegister({ farm }: { farm: Farm }) {
       <ConfirmDialog
         open={removing !== null}
         onOpenChange={(open) => !open && setRemoving(null)}
-        title="Remove Animal"
-        message={`Remove the animal "${removing ? animalName(removing) : ""}"?`}
-        confirmLabel="Remove"
+        title={removal.title}
+        message={removal.question}
+        confirmLabel={removal.confirmLabel}
         destructive
         onConfirm={remove}
       />

@@ -1,6 +1,7 @@
 import { Download, FileDown, Printer } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { toast } from "sonner";
+import { cn } from "@/lib/cn";
 import { formatDisplayDate } from "@/lib/format";
 import { failureText } from "@/lib/errors";
 import { canSavePdfDirectly, printPage } from "@/lib/print";
@@ -192,7 +193,7 @@ export function ReportSection({
   className?: string;
 }) {
   return (
-    <section aria-label={title} className={className}>
+    <section aria-label={title} className={cn("min-w-0", className)}>
       <h3 className="mb-1 font-semibold">{title}</h3>
       {children}
       {note && <p className="mt-1 text-xs text-muted-foreground">{note}</p>}

@@ -9,7 +9,7 @@ import { usePagedList } from "@/lib/use-paged-list";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
-import { useConfirm } from "@/shell/components/confirm-dialog";
+import { deleteQuestion, useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { FilterSelect } from "@/shell/components/filter-select";
@@ -102,7 +102,8 @@ function FarmTasks({ farm }: { farm: Farm }) {
   };
 
   const remove = async (task: TaskRow) => {
-    if (!(await confirm(`Delete the task "${task.title}"?`))) return;
+    const { question, ...words } = deleteQuestion("task", task.title);
+    if (!(await confirm(question, words))) return;
     try {
       const deleted = await db.deleteTask(task.id);
       toastDeleted("Task deleted successfully", deleted, { onRestored: load });

@@ -7,7 +7,7 @@ import { db, type WorkerRow } from "@/lib/db";
 import { Button } from "@/shell/components/button";
 import { SearchField } from "@/shell/components/search-field";
 import { Card, CardContent } from "@/shell/components/card";
-import { useConfirm } from "@/shell/components/confirm-dialog";
+import { deleteQuestion, useConfirm } from "@/shell/components/confirm-dialog";
 import { EmptyState, NoticeCard } from "@/shell/components/empty-state";
 import { LoadErrorCard } from "@/shell/components/load-error-card";
 import { LoadingView } from "@/shell/components/spinner";
@@ -83,7 +83,12 @@ export function WorkersScreen() {
   }
 
   const remove = async (worker: WorkerRow) => {
-    if (!(await confirm(`Remove the worker "${worker.name}"?`))) return;
+    const { question, ...words } = deleteQuestion(
+      "worker",
+      worker.name,
+      "Their tasks stay, with their name on them.",
+    );
+    if (!(await confirm(question, words))) return;
     try {
       const deleted = await db.deleteWorker(worker.id);
       toastDeleted("Worker removed successfully", deleted, { onRestored: () => void load() });

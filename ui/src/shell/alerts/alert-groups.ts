@@ -1,5 +1,6 @@
 // How the farm's alerts are named and grouped on screen.
 import type { AlertKind, FarmAlert } from "@/lib/db";
+import { formatDisplayDate } from "@/lib/format";
 
 export interface AlertKindInfo {
   label: string;
@@ -85,4 +86,16 @@ export function severityClass(severity: FarmAlert["severity"]): string {
   if (severity === "high") return "text-red-700 dark:text-red-400";
   if (severity === "medium") return "text-yellow-700 dark:text-yellow-400";
   return "text-muted-foreground";
+}
+
+/** The alert's words with its day written the way the app writes dates ("Mar 2, 2026"). */
+export function alertText(alert: Pick<FarmAlert, "text" | "day">): string {
+  if (!alert.day) return alert.text;
+  const shown = formatDisplayDate(alert.day);
+  return shown ? alert.text.split(alert.day).join(shown) : alert.text;
+}
+
+/** The label and screen of a kind, for one the page does not know yet too. */
+export function kindInfo(kind: AlertKind, fallbackRoute = "/dashboard"): AlertKindInfo {
+  return ALERT_KINDS[kind] ?? { label: kind, route: fallbackRoute };
 }

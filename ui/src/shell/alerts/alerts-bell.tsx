@@ -1,4 +1,4 @@
-// The header bell: how many things need attention, and the list of them behind it.
+// The header bell: how many things need attention, and the first few of each kind behind it.
 import { Bell, X } from "lucide-react";
 import { useState } from "react";
 import { Link, useNavigate } from "react-router";
@@ -9,33 +9,25 @@ import { useAlertsStore } from "@/state/alerts-store";
 import { useFarmStore } from "@/state/farm-store";
 import { Button } from "../components/button";
 import { Popover, PopoverContent, PopoverTrigger } from "../components/popover";
-import { alertKey, ALERT_KINDS, severityClass } from "./alert-groups";
-
-// Enough to act on; the dashboard groups the rest.
-const SHOWN = 50;
+import { alertKey, alertText, kindInfo, severityClass } from "./alert-groups";
 
 function AlertEntry({ alert, onOpen }: { alert: FarmAlert; onOpen: (alert: FarmAlert) => void }) {
   const dismiss = useAlertsStore((state) => state.dismiss);
+  const text = alertText(alert);
   return (
-    <li className="flex items-start gap-1 border-b px-2 py-1.5 last:border-b-0">
+    <li className="flex items-start gap-1 px-2 py-1">
       <button
         type="button"
-        className="min-w-0 flex-1 rounded-sm px-1 py-0.5 text-left hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
-        aria-label={alert.text}
+        className={`min-h-9 min-w-0 flex-1 rounded-sm px-1 py-0.5 text-left text-sm break-words hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none ${severityClass(alert.severity)}`}
         onClick={() => onOpen(alert)}
       >
-        <span className="block text-[0.7rem] text-muted-foreground">
-          {ALERT_KINDS[alert.kind]?.label ?? alert.kind}
-        </span>
-        <span className={`block text-sm break-words ${severityClass(alert.severity)}`}>
-          {alert.text}
-        </span>
+        {text}
       </button>
       <Button
         variant="ghost"
         size="icon"
-        className="size-7 shrink-0"
-        aria-label={`Dismiss for today: ${alert.text}`}
+        className="size-9 shrink-0"
+        aria-label={`Dismiss for today: ${text}`}
         title="Dismiss for today"
         onClick={() =>
           dismiss(alert).catch((error: unknown) => {
@@ -54,15 +46,16 @@ export function AlertsBell() {
   const navigate = useNavigate();
   const [open, setOpen] = useState(false);
   const farmId = useFarmStore((state) => state.selectedFarm?.id ?? null);
-  const alerts = useAlertsStore((state) => state.alerts);
+  const summary = useAlertsStore((state) => state.summary);
   const forFarm = useAlertsStore((state) => state.farmId);
   const load = useAlertsStore((state) => state.load);
-  const list = farmId && forFarm === farmId ? alerts : [];
-  const count = list.length;
+  const mine = Boolean(farmId) && forFarm === farmId;
+  const count = mine ? summary.total : 0;
+  const groups = mine ? summary.byKind : [];
 
-  const openAlert = (alert: FarmAlert) => {
+  const go = (route: string) => {
     setOpen(false);
-    navigate(alert.route);
+    navigate(route);
   };
 
   return (
@@ -70,7 +63,7 @@ export function AlertsBell() {
       open={open}
       onOpenChange={(next) => {
         setOpen(next);
-        // Opening asks again, so the list follows the day and the records.
+        // Opening asks again, so the counts follow the day and the records.
         if (next && farmId) void load(farmId);
       }}
     >
@@ -93,7 +86,11 @@ export function AlertsBell() {
           )}
         </Button>
       </PopoverTrigger>
-      <PopoverContent align="end" className="w-80 p-0" aria-label="Alerts">
+      <PopoverContent
+        align="end"
+        className="w-[min(22rem,calc(100vw-1rem))] p-0"
+        aria-label="Alerts"
+      >
         <div className="flex items-center justify-between border-b px-3 py-2">
           <span className="text-sm font-semibold">Alerts</span>
           <span className="text-xs text-muted-foreground tabular-nums">{count}</span>
@@ -103,19 +100,38 @@ export function AlertsBell() {
         ) : count === 0 ? (
           <p className="px-3 py-4 text-sm text-muted-foreground">No alerts at this time</p>
         ) : (
-          <ul className="max-h-96 overflow-y-auto" aria-label="Alerts list">
-            {list.slice(0, SHOWN).map((alert) => (
-              <AlertEntry key={alertKey(alert)} alert={alert} onOpen={openAlert} />
-            ))}
+          <ul className="max-h-[min(28rem,70dvh)] overflow-y-auto" aria-label="Alerts list">
+            {groups.map((group) => {
+              const info = kindInfo(group.kind, group.first[0]?.route);
+              const more = group.count - group.first.length;
+              return (
+                <li key={group.kind} className="border-b py-1 last:border-b-0">
+                  <div className="flex items-center justify-between gap-2 px-3 pt-1 text-xs text-muted-foreground">
+                    <span>{info.label}</span>
+                    <span className="tabular-nums">{group.count}</span>
+                  </div>
+                  <ul aria-label={info.label}>
+                    {group.first.map((alert) => (
+                      <AlertEntry
+                        key={alertKey(alert)}
+                        alert={alert}
+                        onOpen={(chosen) => go(chosen.route)}
+                      />
+                    ))}
+                  </ul>
+                  {more > 0 && (
+                    <Link
+                      to={info.route}
+                      className="block px-3 pb-1 text-xs underline underline-offset-4"
+                      onClick={() => setOpen(false)}
+                    >
+                      And {more} more
+                    </Link>
+                  )}
+                </li>
+              );
+            })}
           </ul>
-        )}
-        {count > SHOWN && (
-          <p className="border-t px-3 py-2 text-xs text-muted-foreground">
-            And {count - SHOWN} more on the{" "}
-            <Link to="/dashboard" className="underline" onClick={() => setOpen(false)}>
-              dashboard
-            </Link>
-          </p>
         )}
       </PopoverContent>
     </Popover>

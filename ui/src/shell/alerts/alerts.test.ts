@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { FarmAlert } from "@/lib/db";
-import { groupAlerts, reminderSummary } from "./alert-groups";
+import { alertText, groupAlerts, reminderSummary } from "./alert-groups";
 import { alertsToAnnounce } from "./daily-reminder";
 
 const alert = (kind: FarmAlert["kind"], recordId: string): FarmAlert => ({
@@ -9,6 +9,7 @@ const alert = (kind: FarmAlert["kind"], recordId: string): FarmAlert => ({
   text: `${kind} ${recordId}`,
   recordId,
   route: "/tasks",
+  day: "",
 });
 
 describe("farm alerts", () => {
@@ -38,5 +39,12 @@ describe("farm alerts", () => {
       alertsToAnnounce(alerts, { day: "2026-03-01", keys: ["task_overdue:a"] }, "2026-03-02"),
     ).toEqual([alerts[1]]);
     expect(alertsToAnnounce(alerts, { day: "2026-03-02", keys: [] }, "2026-03-02")).toBeNull();
+  });
+
+  it("writes the quoted day the way the app writes dates", () => {
+    expect(
+      alertText({ text: "Payment overdue: Nakuru Fresh (due 2026-03-02)", day: "2026-03-02" }),
+    ).toBe("Payment overdue: Nakuru Fresh (due Mar 2, 2026)");
+    expect(alertText({ text: "Low stock: Maize", day: "" })).toBe("Low stock: Maize");
   });
 });

@@ -1,5 +1,5 @@
 // At most once a day per account and farm, one desktop notification about the alerts that are new
-// since the previous one. It reads the shared alert list, never a whole list of records.
+// since the previous one. It reads the farm's whole alert list only on the day's first try.
 import { useEffect, useRef } from "react";
 import { db, type FarmAlert } from "@/lib/db";
 import { todayLocal } from "@/lib/dates";
@@ -94,9 +94,11 @@ export function useDailyAlertReminder(
       try {
         const { dailyReminder } = await db.getAlertSettings();
         if (!dailyReminder) return;
+        if (useAlertsStore.getState().summary.total === 0) return;
+        const alerts = await db.getFarmAlerts(farmId, today);
         const state = useAlertsStore.getState();
         if (state.farmId !== farmId || state.today !== today) return;
-        const fresh = alertsToAnnounce(state.alerts, readLastReminder(userId, farmId), today);
+        const fresh = alertsToAnnounce(alerts, readLastReminder(userId, farmId), today);
         const body = fresh && reminderSummary(fresh);
         // Only a reminder sent counts for the day: alerts arriving later that day still get one.
         if (!body) return;
@@ -108,7 +110,7 @@ export function useDailyAlertReminder(
         }
         localStorage.setItem(
           reminderStorageKey(userId, farmId),
-          JSON.stringify({ day: today, keys: state.alerts.map(alertKey) } satisfies LastReminder),
+          JSON.stringify({ day: today, keys: alerts.map(alertKey) } satisfies LastReminder),
         );
         sendNotification(`Ploverly Farm Management: ${name.current}`, body);
       } catch (error) {

@@ -16,6 +16,7 @@ export interface ConfirmDialogProps {
   message: string;
   title?: string;
   confirmLabel?: string;
+  cancelLabel?: string;
   destructive?: boolean;
   /** Runs on "yes"; the dialog closes when it settles. */
   onConfirm: () => void | Promise<void>;
@@ -31,6 +32,7 @@ export function ConfirmDialog({
   message,
   title = "Please confirm",
   confirmLabel = "OK",
+  cancelLabel = "Cancel",
   destructive = false,
   onConfirm,
 }: ConfirmDialogProps) {
@@ -46,14 +48,20 @@ export function ConfirmDialog({
   };
   return (
     <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)}>
-      <DialogContent role="alertdialog" showClose={false} className="sm:max-w-md">
+      <DialogContent
+        role="alertdialog"
+        showClose={false}
+        guardTyped={false}
+        sheet={false}
+        className="sm:max-w-md"
+      >
         <DialogHeader>
           <DialogTitle>{title}</DialogTitle>
           <DialogDescription>{message}</DialogDescription>
         </DialogHeader>
         <DialogFooter>
           <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)} autoFocus>
-            Cancel
+            {cancelLabel}
           </Button>
           <Button
             variant={destructive ? "destructive" : "default"}
@@ -68,9 +76,31 @@ export function ConfirmDialog({
   );
 }
 
-interface Pending {
+export interface QuestionWords {
+  title?: string;
+  confirmLabel?: string;
+}
+
+interface Pending extends QuestionWords {
   question: string;
   resolve: (yes: boolean) => void;
+}
+
+/**
+ * Every delete asks the same way: it names the record, says what goes or stays with it and where
+ * it can be brought back from.
+ */
+export function deleteQuestion(
+  kind: string,
+  name: string,
+  consequence = "",
+): QuestionWords & { question: string } {
+  const title = `Delete ${kind.replace(/(^|\s)\S/g, (letter) => letter.toUpperCase())}`;
+  return {
+    title,
+    question: `Delete the ${kind} "${name}"?${consequence ? ` ${consequence}` : ""} Settings → Recently deleted keeps it for 30 days.`,
+    confirmLabel: "Delete",
+  };
 }
 
 /**
@@ -78,7 +108,7 @@ interface Pending {
  * Render `dialog` once in the screen that asks.
  */
 export function useConfirm(): {
-  confirm: (question: string) => Promise<boolean>;
+  confirm: (question: string, words?: QuestionWords) => Promise<boolean>;
   dialog: ReactNode;
 } {
   const [pending, setPending] = useState<Pending | null>(null);
@@ -91,10 +121,10 @@ export function useConfirm(): {
   }, []);
 
   const confirm = useCallback(
-    (question: string) =>
+    (question: string, words: QuestionWords = {}) =>
       new Promise<boolean>((resolve) => {
         pendingRef.current?.resolve(false);
-        const next = { question, resolve };
+        const next = { ...words, question, resolve };
         pendingRef.current = next;
         setPending(next);
       }),
@@ -106,6 +136,8 @@ export function useConfirm(): {
       open={pending !== null}
       onOpenChange={(open) => !open && settle(false)}
       message={pending?.question ?? ""}
+      title={pending?.title}
+      confirmLabel={pending?.confirmLabel}
       destructive
       onConfirm={() => settle(true)}
     />

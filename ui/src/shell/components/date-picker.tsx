@@ -5,6 +5,7 @@ import "react-day-picker/style.css";
 import { cn } from "@/lib/cn";
 import { formatLongDate, parseCalendarDate, toCalendarDate } from "@/lib/dates";
 import { Button } from "./button";
+import { Input } from "./input";
 import { Popover, PopoverContent, PopoverTrigger } from "./popover";
 
 export interface DatePickerProps {
@@ -21,7 +22,10 @@ export interface DatePickerProps {
   "aria-describedby"?: string;
 }
 
-/** A button showing the day in long form that opens a one-month calendar. */
+/**
+ * A date field that takes typing like every other date field of the app, with a button beside it
+ * that opens a one-month calendar for those who would rather pick.
+ */
 export function DatePicker({
   value,
   onChange,
@@ -35,49 +39,54 @@ export function DatePicker({
   const [open, setOpen] = useState(false);
   const selected = parseCalendarDate(value ?? "") ?? undefined;
   return (
-    <Popover open={open} onOpenChange={setOpen}>
-      <PopoverTrigger asChild>
-        <Button
-          id={id}
-          variant="outline"
-          disabled={disabled}
-          className={cn(
-            "w-full justify-start text-left font-normal",
-            !selected && "text-muted-foreground",
-            className,
+    <div className={cn("flex gap-2", className)}>
+      <Input
+        id={id}
+        type="date"
+        value={value ?? ""}
+        disabled={disabled}
+        title={selected ? formatLongDate(selected) : placeholder}
+        onChange={(event) => onChange(event.target.value)}
+        {...aria}
+      />
+      <Popover open={open} onOpenChange={setOpen}>
+        <PopoverTrigger asChild>
+          <Button
+            variant="outline"
+            size="icon"
+            disabled={disabled}
+            aria-label={selected ? `Calendar, ${formatLongDate(selected)}` : "Open calendar"}
+          >
+            <CalendarIcon />
+          </Button>
+        </PopoverTrigger>
+        <PopoverContent className="w-auto p-2" align="end">
+          <DayPicker
+            mode="single"
+            selected={selected}
+            defaultMonth={selected}
+            onSelect={(day) => {
+              if (day) onChange(toCalendarDate(day));
+              setOpen(false);
+            }}
+            className="ploverly-calendar"
+          />
+          {clearable && selected && (
+            <div className="flex justify-end border-t pt-2">
+              <Button
+                variant="ghost"
+                size="sm"
+                onClick={() => {
+                  onChange("");
+                  setOpen(false);
+                }}
+              >
+                Clear
+              </Button>
+            </div>
           )}
-          {...aria}
-        >
-          <CalendarIcon />
-          {selected ? formatLongDate(selected) : placeholder}
-        </Button>
-      </PopoverTrigger>
-      <PopoverContent className="w-auto p-2" align="start">
-        <DayPicker
-          mode="single"
-          selected={selected}
-          defaultMonth={selected}
-          onSelect={(day) => {
-            if (day) onChange(toCalendarDate(day));
-            setOpen(false);
-          }}
-          className="ploverly-calendar"
-        />
-        {clearable && selected && (
-          <div className="flex justify-end border-t pt-2">
-            <Button
-              variant="ghost"
-              size="sm"
-              onClick={() => {
-                onChange("");
-                setOpen(false);
-              }}
-            >
-              Clear
-            </Button>
-          </div>
-        )}
-      </PopoverContent>
-    </Popover>
+        </PopoverContent>
+      </Popover>
+    </div>
   );
 }

@@ -1,10 +1,12 @@
 // The keyboard side of every add dialog, written once: Enter submits (the form's own
 // behaviour), Ctrl+Enter (⌘+Enter on a Mac) saves and starts the next record with the shared
-// fields kept and the first field focused, Escape closes (the dialog's). The footer stays in
+// fields kept and the first field focused, Escape closes (the dialog's, asking first when
+// something was typed). The footer stays in
 // reach however long the form: it sticks to the bottom of the scrolling dialog.
 import { useRef, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
 import { cn } from "@/lib/cn";
 import { Button } from "./button";
+import { useDialogTypedEdits } from "./dialog";
 import { Spinner } from "./spinner";
 
 /** True when the record was stored, so the form may start the next one. */
@@ -41,15 +43,18 @@ export function DialogForm({
   noValidate,
 }: DialogFormProps) {
   const formRef = useRef<HTMLFormElement>(null);
+  const typedEdits = useDialogTypedEdits();
 
   const save = async (again: boolean) => {
     if (saving) return;
     const saved = await onSave(again);
     if (again && saved) {
       // After the reset has rendered, so the cleared field takes the caret.
-      requestAnimationFrame(() =>
-        formRef.current?.querySelector<HTMLElement>(FIRST_FIELD)?.focus(),
-      );
+      requestAnimationFrame(() => {
+        // What was saved is not lost by closing now.
+        typedEdits?.reset();
+        formRef.current?.querySelector<HTMLElement>(FIRST_FIELD)?.focus();
+      });
     }
   };
 

@@ -14,25 +14,31 @@ import {
 import { cn } from "@/lib/cn";
 import { Button } from "./button";
 
-const MOBILE_QUERY = "(max-width: 767px)";
+// Below this the sidebar would squeeze every screen; it becomes a menu behind a button.
+const NARROW_QUERY = "(max-width: 1023px)";
 const TOGGLE_KEY = "b";
 
-/** True while the window is narrower than 768 pixels. */
-export function useIsMobile(): boolean {
-  const [mobile, setMobile] = useState(() =>
+/** True while the window matches the media query. */
+export function useMediaQuery(media: string): boolean {
+  const [matches, setMatches] = useState(() =>
     typeof window !== "undefined" && typeof window.matchMedia === "function"
-      ? window.matchMedia(MOBILE_QUERY).matches
+      ? window.matchMedia(media).matches
       : false,
   );
   useEffect(() => {
     if (typeof window.matchMedia !== "function") return;
-    const query = window.matchMedia(MOBILE_QUERY);
-    const update = () => setMobile(query.matches);
+    const query = window.matchMedia(media);
+    const update = () => setMatches(query.matches);
     update();
     query.addEventListener("change", update);
     return () => query.removeEventListener("change", update);
-  }, []);
-  return mobile;
+  }, [media]);
+  return matches;
+}
+
+/** True while the window is narrower than 1024 pixels: the sidebar is a slide-over menu. */
+export function useIsMobile(): boolean {
+  return useMediaQuery(NARROW_QUERY);
 }
 
 interface SidebarState {
@@ -132,7 +138,7 @@ export function SidebarTrigger({ className, onClick, ...props }: ComponentProps<
       variant="ghost"
       size="icon"
       aria-label="Toggle sidebar"
-      className={cn("size-8", className)}
+      className={cn("size-9", className)}
       onClick={(event) => {
         onClick?.(event);
         toggleSidebar();

@@ -1,7 +1,39 @@
 import type { LucideIcon } from "lucide-react";
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import { cn } from "@/lib/cn";
 import { Card, CardContent } from "./card";
+
+/**
+ * A card's figure on one line, never cut: text shrinks from 1.5rem to fit the card's width by its
+ * own length (a bold character of the fallback faces is at most about 0.72em wide), so "KES 804,000.00" stays whole in a
+ * narrow card.
+ */
+export function FigureValue({
+  value,
+  slot = "stat-value",
+  className,
+}: {
+  value: ReactNode;
+  slot?: string;
+  className?: string;
+}) {
+  const chars = typeof value === "string" || typeof value === "number" ? String(value).length : 8;
+  return (
+    <div className="@container w-full min-w-0">
+      <div
+        className={cn(
+          "leading-tight font-bold whitespace-nowrap tabular-nums",
+          "text-[length:min(1.5rem,calc(100cqi/(var(--figure-chars)*0.72)))]",
+          className,
+        )}
+        style={{ "--figure-chars": Math.max(chars, 1) } as CSSProperties}
+        data-slot={slot}
+      >
+        {value}
+      </div>
+    </div>
+  );
+}
 
 /** One figure of a screen's statistics row: a title, an icon and the value. */
 export function StatCard({
@@ -26,17 +58,7 @@ export function StatCard({
           <span className="text-sm font-medium text-muted-foreground">{title}</span>
           <Icon aria-hidden="true" className={cn("size-4 text-muted-foreground", iconClassName)} />
         </div>
-        <div
-          className={cn(
-            "leading-tight font-bold tabular-nums break-words",
-            // Money with its code runs long; a smaller size keeps it on one line in narrow cards,
-            // and a value that still does not fit wraps after its code instead of being cut.
-            typeof value === "string" && value.length > 11 ? "text-xl" : "text-2xl",
-          )}
-          data-slot="stat-value"
-        >
-          {value}
-        </div>
+        <FigureValue value={value} />
         {note && <p className="text-xs text-muted-foreground">{note}</p>}
       </CardContent>
     </Card>
