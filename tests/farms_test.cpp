@@ -241,8 +241,10 @@ TEST(Farms, ListsActiveFarmsNewestFirstWithTheirPermission) {
                         {"February", "2024-02-01T00:00:00.000Z", true}};
   for (const Seed& seed : seeds) {
     const std::string id = db.service.generate_id();
-    data::save_farm(db.service, {id, seed.name, std::nullopt, std::nullopt, "crop", "alice",
-                                 seed.created_at, seed.created_at});
+    db.execute(
+        "INSERT INTO farms (id, name, farm_type, owner_id, created_at, updated_at) "
+        "VALUES ($1, $2, 'crop', 'alice', $3, $3)",
+        nlohmann::json::array({id, seed.name, seed.created_at}));
     db.grant("alice", id, "OWNER", seed.active);
   }
 

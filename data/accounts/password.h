@@ -22,13 +22,14 @@ enum class Verdict {
   kMatchOutdated,  // matched an older form (scrypt, SHA-256 digest): the caller should re-hash
 };
 
-// Compares in constant time; every form costs at least one Argon2id verification. Empty or
+// Compares in constant time; every form costs one Argon2id verification and one scrypt derivation
+// at the cost earlier versions wrote (real or dummy), so no form answers faster than another. Empty or
 // malformed hash forms never match, and neither do parameters beyond what this system would
 // ever write (a damaged row cannot ask for gigabytes). Any other stored text is a password an
 // earlier version kept as given: it matches that password once (kMatchOutdated).
 Verdict verify(std::string_view password, std::string_view stored);
 
-// Costs what verifying against a real Argon2id hash costs and never matches: for sign-ins of
+// Costs what verify() costs and never matches: for sign-ins of
 // unknown accounts, which must not answer faster than a wrong password.
 void verify_nothing(std::string_view password);
 
