@@ -30,8 +30,8 @@ constexpr char kPragmaRefused[] =
 
 // What a page statement may not do beyond what every connection refuses (other files): edit the
 // schema table behind SQLite's back, or change the journal mode the crash safety rests on.
-int page_authorizer(void* refused, int action, const char* first, const char* second,
-                    const char*, const char*) {
+int page_authorizer(void* refused, int action, const char* first, const char* second, const char*,
+                    const char*) {
   switch (action) {
     case SQLITE_ATTACH:
       return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;

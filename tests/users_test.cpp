@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "data/accounts/attempts.h"
 #include "data/accounts/password.h"
 #include "data/accounts/password_strength.h"
 #include "data/accounts/recovery_code.h"
-#include "data/accounts/attempts.h"
 #include "data/accounts/users.h"
 #include "data/data_api.h"
 #include "data/database_service.h"
@@ -136,9 +136,8 @@ TEST_F(UsersTest, EmailsCompareTrimmedAndWithoutCase) {
   EXPECT_EQ(user_row("esi@farm.gh")["full_name"], "Plain");
   // Another case or surrounding spaces name the same account: no second account for it.
   for (const char* lookalike : {"Esi@farm.gh", " ESI@FARM.GH ", "esi@Farm.GH"}) {
-    EXPECT_EQ(testing_support::error_of([&] {
-                data::create_local_user(service, lookalike, "Esi#pass1", "Upper Esi");
-              }),
+    EXPECT_EQ(testing_support::error_of(
+                  [&] { data::create_local_user(service, lookalike, "Esi#pass1", "Upper Esi"); }),
               "An account with this email already exists")
         << lookalike;
   }

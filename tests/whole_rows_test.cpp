@@ -53,8 +53,8 @@ struct Farmstead : ::testing::Test {
     data::guard_data_api(dispatcher, db.service);
     data::attempts::reset_for_tests();
     for (const char* role : {"owner", "manager", "worker", "viewer", "outsider"}) {
-      ids[role] = data::create_local_user(db.service, std::string(role) + "@f.gh", kPassword,
-                                          role)["id"];
+      ids[role] =
+          data::create_local_user(db.service, std::string(role) + "@f.gh", kPassword, role)["id"];
     }
     farm = data::create_farm(db.service, ids["owner"], "Shared", std::nullopt, std::nullopt).id;
     db.grant(ids["manager"], farm, "MANAGER");
@@ -131,7 +131,10 @@ TEST_F(Farmstead, CreateUserIfNotExistsNeverTakesOverAnAccount) {
       {"viewer", {{"id", "fresh"}, {"email", " manager@f.gh "}, {"full_name", "Look-alike"}}},
   };
   for (const Attempt& attempt : attempts) {
-    if (*attempt.who) act_as(attempt.who); else sign_out();
+    if (*attempt.who)
+      act_as(attempt.who);
+    else
+      sign_out();
     const auto reply =
         call("createUserIfNotExists", {{"user", attempt.user}, {"password", "Thief#pass99"}});
     EXPECT_FALSE(reply.ok) << attempt.user.dump();
@@ -158,9 +161,10 @@ TEST_F(Farmstead, CreateUserIfNotExistsNeverTakesOverAnAccount) {
 TEST_F(Farmstead, SaveUserKeepsThePasswordAndWritesOnlyTheOwnRow) {
   act_as("owner");
   const ordered_json before = one("SELECT * FROM users WHERE id = $1", {ids["owner"]});
-  ordered_json row = one("SELECT id, email, full_name, language_pref, token, created_at, "
-                         "updated_at FROM users WHERE id = $1",
-                         {ids["owner"]});
+  ordered_json row =
+      one("SELECT id, email, full_name, language_pref, token, created_at, "
+          "updated_at FROM users WHERE id = $1",
+          {ids["owner"]});
   row["full_name"] = "Owner Renamed";
   ASSERT_TRUE(call("saveUser", {{"user", row}}).ok);
   const ordered_json after = one("SELECT * FROM users WHERE id = $1", {ids["owner"]});
@@ -224,9 +228,10 @@ TEST_F(Farmstead, SaveFarmPermissionFollowsThePeopleRules) {
                   {"is_active", active}}}};
   };
   auto role_of = [&](const std::string& who) {
-    return one("SELECT permission_type, is_active FROM farm_permissions WHERE farm_id = $1 AND "
-               "user_id = $2",
-               {farm, ids[who]});
+    return one(
+        "SELECT permission_type, is_active FROM farm_permissions WHERE farm_id = $1 AND "
+        "user_id = $2",
+        {farm, ids[who]});
   };
   act_as("owner");
   const std::pair<json, const char*> refused[] = {
@@ -283,8 +288,7 @@ TEST_F(Farmstead, ACallNamingAnotherAccountIsRefused) {
   EXPECT_TRUE(as("getFarmSummary", summary, ids["worker"]).ok);
   // A second sign-in on this computer: the worker's window must not act as the owner.
   act_as("owner");
-  for (const auto& [operation, args] :
-       std::vector<std::pair<std::string, ordered_json>>{
+  for (const auto& [operation, args] : std::vector<std::pair<std::string, ordered_json>>{
            {"getFarmSummary", summary},
            {"deleteTask", {{"taskId", "k1"}}},
            {"getCurrentUser", ordered_json::object()},
@@ -294,9 +298,9 @@ TEST_F(Farmstead, ACallNamingAnotherAccountIsRefused) {
   EXPECT_EQ(as("getFarmSummary", summary, std::nullopt).error, data::kOtherAccount);
   EXPECT_TRUE(as("getFarmSummary", summary, ids["owner"]).ok);
   // A page that shows nobody may still sign in.
-  EXPECT_TRUE(as("verifyUserCredentials", {{"email", "worker@f.gh"}, {"password", kPassword}},
-                 std::nullopt)
-                  .ok);
+  EXPECT_TRUE(
+      as("verifyUserCredentials", {{"email", "worker@f.gh"}, {"password", kPassword}}, std::nullopt)
+          .ok);
   EXPECT_EQ(one("SELECT COUNT(*) AS n FROM tasks WHERE id = 'k1'")["n"], 1);
   EXPECT_FALSE(db.select("SELECT id FROM users WHERE token IS NOT NULL").empty());
 
@@ -368,9 +372,9 @@ TEST_F(Farmstead, RepeatedFailuresWaitUpToThirtySeconds) {
 
 TEST(CommonPasswords, TheListIsLargeSortedAndCatchesTheProbesExamples) {
   EXPECT_GE(data::password::kCommonPasswordCount, 10000u);
-  EXPECT_TRUE(std::is_sorted(data::password::kCommonPasswords,
-                             data::password::kCommonPasswords +
-                                 data::password::kCommonPasswordCount));
+  EXPECT_TRUE(
+      std::is_sorted(data::password::kCommonPasswords,
+                     data::password::kCommonPasswords + data::password::kCommonPasswordCount));
   for (const char* common : {"aaaaaaaa", "password2", "qwerty1234", "Password2", "iloveyou"}) {
     EXPECT_EQ(data::password::new_password_error(common),
               std::optional<std::string>(data::password::kTooCommon))
@@ -408,8 +412,8 @@ TEST(PasswordTiming, ScryptAccountsCostLikeTheOthers) {
 // registered by the host (register_data_safety_api), not by register_data_api.
 bool whole_file_command(const std::string& operation) {
   static const std::set<std::string> kHost = {
-      "getStartupState", "startEmptyDatabase", "listBackups",        "createBackup",
-      "restoreBackup",   "exportArchive",      "readExport",         "beginImportUpload",
+      "getStartupState",    "startEmptyDatabase", "listBackups", "createBackup",
+      "restoreBackup",      "exportArchive",      "readExport",  "beginImportUpload",
       "appendImportUpload", "importUpload"};
   return kHost.contains(operation);
 }
@@ -418,13 +422,26 @@ struct EveryOperation : Farmstead {
   // Valid arguments by name: the fixture's records, the owner's own rows as whole-row records.
   json value_for(const ipc::Arg& arg) {
     static const std::map<std::string, std::string> kIds = {
-        {"cycleId", "c1"},       {"itemId", "i1"},         {"inventoryId", "i1"},
-        {"taskId", "k1"},        {"animalId", "a1"},       {"workerId", "w1"},
-        {"equipmentId", "e1"},   {"expenseId", "x1"},      {"customerId", "cu1"},
-        {"cropTypeId", "t1"},    {"email", "owner@f.gh"},  {"password", kPassword},
-        {"currentPassword", kPassword}, {"newPassword", "Fresh#pass9"},
-        {"fullName", "Owner"},   {"name", "Shared"},       {"reason", "count"},
-        {"role", "VIEWER"},      {"recordType", "note"},   {"token", "session"},
+        {"cycleId", "c1"},
+        {"itemId", "i1"},
+        {"inventoryId", "i1"},
+        {"taskId", "k1"},
+        {"animalId", "a1"},
+        {"workerId", "w1"},
+        {"equipmentId", "e1"},
+        {"expenseId", "x1"},
+        {"customerId", "cu1"},
+        {"cropTypeId", "t1"},
+        {"email", "owner@f.gh"},
+        {"password", kPassword},
+        {"currentPassword", kPassword},
+        {"newPassword", "Fresh#pass9"},
+        {"fullName", "Owner"},
+        {"name", "Shared"},
+        {"reason", "count"},
+        {"role", "VIEWER"},
+        {"recordType", "note"},
+        {"token", "session"},
     };
     if (arg.name == "farmId") return farm;
     if (arg.name == "userId") return ids["owner"];
@@ -434,8 +451,10 @@ struct EveryOperation : Farmstead {
     if (const auto found = kIds.find(arg.name); found != kIds.end()) return found->second;
     const std::map<std::string, std::string> kRows = {
         {"farm", "SELECT * FROM farms WHERE id = '" + farm + "'"},
-        {"user", "SELECT id, email, full_name, language_pref, token, created_at, updated_at "
-                 "FROM users WHERE id = '" + ids["owner"] + "'"},
+        {"user",
+         "SELECT id, email, full_name, language_pref, token, created_at, updated_at "
+         "FROM users WHERE id = '" +
+             ids["owner"] + "'"},
         {"permission", "SELECT * FROM farm_permissions WHERE user_id = '" + ids["owner"] + "'"},
         {"settings", "SELECT * FROM farm_settings"},
         {"profile", "SELECT * FROM profiles"},
@@ -477,11 +496,12 @@ TEST_F(EveryOperation, NoOperationLowersARowCountButTheDeletesWhichKeepAnEntry) 
   batch = one("SELECT id FROM harvest_batches")["id"].get<std::string>();
   act_as("owner");
   const auto made = call("recordSale", {{"farmId", farm},
-                                        {"sale", {{"inventory_id", "i1"},
-                                                  {"customer_id", "cu1"},
-                                                  {"quantity", 1},
-                                                  {"unit_price", 2},
-                                                  {"sale_date", "2025-01-02"}}}});
+                                        {"sale",
+                                         {{"inventory_id", "i1"},
+                                          {"customer_id", "cu1"},
+                                          {"quantity", 1},
+                                          {"unit_price", 2},
+                                          {"sale_date", "2025-01-02"}}}});
   ASSERT_TRUE(made.ok) << made.error;
   sale = one("SELECT id FROM sales")["id"].get<std::string>();
   // One entry of Recently deleted to restore.
@@ -511,8 +531,7 @@ TEST_F(EveryOperation, NoOperationLowersARowCountButTheDeletesWhichKeepAnEntry) 
     const bool deletes = operation.starts_with("delete");
     for (const auto& [table, count] : before) {
       if (deletes && table != "deleted_records" && table != "change_log") continue;
-      EXPECT_GE(after.at(table), count) << table << " after " << args.dump() << ": "
-                                        << reply.error;
+      EXPECT_GE(after.at(table), count) << table << " after " << args.dump() << ": " << reply.error;
     }
     if (deletes) {
       EXPECT_TRUE(reply.ok) << args.dump() << ": " << reply.error;

@@ -8,8 +8,8 @@
 #include "core/dispatcher.h"
 #include "data/access/farm_scope.h"
 #include "data/access/session.h"
-#include "data/database_service.h"
 #include "data/api_support.h"
+#include "data/database_service.h"
 
 namespace data {
 

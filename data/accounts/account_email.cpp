@@ -33,9 +33,9 @@ nlohmann::ordered_json user_row_by_email(bridge::Connection& db, std::string_vie
   const std::string select = "SELECT " + std::string(columns) + " FROM users WHERE ";
   auto exact = db.select(select + "email = $1", json::array({std::string(email)}));
   if (!exact.empty()) return api::first_or_null(std::move(exact));
-  return api::first_or_null(db.select(
-      select + kNormalisedWhere + " ORDER BY created_at, id LIMIT 1",
-      json::array({normalised_email(email)})));
+  return api::first_or_null(
+      db.select(select + kNormalisedWhere + " ORDER BY created_at, id LIMIT 1",
+                json::array({normalised_email(email)})));
 }
 
 bool email_taken(bridge::Connection& db, std::string_view email,

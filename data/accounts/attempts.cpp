@@ -24,8 +24,8 @@ using Key = std::tuple<const DatabaseService*, Kind, std::string>;
 constexpr auto kForgetAfter = std::chrono::minutes(15);
 
 std::mutex g_mutex;
-std::map<Key, Count> g_counts;                 // guarded by g_mutex
-std::function<Clock::time_point()> g_clock;    // guarded by g_mutex
+std::map<Key, Count> g_counts;               // guarded by g_mutex
+std::function<Clock::time_point()> g_clock;  // guarded by g_mutex
 
 Clock::time_point now_locked() { return g_clock ? g_clock() : Clock::now(); }
 

@@ -200,13 +200,12 @@ void create_user_if_not_exists(DatabaseService& service, const json& user,
     throw std::runtime_error(kEmailTaken);
   }
   const std::string now = DatabaseService::now_iso();
-  db->execute(kInsertUserSql,
-              json::array({id, trimmed_email(*email),
-                           api::text_field(user, "full_name").value_or(""),
-                           api::nullable(api::nonempty_text_field(user, "language_pref")),
-                           api::nullable(hash),
-                           api::text_field(user, "created_at").value_or(now),
-                           api::text_field(user, "updated_at").value_or(now)}));
+  db->execute(
+      kInsertUserSql,
+      json::array({id, trimmed_email(*email), api::text_field(user, "full_name").value_or(""),
+                   api::nullable(api::nonempty_text_field(user, "language_pref")),
+                   api::nullable(hash), api::text_field(user, "created_at").value_or(now),
+                   api::text_field(user, "updated_at").value_or(now)}));
 }
 
 bool verify_user_credentials(DatabaseService& service, const std::string& email,
@@ -274,8 +273,7 @@ ordered_json create_local_user(DatabaseService& service, const std::string& emai
   // "OWNER@F.GH" beside "owner@f.gh" would be a second account for one address.
   if (email_taken(*db, address)) throw std::runtime_error(kEmailTaken);
   bridge::Transaction transaction(*db);
-  db->execute(kInsertUserSql,
-              json::array({user["id"], address, full_name, "en", hash, now, now}));
+  db->execute(kInsertUserSql, json::array({user["id"], address, full_name, "en", hash, now, now}));
   db->execute(kSetTokenSql, json::array({token, now, user["id"]}));
   db->execute(kStoreRecoveryCodeSql, json::array({recovery_hash, user["id"].get<std::string>()}));
   db->execute(kEndOtherSessionsSql, json::array({user["id"].get<std::string>()}));

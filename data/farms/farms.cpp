@@ -232,5 +232,4 @@ void update_farm(DatabaseService& service, const std::string& user_id, const std
   }
 }
 
-
 }  // namespace data

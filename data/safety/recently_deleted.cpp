@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -37,8 +37,8 @@ constexpr char kEntrySql[] =
 // The table each kind of entry starts from (deleted_records.h: the delete operations' kinds).
 const std::map<std::string, std::string>& kind_tables() {
   static const std::map<std::string, std::string> kTables = {
-      {"expense", "expenses"},       {"worker", "workers"},        {"task", "tasks"},
-      {"equipment", "equipment"},    {"crop_cycle", "crop_cycles"}, {"stock_item", "inventory"},
+      {"expense", "expenses"},    {"worker", "workers"},         {"task", "tasks"},
+      {"equipment", "equipment"}, {"crop_cycle", "crop_cycles"}, {"stock_item", "inventory"},
       {"animal", "livestocks"},
   };
   return kTables;
@@ -136,7 +136,6 @@ void insert_row(bridge::Connection& db, const std::string& table,
   db.execute("INSERT INTO " + sql_name(table) + " (" + names + ") VALUES (" + slots + ")", values);
 }
 
-
 // What an entry of this kind may hold: the tables its delete cascades into from its own table.
 std::set<std::string> cascade_tables(const RecordSchema& schema, const std::string& root) {
   std::set<std::string> tables{root};
@@ -168,8 +167,8 @@ class EntryCheck {
   EntryCheck(bridge::Connection& db, const RecordSchema& schema, const ordered_json& entry,
              const ordered_json& rows, const ordered_json& links)
       : db_(db), schema_(schema), rows_(rows), links_(links) {
-    const auto kind = kind_tables().find(entry["kind"].is_string() ? entry["kind"].get<std::string>()
-                                                                    : std::string());
+    const auto kind = kind_tables().find(
+        entry["kind"].is_string() ? entry["kind"].get<std::string>() : std::string());
     if (kind == kind_tables().end() || !entry["farm_id"].is_string() ||
         !entry["record_id"].is_string()) {
       fail();
@@ -213,8 +212,7 @@ class EntryCheck {
   }
 
   // The farm a row belongs to: its farm_id, or its parent's through a key (kept rows first).
-  std::optional<std::string> farm_of(const std::string& table, const ordered_json& row,
-                                     int depth) {
+  std::optional<std::string> farm_of(const std::string& table, const ordered_json& row, int depth) {
     if (depth > 8) return std::nullopt;
     if (has_column(db_, table, "farm_id")) {
       const auto farm = row.find("farm_id");
@@ -229,10 +227,10 @@ class EntryCheck {
         if (auto farm = farm_of(key.parent_table, *parent, depth + 1)) return farm;
         continue;
       }
-      const auto parent = api::first_or_null(db_.select(
-          "SELECT * FROM " + sql_name(key.parent_table) + " WHERE " + sql_name(key.parent_column) +
-              " = $1 LIMIT 1",
-          json::array({json(*value)})));
+      const auto parent =
+          api::first_or_null(db_.select("SELECT * FROM " + sql_name(key.parent_table) + " WHERE " +
+                                            sql_name(key.parent_column) + " = $1 LIMIT 1",
+                                        json::array({json(*value)})));
       if (parent.is_object()) {
         if (auto farm = farm_of(key.parent_table, parent, depth + 1)) return farm;
       }
@@ -258,10 +256,10 @@ class EntryCheck {
     if (!real_key || !kept_row(parent, parent_column, link["value"])) fail();
     if (link["key"] != key_column(db_, table)) fail();
     // The row it fills must be one of the entry's farm.
-    const auto row = api::first_or_null(
-        db_.select("SELECT * FROM " + sql_name(table) + " WHERE " +
-                       sql_name(link["key"].get<std::string>()) + " = $1 LIMIT 1",
-                   json::array({json(link["id"])})));
+    const auto row = api::first_or_null(db_.select("SELECT * FROM " + sql_name(table) + " WHERE " +
+                                                       sql_name(link["key"].get<std::string>()) +
+                                                       " = $1 LIMIT 1",
+                                                   json::array({json(link["id"])})));
     if (row.is_object() && farm_of(table, row, 0) != farm_id_) fail();
   }
 

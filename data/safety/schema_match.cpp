@@ -105,16 +105,17 @@ std::string table_definition(sqlite3* db, const std::string& name, const std::st
     for (std::string piece : top_level_pieces(normal.substr(open + 1, close - open - 1))) {
       while (!piece.empty() && piece.front() == ' ') piece.erase(piece.begin());
       while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-      const bool constraint = starts_with_word(piece, "constraint") ||
-                              starts_with_word(piece, "primary") ||
-                              starts_with_word(piece, "unique") ||
-                              starts_with_word(piece, "check") || starts_with_word(piece, "foreign");
+      const bool constraint =
+          starts_with_word(piece, "constraint") || starts_with_word(piece, "primary") ||
+          starts_with_word(piece, "unique") || starts_with_word(piece, "check") ||
+          starts_with_word(piece, "foreign");
       (constraint ? constraints : columns).push_back(piece);
     }
   }
   std::sort(columns.begin(), columns.end());
   std::sort(constraints.begin(), constraints.end());
-  std::string definition = "options:" + (close == std::string::npos ? "" : normal.substr(close + 1));
+  std::string definition =
+      "options:" + (close == std::string::npos ? "" : normal.substr(close + 1));
   for (const auto& column : columns) definition += "\ncolumn:" + column;
   for (const auto& constraint : constraints) definition += "\nconstraint:" + constraint;
   // name, type, notnull, dflt_value, pk
@@ -200,10 +201,10 @@ std::vector<SchemaObject> schema_objects(sqlite3* db) {
   }
   if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
   for (SchemaObject& object : objects) {
-    const bool ordinary_table = object.type == "table" &&
-                                !normalised_sql(object.sql).starts_with("create virtual table");
-    object.definition = ordinary_table ? table_definition(db, object.name, object.sql)
-                                       : normalised_sql(object.sql);
+    const bool ordinary_table =
+        object.type == "table" && !normalised_sql(object.sql).starts_with("create virtual table");
+    object.definition =
+        ordinary_table ? table_definition(db, object.name, object.sql) : normalised_sql(object.sql);
   }
   return objects;
 }
