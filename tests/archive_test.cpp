@@ -340,12 +340,17 @@ TEST(Archive, ImportRefusesTablesDefinedDifferently) {
   const Entries entries = read_zip(db.export_file());
   const auto before = db.snapshot();
   // Each edits the stored definition of one table, as a hand-made file would.
-  auto edit = [](const char* table, const char* from, const char* to) {
-    return std::string(
-               "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, '") +
-           from + "', '" + to + "') WHERE type = 'table' AND name = '" + table +
+  auto edit = [](const char* table, const std::string& from, const std::string& to) {
+    auto literal = [](const std::string& text) {
+      std::string quoted = "'";
+      for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+      return quoted + "'";
+    };
+    return "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, " +
+           literal(from) + ", " + literal(to) + ") WHERE type = 'table' AND name = '" + table +
            "'; PRAGMA writable_schema = OFF;";
   };
+
   const std::pair<std::string, const char*> cases[] = {
       {edit("farm_permissions",
             "CHECK (permission_type IN ('OWNER', 'MANAGER', 'WORKER', "

@@ -151,7 +151,8 @@ TEST_F(UsersTest, EmailsCompareTrimmedAndWithoutCase) {
   EXPECT_TRUE(data::verify_user_credentials(service, "Esi@farm.gh", "Upper#pass1"));
   EXPECT_TRUE(data::verify_user_credentials(service, "esi@farm.gh", "Lower#pass1"));
   // A sign-in in another case or with spaces finds the account.
-  EXPECT_TRUE(data::verify_user_credentials(service, " ESI@FARM.GH", "Lower#pass1"));
+  plant(plain_user("kofi@farm.gh", data::password::hash("Kofi#pass1")));
+  EXPECT_TRUE(data::verify_user_credentials(service, " KOFI@Farm.GH ", "Kofi#pass1"));
 }
 
 TEST_F(UsersTest, StoredHashesAreSaltedAndNeverTheBareDigest) {
@@ -534,6 +535,8 @@ TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
     // Interleaved, and the fastest of each: a busy machine only ever adds time.
     double password = 1e9, code = 1e9;
     for (int i = 0; i < 7; ++i) {
+      // Timing, not the wait after repeated failures, is measured here.
+      data::attempts::reset_for_tests();
       password = std::min(password, time_ms(wrong_password));
       code = std::min(code, time_ms(wrong_code));
     }
@@ -541,6 +544,7 @@ TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
     // is a wide margin for a busy machine.
     EXPECT_GT(code, password * 0.5) << email << ": " << code << " ms against " << password;
   }
+  data::attempts::reset_for_tests();
   EXPECT_TRUE(data::verify_user_credentials(service, "known@x", "Secret#1"));
 }
 

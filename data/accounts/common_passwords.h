@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace data::password {
 
-extern const std::string_view kCommonPasswords[];
+extern const char* const kCommonPasswords[];
 extern const std::size_t kCommonPasswordCount;
 
 }  // namespace data::password

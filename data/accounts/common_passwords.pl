@@ -38,7 +38,9 @@ print $fh "// Generated at build time by data/accounts/common_passwords.pl from\
 print $fh "// $module. Do not edit.\n";
 print $fh "#include \"data/accounts/common_passwords.h\"\n\n";
 print $fh "namespace data::password {\n\n";
-print $fh "const std::string_view kCommonPasswords[] = {\n";
+# Plain pointers: a few hundred kilobytes of constant data the compiler takes at once (an array of
+# string_view objects costs it minutes).
+print $fh "const char* const kCommonPasswords[] = {\n";
 print $fh "    ", literal($_), ",\n" for @words;
 print $fh "};\n";
 print $fh "const std::size_t kCommonPasswordCount = " . scalar(@words) . ";\n\n";

@@ -24,8 +24,9 @@ std::string lower_ascii(std::string_view text) {
 
 bool is_common_password(std::string_view password) {
   const std::string lowered = lower_ascii(password);
+  const auto less = [](std::string_view a, std::string_view b) { return a < b; };
   return std::binary_search(kCommonPasswords, kCommonPasswords + kCommonPasswordCount,
-                            std::string_view(lowered)) ||
+                            std::string_view(lowered), less) ||
          std::find(kFarmWords.begin(), kFarmWords.end(), lowered) != kFarmWords.end();
 }
 

@@ -51,6 +51,19 @@ bool never_restored(const std::string& table) {
 }
 
 constexpr char kAltered[] = "the kept copy does not match what such a delete keeps";
+
+// Links a delete operation empties itself (deleted_records.h, EmptiedLink), where the schema may
+// declare no key: a deleted crop cycle's sales and stock (as delete_crop_cycle empties them).
+struct OwnLink {
+  const char* kind;
+  const char* table;
+  const char* column;
+  const char* parent;
+};
+constexpr OwnLink kOwnLinks[] = {
+    {"crop_cycle", "sales", "crop_cycle_id", "crop_cycles"},
+    {"crop_cycle", "inventory", "crop_cycle_id", "crop_cycles"},
+    {"crop_cycle", "inventory", "harvest_batch_id", "harvest_batches"}};
 constexpr char kDropEntrySql[] = "DELETE FROM deleted_records WHERE id = $1";
 
 std::string keep_period() { return schema::kDeletedRecordsKeep; }
@@ -174,6 +187,7 @@ class EntryCheck {
       fail();
     }
     root_ = kind->second;
+    kind_ = kind->first;
     farm_id_ = entry["farm_id"].get<std::string>();
     record_id_ = entry["record_id"].get<std::string>();
     allowed_ = cascade_tables(schema, root_);
@@ -253,7 +267,13 @@ class EntryCheck {
       return k.table == table && k.column == column && k.parent_table == parent &&
              k.parent_column == parent_column;
     });
-    if (!real_key || !kept_row(parent, parent_column, link["value"])) fail();
+    const bool own_link =
+        parent_column == "id" &&
+        std::any_of(std::begin(kOwnLinks), std::end(kOwnLinks), [&](const OwnLink& own) {
+          return kind_ == own.kind && table == own.table && column == own.column &&
+                 parent == own.parent;
+        });
+    if ((!real_key && !own_link) || !kept_row(parent, parent_column, link["value"])) fail();
     if (link["key"] != key_column(db_, table)) fail();
     // The row it fills must be one of the entry's farm.
     const auto row = api::first_or_null(db_.select("SELECT * FROM " + sql_name(table) + " WHERE " +
@@ -268,6 +288,7 @@ class EntryCheck {
   const ordered_json& rows_;
   const ordered_json& links_;
   std::string root_;
+  std::string kind_;
   std::string farm_id_;
   std::string record_id_;
   std::set<std::string> allowed_;
