@@ -326,25 +326,32 @@ TEST(Farms, CallChannel) {
   ASSERT_TRUE(listed.ok) << listed.error;
   EXPECT_EQ(listed.value.at(0)["name"], "Ridge");
 
+  // The whole-row writes act for the signed-in account: a new farm is its own, and a
+  // permission is a grant under the people rules (the row's id is the host's).
+  db.add_user("bob");
+  db.execute("UPDATE users SET token = CASE WHEN id = 'alice' THEN 'session' END");
   ipc::Reply saved =
       dispatcher.dispatch("plugin:data|saveFarm", {{"farm",
                                                     {{"id", "f2"},
                                                      {"name", "Pond"},
                                                      {"farm_type", "crop"},
-                                                     {"owner_id", "alice"},
+                                                     {"owner_id", "bob"},
                                                      {"created_at", "2024-01-01T00:00:00.000Z"},
                                                      {"updated_at", "2024-01-01T00:00:00.000Z"}}}});
   ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(db.select("SELECT owner_id FROM farms WHERE id = 'f2'")[0]["owner_id"], "alice");
   ipc::Reply granted = dispatcher.dispatch("plugin:data|saveFarmPermission",
                                            {{"permission",
                                              {{"id", "p2"},
                                               {"farm_id", "f2"},
-                                              {"user_id", "alice"},
+                                              {"user_id", "bob"},
                                               {"permission_type", "VIEWER"},
                                               {"granted_at", "2024-01-01T00:00:00.000Z"},
                                               {"is_active", true}}}});
   ASSERT_TRUE(granted.ok) << granted.error;
-  EXPECT_EQ(db.select("SELECT is_active FROM farm_permissions WHERE id = 'p2'")[0]["is_active"], 1);
+  EXPECT_EQ(db.select("SELECT permission_type, is_active FROM farm_permissions WHERE farm_id = "
+                      "'f2' AND user_id = 'bob'"),
+            ordered_json::parse(R"([{"permission_type": "VIEWER", "is_active": 1}])"));
 
   // Wrong kinds and missing fields are refused before any SQL runs.
   const std::pair<const char*, json> bad_calls[] = {
