@@ -149,7 +149,7 @@ std::size_t keep_escapes(void*, MHD_Connection*, char* text) { return std::strle
 
 // One call from arrival to answer. Lives in the library's per-request slot.
 // A finished call whose body was at least this large gives freed memory back (malloc_trim).
-constexpr std::size_t kTrimAfterBodyBytes = 1024 * 1024;
+constexpr std::size_t kTrimAfterBodyBytes = 256 * 1024;
 
 struct Exchange {
   enum class Phase { kReceiving, kRunning, kAnswered };
