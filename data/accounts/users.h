@@ -45,8 +45,9 @@ void update_user_auth(DatabaseService& service, const std::string& email, const 
 void create_user_if_not_exists(DatabaseService& service, const nlohmann::json& user,
                                const std::optional<std::string>& password);
 // False for an unknown email, an account without a hash or a wrong password, each as slow as the
-// others; after repeated failures for the e-mail, throws the wait (attempts.h) without checking. A match against an older form re-hashes the stored password in place; a match with a
-// password today's rules refuse marks the account to change it (must_change_password).
+// others; after repeated failures for the e-mail, throws the wait (attempts.h) without checking.
+// A match against an older form re-hashes the stored password in place; a match with a password
+// today's rules refuse marks the account to change it (must_change_password).
 bool verify_user_credentials(DatabaseService& service, const std::string& email,
                              std::string_view password);
 // The new, signed-in account's row (with its token) and its recovery code under "recovery_code",
