@@ -108,6 +108,17 @@ std::variant<nlohmann::ordered_json, std::string> parse_bounded(std::string_view
   return body;
 }
 
+std::optional<Caller> caller_of(const nlohmann::ordered_json& body) {
+  Caller caller;
+  if (!body.is_object()) return caller;
+  const auto account = body.find("account");
+  if (account == body.end()) return caller;
+  if (!account->is_null() && !account->is_string()) return std::nullopt;
+  caller.named = true;
+  if (account->is_string()) caller.account = account->get<std::string>();
+  return caller;
+}
+
 std::variant<Call, std::string> parse_call(std::string_view text) {
   ElementReservation reservation;
   auto parsed = parse_bounded(text, reservation);
@@ -117,7 +128,10 @@ std::variant<Call, std::string> parse_call(std::string_view text) {
   if (!body.is_object() || cmd == body.end() || !cmd->is_string()) {
     return std::string(R"(malformed request: expected {"cmd": string, "args": object})");
   }
-  Call call{std::move(cmd->get_ref<std::string&>()), nullptr, std::move(reservation)};
+  auto caller = caller_of(body);
+  if (!caller) return std::string("malformed request: account must be text or null");
+  Call call{std::move(cmd->get_ref<std::string&>()), nullptr, std::move(*caller),
+            std::move(reservation)};
   if (auto args = body.find("args"); args != body.end()) call.args = std::move(*args);
   return call;
 }

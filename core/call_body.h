@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "core/dispatcher.h"
 
 namespace ipc {
 
@@ -39,6 +42,7 @@ class ElementReservation {
 struct Call {
   std::string cmd;
   nlohmann::ordered_json args;  // null when absent
+  ipc::Caller caller;           // the "account" field beside cmd and args, when sent
   ElementReservation reservation;
 };
 
@@ -55,6 +59,10 @@ std::size_t element_count(std::string_view text);
 // "request body too large" and "the host is busy").
 std::variant<nlohmann::ordered_json, std::string> parse_bounded(std::string_view text,
                                                                 ElementReservation& reservation);
+
+// The "account" member of a call's body: {named, id}; a member neither text nor null is malformed
+// (nullopt).
+std::optional<Caller> caller_of(const nlohmann::ordered_json& body);
 
 // The call, or the user-facing text saying why the body is not one.
 std::variant<Call, std::string> parse_call(std::string_view text);

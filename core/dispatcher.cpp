@@ -62,20 +62,32 @@ std::vector<std::string> Dispatcher::names() const {
   return names;
 }
 
+const std::vector<Arg>* Dispatcher::args_of(const std::string& name) const {
+  const auto found = entries_.find(name);
+  return found == entries_.end() ? nullptr : &found->second.args;
+}
+
 Reply Dispatcher::dispatch(const std::string& name, const nlohmann::json& args) const noexcept {
-  return run(name, args);
+  return run(name, args, nullptr);
 }
 
 Reply Dispatcher::dispatch_ordered(const std::string& name,
                                    const nlohmann::ordered_json& args) const noexcept {
-  return run(name, args);
+  return run(name, args, nullptr);
+}
+
+Reply Dispatcher::dispatch_ordered(const std::string& name, const nlohmann::ordered_json& args,
+                                   const Caller& caller) const noexcept {
+  return run(name, args, &caller);
 }
 
 template <typename Json>
-Reply Dispatcher::run(const std::string& name, const Json& args) const noexcept {
+Reply Dispatcher::run(const std::string& name, const Json& args,
+                      const Caller* caller) const noexcept {
   try {
     auto found = entries_.find(name);
     if (found == entries_.end()) return {false, nullptr, "unknown command " + name};
+    if (caller && caller->named && caller_check_) caller_check_(name, *caller);
     if (!args.is_object() && !args.is_null()) {
       return {false, nullptr, "invalid args for command " + name + ": expected an object"};
     }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ using OrderedHandler = std::function<nlohmann::ordered_json(const nlohmann::orde
 // does, to refuse the call.
 using Guard = std::function<void(const std::string& name, const nlohmann::json& args)>;
 
+// Who the page believes is signed in, as it sent it beside cmd and args ("account": the account's
+// id, or null when it shows nobody signed in). Callers that send no such field name nobody.
+struct Caller {
+  bool named = false;                  // the field was sent
+  std::optional<std::string> account;  // its text; nullopt for null
+};
+
+// Runs before the argument checks of every call that names an account; throws to refuse it.
+using CallerCheck = std::function<void(const std::string& name, const Caller& caller)>;
+
 struct Reply {
   bool ok = false;
   nlohmann::ordered_json value;  // the result when ok
@@ -45,8 +56,12 @@ class Dispatcher {
   bool has(const std::string& name) const;
   // Every registered name, in order.
   std::vector<std::string> names() const;
+  // The arguments a registered name declares, or nullptr for an unknown name.
+  const std::vector<Arg>* args_of(const std::string& name) const;
   // One guard for every call; set before the first call.
   void set_guard(Guard guard) { guard_ = std::move(guard); }
+  // One check of the account a call names; set before the first call.
+  void set_caller_check(CallerCheck check) { caller_check_ = std::move(check); }
 
   // Checks the arguments, runs the handler and folds every failure into the reply's text.
   // Safe to call from several threads once registration is over.
@@ -54,6 +69,9 @@ class Dispatcher {
   // The same for arguments as the transports parse them, keys in the order sent.
   Reply dispatch_ordered(const std::string& name,
                          const nlohmann::ordered_json& args) const noexcept;
+  // The same for a call that may name the account it acts as (the transports' calls).
+  Reply dispatch_ordered(const std::string& name, const nlohmann::ordered_json& args,
+                         const Caller& caller) const noexcept;
 
  private:
   struct Entry {
@@ -62,10 +80,11 @@ class Dispatcher {
     OrderedHandler ordered_handler;
   };
   template <typename Json>
-  Reply run(const std::string& name, const Json& args) const noexcept;
+  Reply run(const std::string& name, const Json& args, const Caller* caller) const noexcept;
 
   std::map<std::string, Entry, std::less<>> entries_;
   Guard guard_;
+  CallerCheck caller_check_;
 };
 
 }  // namespace ipc

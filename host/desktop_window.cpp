@@ -53,11 +53,14 @@ constexpr char kBridgeScript[] = R"js((() => {
   if (!handler || window.__ploverlyIpc) return;
   const pending = new Map();
   let nextId = 1;
-  const invoke = (cmd, args) => new Promise((resolve, reject) => {
+  // `account`: the id of the account the page shows signed in, or null; the host refuses a call
+  // whose account is not the session's.
+  const invoke = (cmd, args, account) => new Promise((resolve, reject) => {
     const id = nextId++;
     let message;
     try {
-      message = JSON.stringify({id, cmd: String(cmd), args: args === undefined ? {} : args});
+      message = JSON.stringify({id, cmd: String(cmd), args: args === undefined ? {} : args,
+                                account: typeof account === 'string' ? account : null});
     } catch (error) {
       reject(String((error && error.message) || error));
       return;
@@ -299,12 +302,19 @@ struct DesktopWindow::Impl {
                  {false, nullptr, "calls are accepted from the application's page only"});
       return;
     }
+    auto caller = ipc::caller_of(message);
+    if (!caller) {
+      post_reply(alive, this, id, command,
+                 {false, nullptr, "malformed call: account must be text or null"});
+      return;
+    }
     // Keys in the order sent; the reservation lasts until the call has run.
     auto args = std::make_shared<std::pair<ordered_json, ipc::ElementReservation>>(
         message.value("args", ordered_json(nullptr)), std::move(reservation));
     pool.post([&dispatcher = dispatcher, alive = alive, impl = this, id = std::move(id),
-               command = std::move(command), args = std::move(args)] {
-      post_reply(alive, impl, id, command, dispatcher.dispatch_ordered(command, args->first));
+               command = std::move(command), args = std::move(args), caller = *caller] {
+      post_reply(alive, impl, id, command,
+                 dispatcher.dispatch_ordered(command, args->first, caller));
     });
   }
 

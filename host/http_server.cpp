@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -147,6 +148,9 @@ MHD_Result queue(MHD_Connection* connection, const Answer& answer) {
 std::size_t keep_escapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
 // One call from arrival to answer. Lives in the library's per-request slot.
+// A finished call whose body was at least this large gives freed memory back (malloc_trim).
+constexpr std::size_t kTrimAfterBodyBytes = 256 * 1024;
+
 struct Exchange {
   enum class Phase { kReceiving, kRunning, kAnswered };
   Phase phase = Phase::kReceiving;
@@ -306,7 +310,7 @@ struct LoopbackServer::Impl {
       } else {
         ipc::Call& call = std::get<ipc::Call>(parsed);
         const auto started = std::chrono::steady_clock::now();
-        exchange->reply = dispatcher.dispatch_ordered(call.cmd, call.args);
+        exchange->reply = dispatcher.dispatch_ordered(call.cmd, call.args, call.caller);
         // PLOVERLY_LOG=debug: which call a slow screen waits for.
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - started;
@@ -452,9 +456,16 @@ struct LoopbackServer::Impl {
 
   static void request_completed(void* cls, MHD_Connection* connection, void** slot,
                                 MHD_RequestTerminationCode) {
+    auto* self = static_cast<Impl*>(cls);
     std::unique_ptr<Exchange> owned(static_cast<Exchange*>(*slot));
     *slot = nullptr;
-    static_cast<Impl*>(cls)->deadline->request_ended(connection);
+    const bool large = owned && owned->expected >= kTrimAfterBodyBytes;
+    owned.reset();
+    self->deadline->request_ended(connection);
+    // The body, its parsed values and the answer were spread over the workers' heaps; once the
+    // last large body is gone that memory goes back to the system instead of staying resident
+    // (five bursts of bodies just under the cap otherwise leave the process three times larger).
+    if (large && self->bodies_in_flight.load() == 0) malloc_trim(0);
   }
 
   static void connection_changed(void* cls, MHD_Connection* connection, void**,

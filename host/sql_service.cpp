@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <strings.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,12 +25,60 @@ json values_of(const json& args) {
   return found == args.end() || found->is_null() ? json::array() : *found;
 }
 
-// Set on every statement, not at load: the data layer may have opened the connection first.
-bridge::Lease page_lease(bridge::Bridge& bridge, const json& args) {
-  bridge::Lease lease = bridge.acquire(args.at("db"));
-  sqlite3_limit(lease->handle(), SQLITE_LIMIT_LENGTH, kPageSqlMaxLength);
-  return lease;
+constexpr char kPragmaRefused[] =
+    "PRAGMA writable_schema and journal_mode changes are not allowed from the page";
+
+// What a page statement may not do beyond what every connection refuses (other files): edit the
+// schema table behind SQLite's back, or change the journal mode the crash safety rests on.
+int page_authorizer(void* refused, int action, const char* first, const char* second, const char*,
+                    const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+      return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      if (first && (strcasecmp(first, "temp_store_directory") == 0 ||
+                    strcasecmp(first, "data_store_directory") == 0)) {
+        return SQLITE_DENY;
+      }
+      if (first && (strcasecmp(first, "writable_schema") == 0 ||
+                    (strcasecmp(first, "journal_mode") == 0 && second != nullptr))) {
+        *static_cast<bool*>(refused) = true;
+        return SQLITE_DENY;
+      }
+      return SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
 }
+
+// A leased connection with the page's authorizer for as long as the page's statement runs; the
+// connection's own (other files refused) comes back afterwards.
+struct PageLease {
+  // Set on every statement, not at load: the data layer may have opened the connection first.
+  PageLease(bridge::Bridge& bridge, const json& args) : lease(bridge.acquire(args.at("db"))) {
+    sqlite3_limit(lease->handle(), SQLITE_LIMIT_LENGTH, kPageSqlMaxLength);
+    sqlite3_set_authorizer(lease->handle(), page_authorizer, &refused);
+  }
+  ~PageLease() { lease->refuse_other_files(); }
+  PageLease(const PageLease&) = delete;
+  PageLease& operator=(const PageLease&) = delete;
+
+  // Runs the statement, naming the refusal when the page authorizer made it.
+  template <typename F>
+  auto run(F&& statement) {
+    try {
+      return statement(*lease);
+    } catch (const std::exception&) {
+      if (refused) throw std::runtime_error(kPragmaRefused);
+      throw;
+    }
+  }
+
+  bridge::Lease lease;
+  bool refused = false;
+};
 
 }  // namespace
 
@@ -39,18 +89,21 @@ void register_sql_service(ipc::Dispatcher& dispatcher, bridge::Bridge& bridge) {
       "plugin:sql|execute",
       {{"db", ArgKind::kString}, {"query", ArgKind::kString}, {"values", ArgKind::kArray, false}},
       [&bridge](const json& args) {
-        bridge::Lease lease = page_lease(bridge, args);
-        bridge::ExecResult result =
-            lease->execute(args.at("query").get_ref<const std::string&>(), values_of(args));
+        PageLease page(bridge, args);
+        bridge::ExecResult result = page.run([&](bridge::Connection& db) {
+          return db.execute(args.at("query").get_ref<const std::string&>(), values_of(args));
+        });
         return json::array({result.rows_affected, result.last_insert_id});
       });
   dispatcher.add(
       "plugin:sql|select",
       {{"db", ArgKind::kString}, {"query", ArgKind::kString}, {"values", ArgKind::kArray, false}},
       [&bridge](const json& args) {
-        bridge::Lease lease = page_lease(bridge, args);
-        return lease->select(args.at("query").get_ref<const std::string&>(), values_of(args),
-                             {kPageSqlMaxRows, kPageSqlMaxAnswerBytes});
+        PageLease page(bridge, args);
+        return page.run([&](bridge::Connection& db) {
+          return db.select(args.at("query").get_ref<const std::string&>(), values_of(args),
+                           {kPageSqlMaxRows, kPageSqlMaxAnswerBytes});
+        });
       });
   dispatcher.add("plugin:sql|close", {{"db", ArgKind::kString, false}},
                  [&bridge](const json& args) {

@@ -10,6 +10,7 @@
 #include "core/dispatcher.h"
 #include "data/access/access_guard.h"
 #include "data/access/farm_scope.h"
+#include "data/accounts/attempts.h"
 #include "data/accounts/password.h"
 #include "data/accounts/users.h"
 #include "data/data_api.h"
@@ -357,6 +358,8 @@ TEST_F(AccessTest, LegacyAndPlaintextPasswordsSignInOnceAndAreRehashed) {
   };
   double current = 1e9, legacy = 1e9;
   for (int i = 0; i < 9; ++i) {
+    // Timing, not the wait after repeated failures, is measured here.
+    data::attempts::reset_for_tests();
     current = std::min(current, time_ms("owner@x"));
     legacy = std::min(legacy, time_ms("digest2@x"));
   }

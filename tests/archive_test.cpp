@@ -17,6 +17,7 @@
 #include "bridge/connection.h"
 #include "data/safety/archive.h"
 #include "data/safety/data_safety.h"
+#include "data/safety/schema_match.h"
 #include "schema/migrations.h"
 #include "tests/data_fixture.h"
 
@@ -140,7 +141,9 @@ void rehash(Entries& entries, const std::string& name) {
 TEST(Archive, ExportImportRoundTripsEveryTable) {
   Db db;
   db.fill_every_table();
-  db.execute("UPDATE users SET token = 'session-secret-1', password_hash = 'hash-kept-1'");
+  db.execute(
+      "UPDATE users SET token = 'session-secret-1', password_hash = 'hash-kept-1', "
+      "recovery_code_hash = 'code-hash-kept-1'");
   db.execute("UPDATE farms SET description = '=HYPERLINK(\"x\")'");
   fs::path file = db.export_file();
   // Sessions stay behind; everything else comes back as it was.
@@ -175,12 +178,15 @@ TEST(Archive, ExportImportRoundTripsEveryTable) {
   // No session token anywhere in it; password hashes only in the database copy.
   EXPECT_FALSE(document["tables"]["users"][0].contains("token"));
   EXPECT_FALSE(document["tables"]["users"][0].contains("password_hash"));
+  EXPECT_FALSE(document["tables"]["users"][0].contains("recovery_code_hash"));
   EXPECT_EQ(users_csv.find("token"), std::string::npos);
   EXPECT_EQ(users_csv.find("password_hash"), std::string::npos);
+  EXPECT_EQ(users_csv.find("recovery_code_hash"), std::string::npos);
   for (const auto& [name, bytes] : entries) {
     EXPECT_EQ(bytes.find("session-secret-1"), std::string::npos) << name;
     if (name != "acrewise.db") {
       EXPECT_EQ(bytes.find("hash-kept-1"), std::string::npos) << name;
+      EXPECT_EQ(bytes.find("code-hash-kept-1"), std::string::npos) << name;
     }
   }
   {
@@ -327,6 +333,70 @@ TEST(Archive, ImportRefusesWhatTheApplicationDoesNotDefine) {
     }
     EXPECT_EQ(db.select("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"), own);
   }
+}
+
+// A table whose definition differs is refused by name like an unknown object: the file must
+// define what a new file does, CHECK, NOT NULL, foreign keys, columns and defaults included.
+TEST(Archive, ImportRefusesTablesDefinedDifferently) {
+  Db db;
+  db.add_user("alice");
+  const Entries entries = read_zip(db.export_file());
+  const auto before = db.snapshot();
+  // Each edits the stored definition of one table, as a hand-made file would.
+  auto edit = [](const char* table, const std::string& from, const std::string& to) {
+    auto literal = [](const std::string& text) {
+      std::string quoted = "'";
+      for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+      return quoted + "'";
+    };
+    return "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, " +
+           literal(from) + ", " + literal(to) + ") WHERE type = 'table' AND name = '" + table +
+           "'; PRAGMA writable_schema = OFF;";
+  };
+
+  const std::pair<std::string, const char*> cases[] = {
+      {edit("farm_permissions",
+            "CHECK (permission_type IN ('OWNER', 'MANAGER', 'WORKER', "
+            "'VIEWER'))",
+            ""),
+       "table \"farm_permissions\""},
+      {edit("users", "full_name TEXT NOT NULL", "full_name TEXT"), "table \"users\""},
+      {edit("farm_permissions", "FOREIGN KEY (user_id) REFERENCES users (id)",
+            "CHECK (user_id IS NOT NULL)"),
+       "table \"farm_permissions\""},
+      {"ALTER TABLE workers ADD COLUMN spare TEXT", "table \"workers\""},
+      {edit("users", "DEFAULT 'en'", "DEFAULT 'fr'"), "table \"users\""},
+      {edit("tasks", "title TEXT NOT NULL", "title TEXT NOT NULL CHECK (length(title) > 99)"),
+       "table \"tasks\""},
+  };
+  for (const auto& [sql, named] : cases) {
+    SCOPED_TRACE(sql);
+    Entries changed = entries;
+    change_database(changed, db.dir.path(), sql);
+    fs::path archive = db.dir.path() / "hostile.zip";
+    write_zip(archive, changed);
+    fs::path backup = db.dir.path() / "hostile.db";
+    std::ofstream(backup, std::ios::binary | std::ios::trunc) << changed["acrewise.db"];
+    for (const fs::path& file : {archive, backup}) {
+      std::string error = error_of([&] { db.safety.import_file(file); });
+      EXPECT_NE(error.find("defines differently"), std::string::npos) << error;
+      EXPECT_NE(error.find(named), std::string::npos) << error;
+      EXPECT_NE(error.find("nothing was changed"), std::string::npos) << error;
+      EXPECT_EQ(db.snapshot(), before);
+    }
+  }
+  // The unchanged file still comes in.
+  Entries same = entries;
+  write_zip(db.dir.path() / "same.zip", same);
+  EXPECT_EQ(error_of([&] { db.safety.import_file(db.dir.path() / "same.zip"); }), "");
+}
+
+TEST(SchemaMatch, NormalisedSqlIgnoresSpellingNotMeaning) {
+  EXPECT_EQ(
+      data::normalised_sql("CREATE TABLE \"T\" (a  TEXT ,\n b INT CHECK ( b IN ('X', 'y') ))"),
+      data::normalised_sql("create table t(a text, b int check(b in ('X','y')))"));
+  EXPECT_NE(data::normalised_sql("CHECK (b IN ('X'))"), data::normalised_sql("CHECK (b IN ('x'))"));
+  EXPECT_EQ(data::normalised_sql("DEFAULT 'it''s'"), "default 'it''s'");
 }
 
 TEST(Archive, OversizedEntriesAreRefusedWhileInflating) {

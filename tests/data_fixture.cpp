@@ -52,8 +52,13 @@ void DataDb::add_user(const std::string& id, const std::string& full_name) {
 
 void DataDb::grant(const std::string& user_id, const std::string& farm_id, const std::string& type,
                    bool active) {
-  data::save_farm_permission(service, {service.generate_id(), farm_id, user_id, type,
-                                       data::DatabaseService::now_iso(), active});
+  // Planted directly: the saveFarmPermission operation is held to the people rules.
+  execute(
+      "INSERT INTO farm_permissions (id, farm_id, user_id, permission_type, granted_at, "
+      "is_active) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (farm_id, user_id) DO UPDATE SET "
+      "permission_type = excluded.permission_type, is_active = excluded.is_active",
+      json::array({service.generate_id(), farm_id, user_id, type, data::DatabaseService::now_iso(),
+                   active ? 1 : 0}));
 }
 
 void seed_crop_cycle(bridge::Connection& db) {

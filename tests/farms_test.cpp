@@ -241,8 +241,10 @@ TEST(Farms, ListsActiveFarmsNewestFirstWithTheirPermission) {
                         {"February", "2024-02-01T00:00:00.000Z", true}};
   for (const Seed& seed : seeds) {
     const std::string id = db.service.generate_id();
-    data::save_farm(db.service, {id, seed.name, std::nullopt, std::nullopt, "crop", "alice",
-                                 seed.created_at, seed.created_at});
+    db.execute(
+        "INSERT INTO farms (id, name, farm_type, owner_id, created_at, updated_at) "
+        "VALUES ($1, $2, 'crop', 'alice', $3, $3)",
+        nlohmann::json::array({id, seed.name, seed.created_at}));
     db.grant("alice", id, "OWNER", seed.active);
   }
 
@@ -324,25 +326,32 @@ TEST(Farms, CallChannel) {
   ASSERT_TRUE(listed.ok) << listed.error;
   EXPECT_EQ(listed.value.at(0)["name"], "Ridge");
 
+  // The whole-row writes act for the signed-in account: a new farm is its own, and a
+  // permission is a grant under the people rules (the row's id is the host's).
+  db.add_user("bob");
+  db.execute("UPDATE users SET token = CASE WHEN id = 'alice' THEN 'session' END");
   ipc::Reply saved =
       dispatcher.dispatch("plugin:data|saveFarm", {{"farm",
                                                     {{"id", "f2"},
                                                      {"name", "Pond"},
                                                      {"farm_type", "crop"},
-                                                     {"owner_id", "alice"},
+                                                     {"owner_id", "bob"},
                                                      {"created_at", "2024-01-01T00:00:00.000Z"},
                                                      {"updated_at", "2024-01-01T00:00:00.000Z"}}}});
   ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(db.select("SELECT owner_id FROM farms WHERE id = 'f2'")[0]["owner_id"], "alice");
   ipc::Reply granted = dispatcher.dispatch("plugin:data|saveFarmPermission",
                                            {{"permission",
                                              {{"id", "p2"},
                                               {"farm_id", "f2"},
-                                              {"user_id", "alice"},
+                                              {"user_id", "bob"},
                                               {"permission_type", "VIEWER"},
                                               {"granted_at", "2024-01-01T00:00:00.000Z"},
                                               {"is_active", true}}}});
   ASSERT_TRUE(granted.ok) << granted.error;
-  EXPECT_EQ(db.select("SELECT is_active FROM farm_permissions WHERE id = 'p2'")[0]["is_active"], 1);
+  EXPECT_EQ(db.select("SELECT permission_type, is_active FROM farm_permissions WHERE farm_id = "
+                      "'f2' AND user_id = 'bob'"),
+            ordered_json::parse(R"([{"permission_type": "VIEWER", "is_active": 1}])"));
 
   // Wrong kinds and missing fields are refused before any SQL runs.
   const std::pair<const char*, json> bad_calls[] = {

@@ -608,6 +608,36 @@ TEST_F(HttpServerTest, ParallelLargeBodiesKeepMemoryBounded) {
   EXPECT_LT(resident_kib() - std::min(before, resident_kib()), 64u * 1024);
 }
 
+// Bursts of bodies just under the cap once left the process three times larger than before
+// (56 to 183 MB): the memory of the parsed values stayed in the workers' heaps.
+TEST_F(HttpServerTest, MemoryBoundedAfterBurstsOfLargeBodies) {
+  std::string body = R"({"cmd":"ping","args":{"x":[)";
+  const std::string item = "\"" + std::string(60, 'a') + "\",";
+  while (body.size() + item.size() + 8 < host::kMaxRequestBody) body += item;
+  body += R"("end"]}})";
+  auto burst = [&] {
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 8; ++i) {
+      senders.emplace_back([&] {
+        RawConnection connection(port, 10000);
+        connection.send("POST /ipc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nX-Ploverly-Token: " + kToken + "\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n");
+        connection.send(body);
+        EXPECT_TRUE(connection.read_all().starts_with("HTTP/1.1 200"));
+      });
+    }
+    for (std::thread& sender : senders) sender.join();
+  };
+  ASSERT_TRUE(call(R"({"cmd":"ping"})", good_headers()));
+  const std::size_t before = resident_kib();
+  for (int i = 0; i < 5; ++i) burst();
+  // The last connection's completion runs just after its answer is read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::size_t after = resident_kib();
+  EXPECT_LE(after, before * 12 / 10 + 8 * 1024) << before << " KiB before, " << after << " after";
+}
+
 TEST_F(HttpServerTest, ProtectiveHeadersOnEveryAnswer) {
   auto c = client();
   auto page = c.Get("/farms/42");

@@ -189,6 +189,35 @@ TEST(SqlService, CarriesThePagesStatementsToTheBridge) {
   EXPECT_EQ(run("close", json::object()).value, true);
 }
 
+// Even with --allow-page-sql the page neither edits the schema table behind SQLite's back nor
+// changes the journal mode the crash safety rests on; other pragmas and reads still run.
+TEST(SqlService, RefusesWritableSchemaAndJournalModeChanges) {
+  testing_support::TempDir dir;
+  bridge::Bridge bridge(dir.path() / "data");
+  ipc::Dispatcher dispatcher;
+  host::register_sql_service(dispatcher, bridge);
+  const std::string db = "sqlite:test.db";
+  ASSERT_TRUE(dispatcher.dispatch("plugin:sql|load", {{"db", db}}).ok);
+  auto run = [&](const char* operation, const std::string& query) {
+    return dispatcher.dispatch(std::string("plugin:sql|") + operation,
+                               {{"db", db}, {"query", query}});
+  };
+  const std::string mode = run("select", "PRAGMA journal_mode").value.dump();
+  for (const char* query :
+       {"PRAGMA writable_schema = ON", "PRAGMA writable_schema=1",
+        "pragma main.writable_schema = 1", "PRAGMA writable_schema", "PRAGMA journal_mode = DELETE",
+        "PRAGMA main.journal_mode=OFF", "PRAGMA journal_mode = MEMORY"}) {
+    for (const char* operation : {"execute", "select"}) {
+      const auto reply = run(operation, query);
+      EXPECT_FALSE(reply.ok) << operation << " " << query;
+      EXPECT_NE(reply.error.find("not allowed from the page"), std::string::npos) << reply.error;
+    }
+  }
+  EXPECT_EQ(run("select", "PRAGMA journal_mode").value.dump(), mode);
+  EXPECT_TRUE(run("select", "PRAGMA user_version").ok);
+  EXPECT_TRUE(run("execute", "CREATE TABLE t (n INTEGER)").ok);
+}
+
 // A few lines of page SQL once grew the process by hundreds of megabytes.
 TEST(SqlService, CapsWhatOneStatementMayMakeAndAnswer) {
   testing_support::TempDir dir;

@@ -129,6 +129,8 @@ TEST(Inventory, QuantityChangesFollowTheChangeRuleAndKeepTheSign) {
       {-0.5, "waste", "low_stock", 1.5, "waste"},
   };
   double previous = 4;
+  // Who recorded a movement is the signed-in account ("u"), never the argument ("alice").
+  db.execute("UPDATE users SET token = 'session' WHERE id = 'u'");
   for (const Step& step : steps) {
     SCOPED_TRACE(step.by);
     db.change(id, step.by, step.type, "alice");
@@ -142,7 +144,7 @@ TEST(Inventory, QuantityChangesFollowTheChangeRuleAndKeepTheSign) {
     EXPECT_EQ(movement["previous_quantity"].get<double>(), previous);
     EXPECT_EQ(movement["new_quantity"].get<double>(), step.quantity);
     EXPECT_EQ(movement["farm_id"], "f");
-    EXPECT_EQ(movement["recorded_by"], "alice");
+    EXPECT_EQ(movement["recorded_by"], "u");
     EXPECT_EQ(movement["movement_date"], row["updated_at"]);
     EXPECT_EQ(movement["created_at"], row["updated_at"]);
     previous = step.quantity;
@@ -162,6 +164,10 @@ TEST(Inventory, QuantityChangesFollowTheChangeRuleAndKeepTheSign) {
   data::update_inventory_item(db.service, dust, {{"status", "expired"}});
   db.change(dust, 5);
   EXPECT_EQ(db.item(dust)["status"], "in_stock");
+  EXPECT_EQ(db.movements(dust).back()["recorded_by"], "u");
+  // Nobody signed in: nobody is named.
+  db.execute("UPDATE users SET token = NULL");
+  db.change(dust, 1, std::nullopt, "alice");
   EXPECT_TRUE(db.movements(dust).back()["recorded_by"].is_null());
 }
 

@@ -53,10 +53,11 @@ TEST(Profiles, FirstReadCreatesDefaultsWithTheAccountsName) {
   EXPECT_EQ(db.select("SELECT id FROM profiles").size(), 1u);
 }
 
-TEST(Profiles, SaveReplacesTheUsersRowAndConvertsValues) {
+TEST(Profiles, SaveUpdatesTheUsersRowInPlaceAndConvertsValues) {
   DataDb db;
   db.add_user("ama", "Ama Mensah");
   json record = data::create_user_profile(db.service, "ama", "Ama Mensah");
+  const json id = record["id"];
   record["id"] = "replacement";
   record["full_name"] = "";
   record["analytics"] = 0;
@@ -67,8 +68,9 @@ TEST(Profiles, SaveReplacesTheUsersRowAndConvertsValues) {
   data::save_user_profile(db.service, record);
 
   ordered_json rows = db.select("SELECT * FROM profiles");
-  ASSERT_EQ(rows.size(), 1u);  // user_id is unique: the new id replaced the old row
-  EXPECT_EQ(rows[0]["id"], "replacement");
+  // user_id is unique: the account's row is updated in place and keeps its id.
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["id"], id);
   EXPECT_TRUE(rows[0]["full_name"].is_null());
   EXPECT_EQ(rows[0]["analytics"], 0);
   EXPECT_EQ(rows[0]["expense_alerts"], 1);
@@ -89,7 +91,7 @@ TEST(Profiles, SaveReplacesTheUsersRowAndConvertsValues) {
     bad[field] = value;
     EXPECT_THROW(data::save_user_profile(db.service, bad), std::invalid_argument);
   }
-  EXPECT_EQ(db.select("SELECT id FROM profiles")[0]["id"], "replacement");
+  EXPECT_EQ(db.select("SELECT id FROM profiles")[0]["id"], id);
 }
 
 TEST(Profiles, CallChannel) {

@@ -259,3 +259,94 @@ TEST(RecentlyDeleted, EntriesGoAfterThirtyDays) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry altered in an imported file is checked before anything is written: it may hold only
+// what a delete of its kind keeps, every row of its own farm, and never accounts, permissions or
+// farms. (One such entry once made a farm's MANAGER the OWNER of another farm.)
+TEST(RecentlyDeleted, AnAlteredEntryIsRefusedWhole) {
+  Db db;
+  db.add_user("mallory");
+  const std::string other =
+      data::create_farm(db.service, "mallory", "Other", std::nullopt, std::nullopt).id;
+  db.execute("UPDATE users SET token = CASE WHEN id = 'alice' THEN 'session' END");
+  const std::string entry =
+      db.call("deleteExpense", {{"expenseId", db.expense}})["deletedEntryId"].get<std::string>();
+  const ordered_json stored =
+      db.select("SELECT rows_json, links_json FROM deleted_records WHERE id = $1", {entry})[0];
+  const json rows = json::parse(stored["rows_json"].get<std::string>());
+  const json links = json::parse(stored["links_json"].get<std::string>());
+  ASSERT_FALSE(rows.empty());
+
+  auto with_row = [&](const char* table, json row) {
+    json changed = rows;
+    changed.push_back({{"table", table}, {"key", "id"}, {"row", std::move(row)}});
+    return changed;
+  };
+  json moved = rows;
+  moved[0]["row"]["farm_id"] = other;
+  json renamed = rows;
+  renamed[0]["row"]["id"] = "another-id";
+  const std::pair<const char*, json> altered_rows[] = {
+      {"a permission", with_row("farm_permissions", {{"id", "p-x"},
+                                                     {"farm_id", other},
+                                                     {"user_id", "mallory"},
+                                                     {"permission_type", "OWNER"},
+                                                     {"granted_at", "2025-01-01"},
+                                                     {"is_active", 1}})},
+      {"an account", with_row("users", {{"id", "u-x"},
+                                        {"email", "x@x"},
+                                        {"full_name", "X"},
+                                        {"created_at", "2025-01-01"},
+                                        {"updated_at", "2025-01-01"}})},
+      {"a farm", with_row("farms", {{"id", "f-x"},
+                                    {"name", "X"},
+                                    {"owner_id", "mallory"},
+                                    {"created_at", "2025-01-01"},
+                                    {"updated_at", "2025-01-01"}})},
+      {"another kind's row", with_row("workers", {{"id", "w-x"},
+                                                  {"farm_id", db.farm},
+                                                  {"name", "X"},
+                                                  {"role", "X"},
+                                                  {"join_date", "2025-01-01"},
+                                                  {"created_at", "2025-01-01"},
+                                                  {"updated_at", "2025-01-01"}})},
+      {"another farm's row", moved},
+      {"another record", renamed},
+      {"nothing", json::array()},
+  };
+  const auto before = db.everything();
+  for (const auto& [what, changed] : altered_rows) {
+    SCOPED_TRACE(what);
+    db.execute("UPDATE deleted_records SET rows_json = $1 WHERE id = $2", {changed.dump(), entry});
+    const auto reply =
+        db.dispatcher.dispatch("plugin:data|restoreDeletedRecord", {{"entryId", entry}});
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.find("does not match what such a delete keeps"), std::string::npos)
+        << reply.error;
+    EXPECT_EQ(db.everything(), before);
+  }
+  // A link that would fill a key of an account (a session token, say) is refused too.
+  db.execute("UPDATE deleted_records SET rows_json = $1, links_json = $2 WHERE id = $3",
+             {rows.dump(),
+              json::array({{{"table", "users"},
+                            {"key", "id"},
+                            {"id", "mallory"},
+                            {"column", "token"},
+                            {"value", db.expense},
+                            {"parent", "expenses"},
+                            {"parent_column", "id"}}})
+                  .dump(),
+              entry});
+  EXPECT_FALSE(db.dispatcher.dispatch("plugin:data|restoreDeletedRecord", {{"entryId", entry}}).ok);
+  EXPECT_EQ(db.everything(), before);
+  // The entry as kept still comes back.
+  db.execute("UPDATE deleted_records SET links_json = $1 WHERE id = $2", {links.dump(), entry});
+  const auto restored =
+      db.dispatcher.dispatch("plugin:data|restoreDeletedRecord", {{"entryId", entry}});
+  EXPECT_TRUE(restored.ok) << restored.error;
+  EXPECT_EQ(db.select("SELECT id FROM expenses WHERE id = $1", {db.expense}).size(), 1u);
+}
+
+}  // namespace

@@ -139,9 +139,10 @@ TEST_F(RightsTest, EachRoleReachesExactlyItsOperations) {
       {"listFarmPeople", {{"farmId", "FARM"}}, "MANAGER"},
       {"grantFarmAccess", {{"farmId", "FARM"}}, "MANAGER"},
       {"withdrawFarmAccess", {{"farmId", "FARM"}}, "MANAGER"},
+      // Held to the same people rules by the operation itself.
+      {"saveFarmPermission", {{"permission", {{"farm_id", "FARM"}}}}, "MANAGER"},
       // Who may use the farm.
       {"transferFarmOwnership", {{"farmId", "FARM"}}, "OWNER"},
-      {"saveFarmPermission", {{"permission", {{"farm_id", "FARM"}}}}, "OWNER"},
   };
   for (const char* role : {"VIEWER", "WORKER", "MANAGER", "OWNER"}) {
     std::string who = role;

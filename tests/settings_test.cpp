@@ -96,7 +96,7 @@ TEST(FarmSettings, FirstReadCreatesTheDefaults) {
   EXPECT_EQ(db.settings_rows().size(), 1u);
 }
 
-TEST(FarmSettings, SaveReplacesTheFarmsRowAndChecksTypes) {
+TEST(FarmSettings, SaveUpdatesTheFarmsRowInPlaceAndChecksTypes) {
   Db db;
   db.add_user("alice");
   const std::string farm_id = db.add_farm("alice");
@@ -111,8 +111,9 @@ TEST(FarmSettings, SaveReplacesTheFarmsRowAndChecksTypes) {
   data::save_farm_settings(db.service, record);
 
   ordered_json rows = db.settings_rows();
-  ASSERT_EQ(rows.size(), 1u);  // farm_id is unique: the new id replaced the old row
-  EXPECT_EQ(rows[0]["id"], "another-id");
+  // farm_id is unique: the farm's row is updated in place and keeps its id; nothing is deleted.
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["id"], first["id"]);
   EXPECT_EQ(rows[0]["weather_alerts"], 0);
   EXPECT_EQ(rows[0]["harvest_reminders"], 0);
   EXPECT_EQ(rows[0]["task_reminders"], 1);
@@ -132,7 +133,7 @@ TEST(FarmSettings, SaveReplacesTheFarmsRowAndChecksTypes) {
     bad[field] = value;
     EXPECT_NE(error_of([&] { data::save_farm_settings(db.service, bad); }), "");
   }
-  EXPECT_EQ(db.settings_rows()[0]["id"], "another-id");
+  EXPECT_EQ(db.settings_rows()[0]["id"], first["id"]);
 }
 
 TEST(FarmSettings, OnlyOwnersAndManagersMayEdit) {

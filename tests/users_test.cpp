@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "data/accounts/attempts.h"
 #include "data/accounts/password.h"
 #include "data/accounts/password_strength.h"
 #include "data/accounts/recovery_code.h"
@@ -38,8 +39,14 @@ bool is_salted_hash(const ordered_json& value) {
 }
 
 struct UsersTest : ::testing::Test {
+  // The row as the page sees it (no hash), read directly: getUserByEmail answers signed-out
+  // callers nothing.
   ordered_json user_row(const std::string& email) {
-    return data::get_user_by_email(service, email);
+    ordered_json rows = db.select(
+        "SELECT id, email, full_name, language_pref, token, created_at, updated_at FROM users "
+        "WHERE email = $1",
+        {email});
+    return rows.empty() ? ordered_json() : rows[0];
   }
   // The hash as stored, which no operation returns.
   ordered_json stored_hash(const std::string& email) {
@@ -56,6 +63,23 @@ struct UsersTest : ::testing::Test {
             {"password_hash", password_hash},
             {"created_at", "2024-01-01T00:00:00.000Z"},
             {"updated_at", "2024-01-01T00:00:00.000Z"}};
+  }
+
+  // An account row as an earlier version or another process left it: written directly, since
+  // no operation writes another account's row or a hash handed over.
+  void plant(const ordered_json& user) {
+    const std::string hash = user.value("password_hash", "");
+    db.execute(
+        "INSERT INTO users (id, email, full_name, language_pref, password_hash, created_at, "
+        "updated_at) VALUES ($1, $2, $3, 'en', $4, $5, $5)",
+        nlohmann::json::array({user["id"], user["email"], user["full_name"],
+                               hash.empty() ? nlohmann::json(nullptr) : nlohmann::json(hash),
+                               user["created_at"]}));
+  }
+
+  void sign_in_as(const std::string& id) {
+    db.execute("UPDATE users SET token = CASE WHEN id = $1 THEN 'session' END",
+               nlohmann::json::array({id}));
   }
 
   testing_support::DataDb db;
@@ -83,7 +107,7 @@ TEST_F(UsersTest, RegisterSignInTwiceAndSignOut) {
   EXPECT_FALSE(data::verify_user_credentials(service, "ama@farm.gh", "yam harvest 1"));
   EXPECT_FALSE(data::verify_user_credentials(service, "nobody@farm.gh", "Yam harvest 1"));
 
-  data::save_user(service, plain_user("kofi@farm.gh"));
+  plant(plain_user("kofi@farm.gh"));
   const std::string id = ama["id"];
   const std::string first = data::set_user_session_token(service, id);
   const std::string second = data::set_user_session_token(service, id);
@@ -97,8 +121,8 @@ TEST_F(UsersTest, RegisterSignInTwiceAndSignOut) {
                                     {{"email", "kofi@farm.gh"}, {"token", nullptr}}}));
 }
 
-TEST_F(UsersTest, EmailsMatchExactly) {
-  data::save_user(service, plain_user("esi@farm.gh"));
+TEST_F(UsersTest, EmailsCompareTrimmedAndWithoutCase) {
+  plant(plain_user("esi@farm.gh"));
   EXPECT_THROW(
       {
         try {
@@ -110,13 +134,25 @@ TEST_F(UsersTest, EmailsMatchExactly) {
       },
       std::runtime_error);
   EXPECT_EQ(user_row("esi@farm.gh")["full_name"], "Plain");
+  // Another case or surrounding spaces name the same account: no second account for it.
+  for (const char* lookalike : {"Esi@farm.gh", " ESI@FARM.GH ", "esi@Farm.GH"}) {
+    EXPECT_EQ(testing_support::error_of(
+                  [&] { data::create_local_user(service, lookalike, "Esi#pass1", "Upper Esi"); }),
+              "An account with this email already exists")
+        << lookalike;
+  }
+  EXPECT_EQ(db.select("SELECT id FROM users").size(), 1u);
 
-  const ordered_json upper =
-      data::create_local_user(service, "Esi@farm.gh", "Esi#pass1", "Upper Esi");
-  EXPECT_NE(upper["id"], user_row("esi@farm.gh")["id"]);
-  EXPECT_TRUE(user_row("esi@farm.gh ").is_null());
-  EXPECT_TRUE(user_row("ESI@FARM.GH").is_null());
-  EXPECT_FALSE(data::verify_user_credentials(service, "Esi@farm.gh ", "Esi#pass1"));
+  // Look-alikes an earlier version let in keep signing in, each with its own password.
+  ordered_json upper = plain_user("Esi@farm.gh", data::password::hash("Upper#pass1"));
+  plant(upper);
+  db.execute("UPDATE users SET password_hash = $1 WHERE email = 'esi@farm.gh'",
+             nlohmann::json::array({data::password::hash("Lower#pass1")}));
+  EXPECT_TRUE(data::verify_user_credentials(service, "Esi@farm.gh", "Upper#pass1"));
+  EXPECT_TRUE(data::verify_user_credentials(service, "esi@farm.gh", "Lower#pass1"));
+  // A sign-in in another case or with spaces finds the account.
+  plant(plain_user("kofi@farm.gh", data::password::hash("Kofi#pass1")));
+  EXPECT_TRUE(data::verify_user_credentials(service, " KOFI@Farm.GH ", "Kofi#pass1"));
 }
 
 TEST_F(UsersTest, StoredHashesAreSaltedAndNeverTheBareDigest) {
@@ -125,7 +161,10 @@ TEST_F(UsersTest, StoredHashesAreSaltedAndNeverTheBareDigest) {
 
   const std::string password = "Same password";
   data::create_local_user(service, "a@x", password, "A");
-  data::save_user_with_password(service, plain_user("b@x"), password);
+  const ordered_json b = plain_user("b@x");
+  plant(b);
+  sign_in_as(b["id"]);
+  data::save_user_with_password(service, b, password);
   data::create_user_if_not_exists(service, plain_user("c@x"), password);
   std::vector<std::string> hashes;
   for (const char* email : {"a@x", "b@x", "c@x"}) {
@@ -141,7 +180,7 @@ TEST_F(UsersTest, StoredHashesAreSaltedAndNeverTheBareDigest) {
 
 TEST_F(UsersTest, LegacyDigestSignsInOnceAndIsReplacedBySaltedHash) {
   const std::string digest = data::hash_password("Old secret");
-  data::save_user(service, plain_user("old@x", digest));
+  plant(plain_user("old@x", digest));
   const ordered_json before = user_row("old@x");
   EXPECT_EQ(stored_hash("old@x"), digest);
 
@@ -163,16 +202,19 @@ TEST_F(UsersTest, AccountWithoutHashNeverVerifies) {
   for (const char* attempt : {"", "anything"}) {
     EXPECT_FALSE(data::verify_user_credentials(service, "nohash@x", attempt)) << attempt;
   }
-  // An existing email is left alone.
+  // An existing email is refused and left alone.
   ordered_json other = plain_user("nohash@x");
   other["full_name"] = "Someone else";
-  data::create_user_if_not_exists(service, other, std::string("Other#pass1"));
+  EXPECT_EQ(testing_support::error_of([&] {
+              data::create_user_if_not_exists(service, other, std::string("Other#pass1"));
+            }),
+            "An account with this email already exists");
   EXPECT_EQ(user_row("nohash@x")["full_name"], "Plain");
   EXPECT_TRUE(stored_hash("nohash@x").is_null());
 }
 
 TEST_F(UsersTest, UpdateUserAuthStoresTokensAndOnlyRealHashes) {
-  data::save_user(service, plain_user("auth@x"));
+  plant(plain_user("auth@x"));
   data::update_user_auth(service, "auth@x", "token-1", std::nullopt);
   EXPECT_EQ(user_row("auth@x")["token"], "token-1");
   EXPECT_TRUE(stored_hash("auth@x").is_null());
@@ -193,10 +235,6 @@ TEST_F(UsersTest, UpdateUserAuthStoresTokensAndOnlyRealHashes) {
         data::hash_password("x").substr(1) + "g"}) {
     EXPECT_THROW(data::update_user_auth(service, "auth@x", "token-3", text), std::invalid_argument)
         << text;
-    ordered_json user = plain_user("auth@x", text);
-    if (!text.empty()) {
-      EXPECT_THROW(data::save_user(service, user), std::invalid_argument) << text;
-    }
   }
   EXPECT_EQ(stored_hash("auth@x"), before);
   EXPECT_EQ(user_row("auth@x")["token"], "token-2");
@@ -208,8 +246,8 @@ TEST_F(UsersTest, ScryptAndDigestAccountsAreUpgradedOnSignIn) {
   const std::string scrypt =
       "scrypt$15$8$1$BP11KrVO88nT8ZJPCX9V5g==$UuUnGtizH8b+jZyTuw0oGnNeXhVtcPoPL9V0s1sc3cY=";
   ASSERT_EQ(data::password::verify("Old secret", scrypt), data::password::Verdict::kMatchOutdated);
-  data::save_user(service, plain_user("s@x", scrypt));
-  data::save_user(service, plain_user("d@x", data::hash_password("Old secret")));
+  plant(plain_user("s@x", scrypt));
+  plant(plain_user("d@x", data::hash_password("Old secret")));
   for (const char* email : {"s@x", "d@x"}) {
     EXPECT_FALSE(data::verify_user_credentials(service, email, "old secret")) << email;
     EXPECT_FALSE(is_salted_hash(stored_hash(email))) << email;
@@ -222,7 +260,7 @@ TEST_F(UsersTest, ScryptAndDigestAccountsAreUpgradedOnSignIn) {
 // An unknown e-mail once answered in a fraction of a millisecond against a real hash's tens.
 TEST_F(UsersTest, UnknownAccountsCostAsMuchAsWrongPasswords) {
   data::create_local_user(service, "known@x", "Secret#1", "Known");
-  data::save_user(service, plain_user("nohash@x"));
+  plant(plain_user("nohash@x"));
   auto time_ms = [&](const std::string& email) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(data::verify_user_credentials(service, email, "Wrong#1"));
@@ -234,6 +272,8 @@ TEST_F(UsersTest, UnknownAccountsCostAsMuchAsWrongPasswords) {
     // to both sides alike.
     double known = 1e9, other = 1e9;
     for (int i = 0; i < 9; ++i) {
+      // Timing, not the wait after repeated failures, is measured here.
+      data::attempts::reset_for_tests();
       known = std::min(known, time_ms("known@x"));
       other = std::min(other, time_ms(email));
     }
@@ -246,7 +286,7 @@ TEST_F(UsersTest, ChangeUserPassword) {
   ordered_json user = data::create_local_user(service, "ch@x", "Current#1", "Ch");
   user.erase("recovery_code");
   const std::string id = user["id"];
-  data::save_user(service, plain_user("nohash@x"));
+  plant(plain_user("nohash@x"));
   const std::string nohash_id = user_row("nohash@x")["id"];
 
   struct Refusal {
@@ -402,8 +442,8 @@ TEST_F(UsersTest, EveryOperationThatSetsAPasswordAppliesTheRules) {
 }
 
 TEST_F(UsersTest, AShortOldPasswordStillSignsInAndIsToBeChanged) {
-  data::save_user(service, plain_user("old@x", data::hash_password("abc12")));
-  data::save_user(service, plain_user("fine@x", data::hash_password("Long enough 1")));
+  plant(plain_user("old@x", data::hash_password("abc12")));
+  plant(plain_user("fine@x", data::hash_password("Long enough 1")));
   auto must_change = [&](const char* email) {
     return db.select("SELECT must_change_password AS m FROM users WHERE email = $1",
                      {email})[0]["m"];
@@ -476,7 +516,7 @@ TEST_F(UsersTest, ARecoveryCodeResetsThePasswordOnceAndANewOneFollowsTheNextSign
 // like a wrong password: the answer's timing tells nothing, and guessing stays slow.
 TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
   data::create_local_user(service, "known@x", "Secret#1", "Known");
-  data::save_user(service, plain_user("nocode@x", data::password::hash("Secret#1")));
+  plant(plain_user("nocode@x", data::password::hash("Secret#1")));
   auto time_ms = [](const std::function<void()>& attempt) {
     auto started = std::chrono::steady_clock::now();
     attempt();
@@ -495,6 +535,8 @@ TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
     // Interleaved, and the fastest of each: a busy machine only ever adds time.
     double password = 1e9, code = 1e9;
     for (int i = 0; i < 7; ++i) {
+      // Timing, not the wait after repeated failures, is measured here.
+      data::attempts::reset_for_tests();
       password = std::min(password, time_ms(wrong_password));
       code = std::min(code, time_ms(wrong_code));
     }
@@ -502,6 +544,7 @@ TEST_F(UsersTest, AWrongRecoveryCodeCostsAFullHashCheck) {
     // is a wide margin for a busy machine.
     EXPECT_GT(code, password * 0.5) << email << ": " << code << " ms against " << password;
   }
+  data::attempts::reset_for_tests();
   EXPECT_TRUE(data::verify_user_credentials(service, "known@x", "Secret#1"));
 }
 

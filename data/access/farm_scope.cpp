@@ -156,7 +156,8 @@ const std::map<std::string_view, Rule>& rules() {
       {"createFarm", {S::kAccount, {}, "userId"}},
       {"updateFarm", {S::kWrite, farm_arg(), "userId"}},
       {"saveFarm", {S::kWrite, {{"farm", "id", R::kNewFarm}}}},
-      {"saveFarmPermission", {S::kOwnerOnly, {{"permission", "farm_id", R::kFarm}}}},
+      // Held to the people rules by the operation: a manager manages only roles below its own.
+      {"saveFarmPermission", {S::kWrite, {{"permission", "farm_id", R::kFarm}}}},
       // People: a manager manages the roles below its own (the operations check which).
       {"listFarmPeople", {S::kWrite, farm_arg()}},
       {"grantFarmAccess", {S::kWrite, farm_arg()}},
@@ -419,6 +420,17 @@ void check_farms(bridge::Connection& db, std::string_view operation, const Rule&
 }  // namespace
 
 bool is_classified(std::string_view operation) { return rules().contains(operation); }
+
+bool is_open_operation(std::string_view operation) {
+  const auto found = rules().find(operation);
+  return found != rules().end() && found->second.scope == Scope::kOpen;
+}
+
+std::vector<std::string> classified_operations() {
+  std::vector<std::string> names;
+  for (const auto& [name, rule] : rules()) names.emplace_back(name);
+  return names;
+}
 
 void check_call(DatabaseService& service, std::string_view operation, const json& args) {
   const auto found = rules().find(operation);

@@ -2,7 +2,9 @@
 // operation on the call channel is classified here; one left out is refused.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,10 @@ inline constexpr char kRoleRefused[] = "Your role on this farm does not allow th
 
 // True when `operation` (the name after "plugin:data|") has a classification.
 bool is_classified(std::string_view operation);
+// True for the operations that act as no account (sign-in, sign-up, the session, host commands).
+bool is_open_operation(std::string_view operation);
+// Every classified operation, in name order: the rights table, for tests that must cover it all.
+std::vector<std::string> classified_operations();
 
 // Throws the refusal's text when the signed-in account may not make this call: "Not allowed" for
 // another account named by argument (or an unclassified operation), "Farm not found" or

@@ -48,4 +48,11 @@ bool take_sign_in(const DatabaseService& service, const std::string& user_id) {
   return fresh;
 }
 
+bool holds_sign_in(const DatabaseService& service, const std::string& user_id) {
+  std::lock_guard lock(g_mutex);
+  auto found = g_grants.find(&service);
+  return found != g_grants.end() && found->second.user_id == user_id &&
+         std::chrono::steady_clock::now() - found->second.at < kGrantLifetime;
+}
+
 }  // namespace data

@@ -24,5 +24,8 @@ void grant_sign_in(const DatabaseService& service, const std::string& user_id);
 // True, once, when `user_id` holds a fresh grant on this service; the grant is spent either way
 // when it names this account.
 bool take_sign_in(const DatabaseService& service, const std::string& user_id);
+// True while `user_id` holds a fresh grant on this service, which stays unspent: the one account
+// a signed-out caller may look up (its own, right after its password was accepted).
+bool holds_sign_in(const DatabaseService& service, const std::string& user_id);
 
 }  // namespace data

@@ -159,6 +159,38 @@ Verdict verify_scrypt(std::string_view password, std::string_view stored) {
              : Verdict::kMismatch;
 }
 
+// Costs one Argon2id verification at the parameters hash() uses and never matches.
+void argon2_nothing(std::string_view password) {
+  // A random salt and a random key at the parameters hash() uses: verifying derives a key just
+  // as for a real hash, and no password derives this one.
+  static const std::string dummy = [] {
+    Bytes salt(kSaltBytes);
+    Bytes key(kKeyBytes);
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
+        RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+      throw std::runtime_error("random number generator failed");
+    }
+    auto unpadded = [](const Bytes& bytes) {
+      std::string text = base64(bytes);
+      return text.substr(0, text.find('='));
+    };
+    return std::string(kArgon2Prefix) + "v=19$m=" + std::to_string(kArgon2MemoryKiB) +
+           ",t=" + std::to_string(kArgon2TimeCost) + ",p=" + std::to_string(kArgon2Lanes) + "$" +
+           unpadded(salt) + "$" + unpadded(key);
+  }();
+  verify_argon2(password, dummy);
+}
+
+// Costs one scrypt derivation at the parameters earlier versions wrote (N = 2^15, r = 8, p = 1).
+void scrypt_nothing(std::string_view password) {
+  static const Bytes salt(kSaltBytes, 0x5a);
+  try {
+    derive(password, salt, 15, 8, 1, kKeyBytes);
+  } catch (const std::runtime_error&) {
+    // Memory refused: the real derivation would have failed the same way.
+  }
+}
+
 }  // namespace
 
 std::string sha256_hex(std::string_view password) {
@@ -192,11 +224,17 @@ std::string hash(std::string_view password) {
 }
 
 Verdict verify(std::string_view password, std::string_view stored) {
-  if (stored.starts_with(kArgon2Prefix)) return verify_argon2(password, stored);
-  // Every other form also pays for one Argon2id verification, so a sign-in's timing does not
-  // tell an account with an older hash from a current one.
-  verify_nothing(password);
+  // Every form costs one Argon2id verification and one scrypt derivation at the cost earlier
+  // versions wrote, real or dummy, so a sign-in's timing does not tell an account with an older
+  // hash from a current one or from none.
+  if (stored.starts_with(kArgon2Prefix)) {
+    const Verdict verdict = verify_argon2(password, stored);
+    scrypt_nothing(password);
+    return verdict;
+  }
+  argon2_nothing(password);
   if (stored.starts_with(std::string(kScheme) + "$")) return verify_scrypt(password, stored);
+  scrypt_nothing(password);
   if (is_legacy_digest(stored)) {
     const std::string actual = sha256_hex(password);
     return equal_constant_time(actual.data(), stored.data(), actual.size())
@@ -214,24 +252,8 @@ Verdict verify(std::string_view password, std::string_view stored) {
 }
 
 void verify_nothing(std::string_view password) {
-  // A random salt and a random key at the parameters hash() uses: verifying derives a key just
-  // as for a real hash, and no password derives this one.
-  static const std::string dummy = [] {
-    Bytes salt(kSaltBytes);
-    Bytes key(kKeyBytes);
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
-        RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-      throw std::runtime_error("random number generator failed");
-    }
-    auto unpadded = [](const Bytes& bytes) {
-      std::string text = base64(bytes);
-      return text.substr(0, text.find('='));
-    };
-    return std::string(kArgon2Prefix) + "v=19$m=" + std::to_string(kArgon2MemoryKiB) +
-           ",t=" + std::to_string(kArgon2TimeCost) + ",p=" + std::to_string(kArgon2Lanes) + "$" +
-           unpadded(salt) + "$" + unpadded(key);
-  }();
-  verify_argon2(password, dummy);
+  argon2_nothing(password);
+  scrypt_nothing(password);
 }
 
 bool is_stored_form(std::string_view stored) {

@@ -22,20 +22,20 @@ enum class Verdict {
   kMatchOutdated,  // matched an older form (scrypt, SHA-256 digest): the caller should re-hash
 };
 
-// Compares in constant time; every form costs at least one Argon2id verification. Empty or
-// malformed hash forms never match, and neither do parameters beyond what this system would
-// ever write (a damaged row cannot ask for gigabytes). Any other stored text is a password an
-// earlier version kept as given: it matches that password once (kMatchOutdated).
+// Compares in constant time; every form costs one Argon2id verification and one scrypt derivation
+// at the cost earlier versions wrote (real or dummy), so no form answers faster than another. Empty
+// or malformed hash forms never match, and neither do parameters beyond what this system would ever
+// write (a damaged row cannot ask for gigabytes). Any other stored text is a password an earlier
+// version kept as given: it matches that password once (kMatchOutdated).
 Verdict verify(std::string_view password, std::string_view stored);
 
-// Costs what verifying against a real Argon2id hash costs and never matches: for sign-ins of
+// Costs what verify() costs and never matches: for sign-ins of
 // unknown accounts, which must not answer faster than a wrong password.
 void verify_nothing(std::string_view password);
 
 // True for text in one of the stored forms above (hash() output, a scrypt hash, a SHA-256 hex
 // digest), so a caller cannot store a plaintext password as its hash.
 bool is_stored_form(std::string_view stored);
-
 
 // The first of the account password rules the password breaks, as its user-facing text, or
 // nullopt when it meets all four (8 characters, upper and lower case, a digit, a symbol).

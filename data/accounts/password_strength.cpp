@@ -4,23 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "data/accounts/common_passwords.h"
+
 namespace data::password {
 namespace {
 
-// Lower case, 8 characters or more (shorter ones fail the floor anyway): the head of the lists
-// of leaked passwords, and a few a farm's own name invites.
-constexpr auto kCommon = std::to_array<std::string_view>(
-    {"password",      "password1",  "password12", "password123", "passw0rd",  "12345678",
-     "123456789",     "1234567890", "0123456789", "12341234",    "11111111",  "00000000",
-     "88888888",      "87654321",   "11223344",   "12121212",    "qwertyui",  "qwertyuiop",
-     "qwerty123",     "qwerty12",   "1q2w3e4r",   "1q2w3e4r5t",  "q1w2e3r4",  "qwer1234",
-     "1qaz2wsx",      "zaq12wsx",   "asdfghjk",   "asdf1234",    "abcd1234",  "abc12345",
-     "abcdefgh",      "iloveyou",   "iloveyou1",  "sunshine",    "princess",  "football",
-     "baseball",      "superman",   "starwars",   "trustno1",    "whatever",  "computer",
-     "internet",      "changeme",   "welcome1",   "welcome123",  "letmein1",  "admin123",
-     "administrator", "michael1",   "jennifer",   "mustang1",    "shadow12",  "master12",
-     "dragon12",      "monkey12",   "secret12",   "iloveyou2",   "farmer123", "farmfarm",
-     "password!",     "p@ssw0rd",   "p@ssword",   "ploverly"});
+// A few that a farm's own records invite, beside the list.
+constexpr auto kFarmWords = std::to_array<std::string_view>(
+    {"farmer123", "farmfarm", "ploverly", "ploverly1", "p@ssw0rd", "p@ssword", "password!"});
 
 std::string lower_ascii(std::string_view text) {
   std::string lowered(text);
@@ -31,14 +22,21 @@ std::string lower_ascii(std::string_view text) {
 
 }  // namespace
 
+bool is_common_password(std::string_view password) {
+  const std::string lowered = lower_ascii(password);
+  const auto less = [](std::string_view a, std::string_view b) { return a < b; };
+  return std::binary_search(kCommonPasswords, kCommonPasswords + kCommonPasswordCount,
+                            std::string_view(lowered), less) ||
+         std::find(kFarmWords.begin(), kFarmWords.end(), lowered) != kFarmWords.end();
+}
+
 std::optional<std::string> new_password_error(std::string_view password) {
   // Characters, not bytes: UTF-8 continuation bytes do not start a character.
   const auto characters = std::count_if(password.begin(), password.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
   });
   if (characters < 8) return std::string(kTooShort);
-  const std::string lowered = lower_ascii(password);
-  if (std::find(kCommon.begin(), kCommon.end(), lowered) != kCommon.end()) {
+  if (is_common_password(password)) {
     return std::string(kTooCommon);
   }
   return std::nullopt;

@@ -40,12 +40,23 @@ constexpr std::array<api::Field, 21> kColumns{{
 }};
 
 constexpr char kSaveProfileSql[] =
-    "INSERT OR REPLACE INTO profiles (id, user_id, full_name, language_pref, timezone, theme, "
+    "INSERT INTO profiles (id, user_id, full_name, language_pref, timezone, theme, "
     "email_notifications, push_notifications, task_reminders, maintenance_alerts, "
     "low_stock_alerts, expense_alerts, share_usage_data, analytics, crash_reports, "
     "auto_save_interval, cache_size, interface_density, font_size, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, "
-    "$19, $20, $21)";
+    "$19, $20, $21) "
+    // The account's row is updated in place; an id held by another account's row is refused.
+    "ON CONFLICT (user_id) DO UPDATE SET full_name = excluded.full_name, "
+    "language_pref = excluded.language_pref, timezone = excluded.timezone, "
+    "theme = excluded.theme, email_notifications = excluded.email_notifications, "
+    "push_notifications = excluded.push_notifications, task_reminders = excluded.task_reminders, "
+    "maintenance_alerts = excluded.maintenance_alerts, "
+    "low_stock_alerts = excluded.low_stock_alerts, expense_alerts = excluded.expense_alerts, "
+    "share_usage_data = excluded.share_usage_data, analytics = excluded.analytics, "
+    "crash_reports = excluded.crash_reports, auto_save_interval = excluded.auto_save_interval, "
+    "cache_size = excluded.cache_size, interface_density = excluded.interface_density, "
+    "font_size = excluded.font_size, updated_at = excluded.updated_at";
 
 constexpr char kSelectProfileSql[] = "SELECT * FROM profiles WHERE user_id = $1";
 

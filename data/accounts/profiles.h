@@ -13,9 +13,10 @@ class DatabaseService;
 // The user's profile row as stored (switches 1/0), or null when there is none.
 nlohmann::ordered_json get_user_profile(DatabaseService& service, const std::string& user_id);
 
-// INSERT OR REPLACE of the 21 preference columns. user_id is unique, so this replaces the user's
-// earlier row. Switches are stored 1/0, an empty full_name as NULL; measurement_unit is not
-// written and keeps its column default. Throws std::invalid_argument on a wrongly typed field.
+// An insert of the 21 preference columns, or an update of the account's row (one per account) in
+// place: its id, user_id and created_at stay and no row is ever deleted. Switches are stored 1/0,
+// an empty full_name as NULL; measurement_unit is not written and keeps its column default. Throws
+// std::invalid_argument on a wrongly typed field.
 void save_user_profile(DatabaseService& service, const nlohmann::json& profile);
 
 // Saves and returns a record of the defaults with `full_name` (switches true/false).

@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "data/access/session.h"
+#include "data/accounts/account_email.h"
+#include "data/accounts/attempts.h"
 #include "data/accounts/password.h"
 #include "data/accounts/password_strength.h"
 #include "data/api_support.h"
@@ -23,7 +25,6 @@ constexpr char kAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 constexpr int kCodeCharacters = 16;
 constexpr char kWrongCode[] = "Email or recovery code is incorrect";
 
-constexpr char kCodeByEmailSql[] = "SELECT id, recovery_code_hash FROM users WHERE email = $1";
 constexpr char kCodeByIdSql[] =
     "SELECT must_change_password, recovery_code_hash FROM users WHERE id = $1";
 // Only spends the code that was checked, so two resets racing with one code cannot both win.
@@ -81,20 +82,25 @@ void reset_password_with_recovery_code(DatabaseService& service, const std::stri
                                        std::string_view code, std::string_view new_password) {
   if (auto broken = password::new_password_error(new_password)) throw std::runtime_error(*broken);
   const std::string given = normalise_recovery_code(code);
+  // Repeated wrong codes for this e-mail wait before the next try, as sign-ins do.
+  attempts::require_ready(service, attempts::Kind::kRecoveryCode, email);
   ordered_json row;
   {
     auto db = service.getDatabase();
-    row = api::first_or_null(db->select(kCodeByEmailSql, json::array({email})));
+    row = user_row_by_email(*db, email, "id, recovery_code_hash");
   }
   const auto stored = text_of(row, "recovery_code_hash");
   if (!stored) {
     // As slow as a wrong code, so the answer does not tell which accounts exist or hold a code.
     password::verify_nothing(given);
+    attempts::record_failure(service, attempts::Kind::kRecoveryCode, email);
     throw std::runtime_error(kWrongCode);
   }
   if (password::verify(given, *stored) == password::Verdict::kMismatch) {
+    attempts::record_failure(service, attempts::Kind::kRecoveryCode, email);
     throw std::runtime_error(kWrongCode);
   }
+  attempts::record_success(service, attempts::Kind::kRecoveryCode, email);
 
   const std::string hash = password::hash(new_password);
   auto db = service.getDatabase();

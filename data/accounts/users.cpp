@@ -6,6 +6,8 @@
 #include "bridge/transaction.h"
 #include "core/log.h"
 #include "data/access/session.h"
+#include "data/accounts/account_email.h"
+#include "data/accounts/attempts.h"
 #include "data/accounts/password.h"
 #include "data/accounts/password_strength.h"
 #include "data/accounts/recovery_code.h"
@@ -18,12 +20,19 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-constexpr char kSaveUserSql[] =
-    "INSERT OR REPLACE INTO users (id, email, full_name, language_pref, token, password_hash, "
-    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
-constexpr char kUserByEmailSql[] =
-    "SELECT id, email, full_name, language_pref, token, password_hash, created_at, updated_at "
-    "FROM users WHERE email = $1";
+// Whole-row writes never replace a row: a new account is an insert, an existing one an update of
+// the named columns of the signed-in account's own row (never its hashes or session).
+constexpr char kUserColumns[] =
+    "id, email, full_name, language_pref, token, password_hash, created_at, updated_at";
+constexpr char kInsertUserSql[] =
+    "INSERT INTO users (id, email, full_name, language_pref, password_hash, created_at, "
+    "updated_at) VALUES ($1, $2, $3, COALESCE($4, 'en'), $5, $6, $7)";
+constexpr char kUpdateOwnUserSql[] =
+    "UPDATE users SET email = COALESCE($2, email), full_name = COALESCE($3, full_name), "
+    "language_pref = COALESCE($4, language_pref), updated_at = $5 WHERE id = $1";
+constexpr char kUpdateOwnPasswordSql[] =
+    "UPDATE users SET password_hash = $2, must_change_password = 0, updated_at = $3 WHERE id = $1";
+constexpr char kUserIdSql[] = "SELECT id FROM users WHERE id = $1";
 constexpr char kUserByIdSql[] =
     "SELECT id, email, full_name, language_pref, token, password_hash, created_at, updated_at "
     "FROM users WHERE id = $1";
@@ -50,8 +59,8 @@ void require_new_password_rules(std::string_view password) {
   if (auto broken = password::new_password_error(password)) throw std::runtime_error(*broken);
 }
 
-ordered_json user_by_email(bridge::Connection& connection, const json& email) {
-  return api::first_or_null(connection.select(kUserByEmailSql, json::array({email})));
+ordered_json user_by_email(bridge::Connection& connection, std::string_view email) {
+  return user_row_by_email(connection, email, kUserColumns);
 }
 
 // A caller may hand over a hash, never a password stored as one.
@@ -68,19 +77,39 @@ ordered_json without_hash(ordered_json row) {
   return row;
 }
 
-void save_user_on(bridge::Connection& connection, const json& user) {
+// The record's text field, or nullopt; a present field of another type is refused.
+std::optional<std::string> text_of(const json& user, const char* name) {
+  return api::text_field(user, name);
+}
+
+std::string required_id(const json& user) {
   if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
   const auto id = api::text_field(user, "id");
-  if (!id) throw std::invalid_argument("invalid value for id: expected text");
-  require_stored_form(api::nonempty_text_field(user, "password_hash"));
-  connection.execute(kSaveUserSql,
-                     json::array({*id, api::nullable(api::text_field(user, "email")),
-                                  api::nullable(api::text_field(user, "full_name")),
-                                  api::nullable(api::text_field(user, "language_pref")),
-                                  api::nullable(api::nonempty_text_field(user, "token")),
-                                  api::nullable(api::nonempty_text_field(user, "password_hash")),
-                                  api::nullable(api::text_field(user, "created_at")),
-                                  api::nullable(api::text_field(user, "updated_at"))}));
+  if (!id || id->empty()) throw std::invalid_argument("invalid value for id: expected text");
+  return *id;
+}
+
+// The account's e-mail as stored: trimmed, and not one another account has (in any case).
+std::optional<std::string> checked_email(bridge::Connection& db, const json& user,
+                                         const std::optional<std::string>& own_id) {
+  const auto email = text_of(user, "email");
+  if (!email) return std::nullopt;
+  const std::string address = trimmed_email(*email);
+  if (address.empty()) throw std::invalid_argument("Enter a valid e-mail address");
+  if (email_taken(db, address, own_id)) throw std::runtime_error(kEmailTaken);
+  return address;
+}
+
+// Updates the named columns of the signed-in account's own row; nothing else, nobody else's.
+void update_own_user_on(bridge::Connection& db, const json& user) {
+  const std::string id = required_id(user);
+  if (signed_in_user_id(db) != id) throw std::runtime_error(kNotAllowed);
+  const auto email = checked_email(db, user, id);
+  const std::string now = DatabaseService::now_iso();
+  db.execute(kUpdateOwnUserSql,
+             json::array({id, api::nullable(email),
+                          api::nullable(api::nonempty_text_field(user, "full_name")),
+                          api::nullable(api::nonempty_text_field(user, "language_pref")), now}));
 }
 
 std::string stored_hash(const ordered_json& row) {
@@ -94,12 +123,19 @@ std::string hash_password(std::string_view password) { return password::sha256_h
 
 void save_user(DatabaseService& service, const json& user) {
   auto db = service.getDatabase();
-  save_user_on(*db, user);
+  update_own_user_on(*db, user);
 }
 
 ordered_json get_user_by_email(DatabaseService& service, const std::string& email) {
   auto db = service.getDatabase();
-  return without_hash(user_by_email(*db, email));
+  ordered_json row = user_by_email(*db, email);
+  if (!row.is_object()) return nullptr;
+  // Signed out, only the account whose password was just accepted is answered: no caller learns
+  // which e-mails have accounts, or their ids.
+  if (!signed_in_user_id(*db) && !holds_sign_in(service, row["id"].get<std::string>())) {
+    return nullptr;
+  }
+  return without_hash(std::move(row));
 }
 
 ordered_json get_current_user(DatabaseService& service) {
@@ -113,10 +149,14 @@ void clear_user_tokens(DatabaseService& service) {
 }
 
 void save_user_with_password(DatabaseService& service, json user, std::string_view password) {
-  if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
+  const std::string id = required_id(user);
   require_new_password_rules(password);
-  user["password_hash"] = password::hash(password);
-  save_user(service, user);
+  const std::string hash = password::hash(password);
+  auto db = service.getDatabase();
+  bridge::Transaction transaction(*db);
+  update_own_user_on(*db, user);
+  db->execute(kUpdateOwnPasswordSql, json::array({id, hash, DatabaseService::now_iso()}));
+  transaction.commit();
 }
 
 void update_user_auth(DatabaseService& service, const std::string& email, const std::string& token,
@@ -135,20 +175,43 @@ void update_user_auth(DatabaseService& service, const std::string& email, const 
 
 void create_user_if_not_exists(DatabaseService& service, const json& user,
                                const std::optional<std::string>& password) {
-  if (!user.is_object()) throw std::invalid_argument("invalid value for user: expected an object");
+  const std::string id = required_id(user);
+  const auto email = text_of(user, "email");
+  if (!email || normalised_email(*email).empty()) {
+    throw std::invalid_argument("invalid value for email: expected text");
+  }
+  require_stored_form(api::nonempty_text_field(user, "password_hash"));
   // The slow derivation runs before the connection is taken, so it never blocks other callers.
-  json record = user;
+  std::optional<std::string> hash = api::nonempty_text_field(user, "password_hash");
   if (password) {
     require_new_password_rules(*password);
-    record["password_hash"] = password::hash(*password);
+    hash = password::hash(*password);
   }
   auto db = service.getDatabase();
-  if (!user_by_email(*db, api::nullable(api::text_field(user, "email"))).is_null()) return;
-  save_user_on(*db, record);
+  const auto signed_in = signed_in_user_id(*db);
+  // Only creates: an existing account is never written. The caller's own is answered unchanged.
+  if (!db->select(kUserIdSql, json::array({id})).empty()) {
+    if (signed_in == id) return;
+    throw std::runtime_error(kNotAllowed);
+  }
+  if (email_taken(*db, *email)) {
+    const auto own = user_by_email(*db, *email);
+    if (signed_in && own.is_object() && own["id"] == *signed_in) return;
+    throw std::runtime_error(kEmailTaken);
+  }
+  const std::string now = DatabaseService::now_iso();
+  db->execute(
+      kInsertUserSql,
+      json::array({id, trimmed_email(*email), api::text_field(user, "full_name").value_or(""),
+                   api::nullable(api::nonempty_text_field(user, "language_pref")),
+                   api::nullable(hash), api::text_field(user, "created_at").value_or(now),
+                   api::text_field(user, "updated_at").value_or(now)}));
 }
 
 bool verify_user_credentials(DatabaseService& service, const std::string& email,
                              std::string_view password) {
+  // Repeated failures for this e-mail wait before the next try (attempts.h).
+  attempts::require_ready(service, attempts::Kind::kSignIn, email);
   ordered_json user;
   {
     auto db = service.getDatabase();
@@ -158,11 +221,16 @@ bool verify_user_credentials(DatabaseService& service, const std::string& email,
   if (stored.empty()) {
     // As slow as a wrong password, so the answer's timing does not tell which accounts exist.
     password::verify_nothing(password);
+    attempts::record_failure(service, attempts::Kind::kSignIn, email);
     return false;
   }
 
   const password::Verdict verdict = password::verify(password, stored);
-  if (verdict == password::Verdict::kMismatch) return false;
+  if (verdict == password::Verdict::kMismatch) {
+    attempts::record_failure(service, attempts::Kind::kSignIn, email);
+    return false;
+  }
+  attempts::record_success(service, attempts::Kind::kSignIn, email);
   grant_sign_in(service, user["id"].get<std::string>());
   if (password::new_password_error(password)) {
     // Set before today's rules: the account keeps working and is asked for a better password.
@@ -191,8 +259,10 @@ ordered_json create_local_user(DatabaseService& service, const std::string& emai
   const std::string recovery_code = make_recovery_code();
   const std::string recovery_hash = password::hash(normalise_recovery_code(recovery_code));
   const std::string token = DatabaseService::random_uuid();
+  const std::string address = trimmed_email(email);
+  if (address.empty()) throw std::invalid_argument("Enter a valid e-mail address");
   ordered_json user = {{"id", DatabaseService::random_uuid()},
-                       {"email", email},
+                       {"email", address},
                        {"full_name", full_name},
                        {"language_pref", "en"},
                        {"token", token},
@@ -200,11 +270,11 @@ ordered_json create_local_user(DatabaseService& service, const std::string& emai
                        {"created_at", now},
                        {"updated_at", now}};
   auto db = service.getDatabase();
-  if (!user_by_email(*db, email).is_null()) {
-    throw std::runtime_error("An account with this email already exists");
-  }
+  // "OWNER@F.GH" beside "owner@f.gh" would be a second account for one address.
+  if (email_taken(*db, address)) throw std::runtime_error(kEmailTaken);
   bridge::Transaction transaction(*db);
-  save_user_on(*db, user);
+  db->execute(kInsertUserSql, json::array({user["id"], address, full_name, "en", hash, now, now}));
+  db->execute(kSetTokenSql, json::array({token, now, user["id"]}));
   db->execute(kStoreRecoveryCodeSql, json::array({recovery_hash, user["id"].get<std::string>()}));
   db->execute(kEndOtherSessionsSql, json::array({user["id"].get<std::string>()}));
   transaction.commit();

@@ -11,6 +11,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "core/random.h"
+#include "data/access/session.h"
 #include "data/api_support.h"
 #include "data/checks.h"
 #include "data/crops/crop_form.h"
@@ -60,9 +61,9 @@ constexpr char kInsertFirstMovementSql[] =
     "INSERT INTO inventory_movements (id, inventory_id, farm_id, movement_type, quantity_change, "
     "previous_quantity, new_quantity, reference_type, reference_id, reason, cost_per_unit, "
     "total_cost, location_to, batch_lot_number, original_unit_quantity, package_quantity, "
-    "movement_unit_type, notes, movement_date, created_at) "
+    "movement_unit_type, notes, movement_date, created_at, recorded_by) "
     "VALUES ($1, $2, $3, 'in', $4, 0, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, "
-    "$17)";
+    "$17, $18)";
 
 constexpr char kSelectItemSql[] = "SELECT * FROM inventory WHERE id = $1";
 
@@ -390,7 +391,9 @@ ordered_json insert_harvest_stock(bridge::Connection& db, const std::string& far
                    repackaged ? "package" : "original",
                    repackaged ? "Repackaged into " + count + " packages"
                               : std::string("Harvest from crop cycle"),
-                   repackaged ? json(run["repackaging_date"]) : json(now), now}));
+                   repackaged ? json(run["repackaging_date"]) : json(now), now,
+                   // Who recorded it is the signed-in account, never an argument.
+                   api::nullable(signed_in_user_id(db))}));
 
   ordered_json result = api::object_with_room(2);
   result["inventoryItem"] = api::first_or_null(db.select(kSelectItemSql, json::array({item_id})));

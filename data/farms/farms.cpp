@@ -6,6 +6,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "core/log.h"
+#include "data/access/session.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
 #include "data/farms/farm_kinds.h"
@@ -28,14 +29,20 @@ std::string required_text(const json& record, std::string_view name) {
   return *text;
 }
 
+// Inserts only: a farm row is never replaced (REPLACE would delete it, and ON DELETE CASCADE
+// every record of the farm with it).
 constexpr char kInsertFarmSql[] =
-    "INSERT OR REPLACE INTO farms (id, name, location, description, farm_type, owner_id, "
+    "INSERT INTO farms (id, name, location, description, farm_type, owner_id, "
     "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
 constexpr char kInsertLegacyFarmSql[] =
-    "INSERT OR REPLACE INTO farms (id, name, location, description, owner_id, created_at, "
+    "INSERT INTO farms (id, name, location, description, owner_id, created_at, "
     "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7)";
+constexpr char kFarmExistsSql[] = "SELECT id FROM farms WHERE id = $1";
 
 void save_farm_on(bridge::Connection& db, const Farm& farm) {
+  if (!db.select(kFarmExistsSql, json::array({farm.id})).empty()) {
+    throw std::runtime_error("A farm with this id already exists");
+  }
   try {
     db.execute(kInsertFarmSql,
                json::array({farm.id, farm.name, text_or_null(farm.location),
@@ -50,7 +57,7 @@ void save_farm_on(bridge::Connection& db, const Farm& farm) {
 }
 
 constexpr char kInsertPermissionSql[] =
-    "INSERT OR REPLACE INTO farm_permissions (id, farm_id, user_id, permission_type, granted_at, "
+    "INSERT INTO farm_permissions (id, farm_id, user_id, permission_type, granted_at, "
     "is_active) VALUES ($1, $2, $3, $4, $5, $6)";
 
 void save_farm_permission_on(bridge::Connection& db, const FarmPermission& permission) {
@@ -142,8 +149,23 @@ FarmPermission farm_permission_from_json(const json& record) {
 }
 
 void save_farm(DatabaseService& service, const Farm& farm) {
-  auto lease = service.getDatabase();
-  save_farm_on(*lease, farm);
+  std::optional<std::string> user_id;
+  bool exists = false;
+  {
+    auto lease = service.getDatabase();
+    user_id = signed_in_user_id(*lease);
+    exists = !lease->select(kFarmExistsSql, json::array({farm.id})).empty();
+  }
+  if (!user_id) throw std::runtime_error(kNotAllowed);
+  if (exists) {
+    // What updateFarm may change, under its rules; owner_id and created_at are never written.
+    update_farm(service, *user_id, farm.id, farm.name, farm.location, farm.description,
+                farm.farm_type);
+    return;
+  }
+  // A new farm belongs to the signed-in account, whatever owner_id the record names.
+  create_farm_with_id(service, farm.id, *user_id, farm.name, farm.location, farm.description,
+                      farm.farm_type.value_or(kDefaultFarmType));
 }
 
 ordered_json get_farms_for_user(DatabaseService& service, const std::string& user_id) {
@@ -160,13 +182,22 @@ ordered_json get_farms_for_user(DatabaseService& service, const std::string& use
 Farm create_farm(DatabaseService& service, const std::string& user_id, const std::string& name,
                  const std::optional<std::string>& location,
                  const std::optional<std::string>& description, const std::string& farm_type) {
+  return create_farm_with_id(service, service.generate_id(), user_id, name, location, description,
+                             farm_type);
+}
+
+Farm create_farm_with_id(DatabaseService& service, const std::string& farm_id,
+                         const std::string& user_id, const std::string& name,
+                         const std::optional<std::string>& location,
+                         const std::optional<std::string>& description,
+                         const std::string& farm_type) {
   auto lease = service.getDatabase();
   bridge::Connection& db = *lease;
   if (!db.select(kSelectAccessibleFarmByNameSql, json::array({user_id, name})).empty()) {
     throw std::runtime_error(duplicate_farm_name_message(name));
   }
   const std::string now = DatabaseService::now_iso();
-  Farm farm{service.generate_id(), name, location, description, farm_type, user_id, now, now};
+  Farm farm{farm_id, name, location, description, farm_type, user_id, now, now};
   FarmPermission owner{service.generate_id(), farm.id, user_id, "OWNER", now, true};
   // A farm without its OWNER row would be listed for nobody, so both land or neither does.
   bridge::Transaction transaction(db);
@@ -199,11 +230,6 @@ void update_farm(DatabaseService& service, const std::string& user_id, const std
     logging::error(std::string("Error updating farm: ") + e.what());
     throw std::runtime_error(kFarmUpdateFailed);
   }
-}
-
-void save_farm_permission(DatabaseService& service, const FarmPermission& permission) {
-  auto lease = service.getDatabase();
-  save_farm_permission_on(*lease, permission);
 }
 
 }  // namespace data

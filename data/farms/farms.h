@@ -45,8 +45,11 @@ nlohmann::ordered_json to_json(const Farm& farm);
 Farm farm_from_json(const nlohmann::json& record);
 FarmPermission farm_permission_from_json(const nlohmann::json& record);
 
-// INSERT OR REPLACE of the farm; falls back to the insert without farm_type when the first
-// statement fails, logging that it did.
+// The whole-row write of a farm, for the signed-in account (none: "Not allowed"). An existing farm
+// is changed as update_farm changes it (name, location, description, type, under its rules);
+// owner_id and created_at are never written, so ownership moves only by transferFarmOwnership. An
+// unknown id makes a new farm owned by the signed-in account, as create_farm does. No row is
+// ever replaced or deleted.
 void save_farm(DatabaseService& service, const Farm& farm);
 
 // The user's farms through active permissions, newest farm first, each with its permission
@@ -60,6 +63,13 @@ Farm create_farm(DatabaseService& service, const std::string& user_id, const std
                  const std::optional<std::string>& description,
                  const std::string& farm_type = kDefaultFarmType);
 
+// create_farm under a given id; refuses an id a farm already has.
+Farm create_farm_with_id(DatabaseService& service, const std::string& farm_id,
+                         const std::string& user_id, const std::string& name,
+                         const std::optional<std::string>& location,
+                         const std::optional<std::string>& description,
+                         const std::string& farm_type = kDefaultFarmType);
+
 // Needs an active OWNER or MANAGER permission; refuses a name held by another farm the user
 // owns. Changes name, location, description and updated_at, and the type when `farm_type` is
 // given (crop, livestock or mixed; a narrower type is refused while the farm has records of the
@@ -69,7 +79,8 @@ void update_farm(DatabaseService& service, const std::string& user_id, const std
                  const std::optional<std::string>& description,
                  const std::optional<std::string>& farm_type = std::nullopt);
 
-// INSERT OR REPLACE; one row per farm and user, so a second save for the pair replaces the first.
+// The whole-row write of a permission (people.cpp) follows the rules of grant, change and
+// withdraw: see save_farm_permission in people.h.
 void save_farm_permission(DatabaseService& service, const FarmPermission& permission);
 
 // True when the user holds an active OWNER or MANAGER permission on the farm: the right to edit

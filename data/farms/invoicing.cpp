@@ -29,9 +29,15 @@ constexpr std::string_view kTerms[] = {"immediate", "net_7", "net_15", "net_30",
 
 constexpr char kSelectSql[] = "SELECT * FROM farm_invoicing WHERE farm_id = $1";
 constexpr char kSaveSql[] =
-    "INSERT OR REPLACE INTO farm_invoicing (farm_id, business_name, address, phone, email, "
+    "INSERT INTO farm_invoicing (farm_id, business_name, address, phone, email, "
     "tax_number, payment_details, invoice_prefix, default_payment_terms, footer_note, updated_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+    "ON CONFLICT (farm_id) DO UPDATE SET business_name = excluded.business_name, "
+    "address = excluded.address, phone = excluded.phone, email = excluded.email, "
+    "tax_number = excluded.tax_number, payment_details = excluded.payment_details, "
+    "invoice_prefix = excluded.invoice_prefix, "
+    "default_payment_terms = excluded.default_payment_terms, footer_note = excluded.footer_note, "
+    "updated_at = excluded.updated_at";
 
 // Long enough for any address; short enough that a number stays readable.
 constexpr std::size_t kMaxPrefix = 12;

@@ -8,9 +8,11 @@
 #include "data/access/farm_scope.h"
 #include "data/access/rights.h"
 #include "data/access/session.h"
+#include "data/accounts/account_email.h"
 #include "data/accounts/password.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
+#include "data/farms/farms.h"
 
 namespace data {
 namespace {
@@ -36,7 +38,6 @@ constexpr char kAnyRowSql[] =
 constexpr char kOwnerCountSql[] =
     "SELECT COUNT(*) AS owners FROM farm_permissions "
     "WHERE farm_id = $1 AND permission_type = 'OWNER' AND is_active = 1";
-constexpr char kUserIdByEmailSql[] = "SELECT id FROM users WHERE email = $1";
 constexpr char kInsertPermissionSql[] =
     "INSERT INTO farm_permissions (id, farm_id, user_id, permission_type, granted_at, is_active) "
     "VALUES ($1, $2, $3, $4, $5, 1)";
@@ -126,7 +127,7 @@ ordered_json grant_farm_access(DatabaseService& service, const std::string& farm
   bridge::Connection& db = *lease;
   const auto [actor_id, actor_role] = actor(db, farm_id);
   require_grantable(actor_role, role);
-  const auto user = api::first_or_null(db.select(kUserIdByEmailSql, json::array({trimmed(email)})));
+  const auto user = user_row_by_email(db, trimmed(email), "id");
   if (!user.is_object()) throw std::runtime_error(kNoSuchAccount);
   const std::string user_id = user["id"].get<std::string>();
   bridge::Transaction transaction(db);
@@ -149,9 +150,7 @@ ordered_json create_farm_account(DatabaseService& service, const std::string& fa
   bridge::Connection& db = *lease;
   const auto [actor_id, actor_role] = actor(db, farm_id);
   require_grantable(actor_role, role);
-  if (!db.select(kUserIdByEmailSql, json::array({address})).empty()) {
-    throw std::runtime_error("An account with this email already exists");
-  }
+  if (email_taken(db, address)) throw std::runtime_error(kEmailTaken);
   const std::string hash = password::hash(password);
   const std::string user_id = DatabaseService::random_uuid();
   const std::string now = DatabaseService::now_iso();
@@ -182,6 +181,40 @@ void withdraw_farm_access(DatabaseService& service, const std::string& farm_id,
   bridge::Transaction transaction(db);
   require_may_change(db, farm_id, actor_role, active_role(db, farm_id, user_id));
   db.execute(kWithdrawSql, json::array({farm_id, user_id}));
+  transaction.commit();
+}
+
+void save_farm_permission(DatabaseService& service, const FarmPermission& permission) {
+  auto lease = service.getDatabase();
+  bridge::Connection& db = *lease;
+  const std::string& farm_id = permission.farm_id;
+  const std::string& user_id = permission.user_id;
+  const auto [actor_id, actor_role] = actor(db, farm_id);
+  bridge::Transaction transaction(db);
+  const auto existing = api::first_or_null(db.select(kAnyRowSql, json::array({farm_id, user_id})));
+  const std::string current =
+      existing.is_object() && existing["is_active"] == 1 ? active_role(db, farm_id, user_id) : "";
+  if (!permission.is_active) {
+    // Withdraw, as withdrawFarmAccess does; a row already withdrawn (or none) stays as it is.
+    if (current.empty()) return;
+    require_may_change(db, farm_id, actor_role, current);
+    db.execute(kWithdrawSql, json::array({farm_id, user_id}));
+  } else if (current == permission.permission_type) {
+    return;  // nothing changes
+  } else if (current.empty()) {
+    // Grant, as grantFarmAccess does, to an existing account.
+    require_grantable(actor_role, permission.permission_type);
+    if (db.select("SELECT id FROM users WHERE id = $1", json::array({user_id})).empty()) {
+      throw std::runtime_error(kNoSuchAccount);
+    }
+    give_role(service, db, farm_id, user_id, permission.permission_type,
+              DatabaseService::now_iso());
+  } else {
+    // Change, as changeFarmAccess does: never to or from the last owner, never to OWNER.
+    require_may_change(db, farm_id, actor_role, current);
+    require_grantable(actor_role, permission.permission_type);
+    db.execute(kSetRoleSql, json::array({permission.permission_type, farm_id, user_id}));
+  }
   transaction.commit();
 }
 

@@ -41,6 +41,14 @@ void change_farm_access(DatabaseService& service, const std::string& farm_id,
 void withdraw_farm_access(DatabaseService& service, const std::string& farm_id,
                           const std::string& user_id);
 
+// The whole-row write of a permission ({id, farm_id, user_id, permission_type, is_active, ...}),
+// held to the rules of the operations above for the signed-in account: a new active row grants
+// (grantable roles within the actor's own), a changed role changes, is_active false withdraws; a
+// manager touches only roles below its own, OWNER is never given (only handed over) and the last
+// owner stays. The row's id and granted_at are never taken from the record; nothing is deleted.
+struct FarmPermission;
+void save_farm_permission(DatabaseService& service, const FarmPermission& permission);
+
 // The account becomes the farm's owner and the signed-in owner its manager, in one transaction.
 void transfer_farm_ownership(DatabaseService& service, const std::string& farm_id,
                              const std::string& user_id);

@@ -51,13 +51,28 @@ constexpr std::array<api::Field, 27> kColumns{{
 }};
 
 constexpr char kSaveSettingsSql[] =
-    "INSERT OR REPLACE INTO farm_settings (id, farm_id, currency, measurement_unit, timezone, "
+    "INSERT INTO farm_settings (id, farm_id, currency, measurement_unit, timezone, "
     "language, fiscal_year_start, task_reminders, weather_alerts, inventory_thresholds, "
     "equipment_maintenance, financial_alerts, harvest_reminders, working_hours_start, "
     "working_hours_end, break_duration, overtime_rate, budget_categories, tax_rate, "
     "payment_terms, planting_schedule, irrigation_mode, feeding_schedule, breeding_program, "
     "created_at, updated_at, area_unit) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
-    "$12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26, $27)";
+    "$12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26, $27) "
+    // The farm's row is updated in place: its id, farm and creation stay, nothing is deleted.
+    "ON CONFLICT (farm_id) DO UPDATE SET currency = excluded.currency, "
+    "measurement_unit = excluded.measurement_unit, timezone = excluded.timezone, "
+    "language = excluded.language, fiscal_year_start = excluded.fiscal_year_start, "
+    "task_reminders = excluded.task_reminders, weather_alerts = excluded.weather_alerts, "
+    "inventory_thresholds = excluded.inventory_thresholds, "
+    "equipment_maintenance = excluded.equipment_maintenance, "
+    "financial_alerts = excluded.financial_alerts, harvest_reminders = excluded.harvest_reminders, "
+    "working_hours_start = excluded.working_hours_start, "
+    "working_hours_end = excluded.working_hours_end, break_duration = excluded.break_duration, "
+    "overtime_rate = excluded.overtime_rate, budget_categories = excluded.budget_categories, "
+    "tax_rate = excluded.tax_rate, payment_terms = excluded.payment_terms, "
+    "planting_schedule = excluded.planting_schedule, irrigation_mode = excluded.irrigation_mode, "
+    "feeding_schedule = excluded.feeding_schedule, breeding_program = excluded.breeding_program, "
+    "updated_at = excluded.updated_at, area_unit = excluded.area_unit";
 
 constexpr checks::Rule kRules[] = {
     {"break_duration", checks::Kind::kNonNegative}, {"overtime_rate", checks::Kind::kNonNegative},

@@ -13,8 +13,9 @@ class DatabaseService;
 // The farm's settings row as stored (switches 1/0), or null when it has none.
 nlohmann::ordered_json get_farm_settings(DatabaseService& service, const std::string& farm_id);
 
-// INSERT OR REPLACE of all 27 columns. farm_id is unique, so this replaces any earlier row of
-// the farm even under another id. Switches are stored 1/0; empty farm-type settings as NULL.
+// An insert of all 27 columns, or an update of the farm's row (one per farm) in place: its id,
+// farm_id and created_at stay and no row is ever deleted; an id held by another farm's row is
+// refused. Switches are stored 1/0; empty farm-type settings as NULL.
 // Throws std::invalid_argument when a field has the wrong type.
 void save_farm_settings(DatabaseService& service, const nlohmann::json& settings);
 

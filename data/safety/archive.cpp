@@ -251,7 +251,8 @@ void clear_session_tokens(const fs::path& copy) {
     std::vector<std::string> names = column_names(raw);
     sqlite3_finalize(raw);
     for (const std::string& name : names) {
-      if (is_secret_column(name) && name != "password_hash") {
+      // The hashes stay in the file so its accounts sign in (and recover) after a restore.
+      if (is_secret_column(name) && name != "password_hash" && name != "recovery_code_hash") {
         run("UPDATE " + quoted_name(table) + " SET " + quoted_name(name) + " = NULL WHERE " +
             quoted_name(name) + " IS NOT NULL");
       }
@@ -326,7 +327,8 @@ std::string csv_text_cell(const std::string& value) {
 }
 
 bool is_secret_column(const std::string& name) {
-  return name == "password_hash" || name == "token" || name.ends_with("_token");
+  return name == "password_hash" || name == "recovery_code_hash" || name == "token" ||
+         name.ends_with("_token") || name.ends_with("_hash");
 }
 
 std::string sha256_hex(std::string_view bytes) {

@@ -57,7 +57,8 @@ std::string csv_field(const std::string& value);
 // leading apostrophe so it stays text, as the expenses export does; then csv_field.
 std::string csv_text_cell(const std::string& value);
 
-// Columns the CSV and JSON files leave out: session tokens and password hashes.
+// Columns the CSV and JSON files leave out: session tokens, password and recovery-code hashes
+// (any column ending in _hash).
 bool is_secret_column(const std::string& name);
 
 // Lowercase hex SHA-256 of the bytes.

@@ -1,7 +1,9 @@
 #include "data/safety/recently_deleted.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -29,8 +31,39 @@ constexpr char kListSql[] =
     "WHERE d.farm_id = $1 AND d.deleted_at >= strftime('%Y-%m-%dT%H:%M:%fZ', 'now', $2) "
     "ORDER BY d.deleted_at DESC, d.rowid DESC";
 constexpr char kEntrySql[] =
-    "SELECT kind, record_id, label, rows_json, links_json, deleted_at FROM deleted_records "
-    "WHERE id = $1";
+    "SELECT farm_id, kind, record_id, label, rows_json, links_json, deleted_at "
+    "FROM deleted_records WHERE id = $1";
+
+// The table each kind of entry starts from (deleted_records.h: the delete operations' kinds).
+const std::map<std::string, std::string>& kind_tables() {
+  static const std::map<std::string, std::string> kTables = {
+      {"expense", "expenses"},    {"worker", "workers"},         {"task", "tasks"},
+      {"equipment", "equipment"}, {"crop_cycle", "crop_cycles"}, {"stock_item", "inventory"},
+      {"animal", "livestocks"},
+  };
+  return kTables;
+}
+
+// Rows an entry never writes, whatever it holds: accounts, who may use a farm, and farms.
+bool never_restored(const std::string& table) {
+  return table == "users" || table == "farm_permissions" || table == "farms" ||
+         table == "deleted_records";
+}
+
+constexpr char kAltered[] = "the kept copy does not match what such a delete keeps";
+
+// Links a delete operation empties itself (deleted_records.h, EmptiedLink), where the schema may
+// declare no key: a deleted crop cycle's sales and stock (as delete_crop_cycle empties them).
+struct OwnLink {
+  const char* kind;
+  const char* table;
+  const char* column;
+  const char* parent;
+};
+constexpr OwnLink kOwnLinks[] = {
+    {"crop_cycle", "sales", "crop_cycle_id", "crop_cycles"},
+    {"crop_cycle", "inventory", "crop_cycle_id", "crop_cycles"},
+    {"crop_cycle", "inventory", "harvest_batch_id", "harvest_batches"}};
 constexpr char kDropEntrySql[] = "DELETE FROM deleted_records WHERE id = $1";
 
 std::string keep_period() { return schema::kDeletedRecordsKeep; }
@@ -116,6 +149,152 @@ void insert_row(bridge::Connection& db, const std::string& table,
   db.execute("INSERT INTO " + sql_name(table) + " (" + names + ") VALUES (" + slots + ")", values);
 }
 
+// What an entry of this kind may hold: the tables its delete cascades into from its own table.
+std::set<std::string> cascade_tables(const RecordSchema& schema, const std::string& root) {
+  std::set<std::string> tables{root};
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (const ForeignKey& key : schema.keys) {
+      if (key.on_delete == "CASCADE" && tables.contains(key.parent_table) &&
+          !never_restored(key.table) && tables.insert(key.table).second) {
+        grew = true;
+      }
+    }
+  }
+  return tables;
+}
+
+bool has_column(bridge::Connection& db, const std::string& table, const std::string& column) {
+  for (const auto& name : table_columns(db, table)) {
+    if (name == column) return true;
+  }
+  return false;
+}
+
+// Checks a stored entry before anything is written: it must hold what a delete of its kind keeps,
+// every row of the entry's own farm, and links that only fill emptied keys of that farm's rows
+// with the restored records. An entry altered in an imported file is refused whole.
+class EntryCheck {
+ public:
+  EntryCheck(bridge::Connection& db, const RecordSchema& schema, const ordered_json& entry,
+             const ordered_json& rows, const ordered_json& links)
+      : db_(db), schema_(schema), rows_(rows), links_(links) {
+    const auto kind = kind_tables().find(
+        entry["kind"].is_string() ? entry["kind"].get<std::string>() : std::string());
+    if (kind == kind_tables().end() || !entry["farm_id"].is_string() ||
+        !entry["record_id"].is_string()) {
+      fail();
+    }
+    root_ = kind->second;
+    kind_ = kind->first;
+    farm_id_ = entry["farm_id"].get<std::string>();
+    record_id_ = entry["record_id"].get<std::string>();
+    allowed_ = cascade_tables(schema, root_);
+  }
+
+  void run() {
+    if (rows_.empty()) fail();
+    for (const auto& item : rows_) {
+      if (!item.is_object() || !item.contains("table") || !item["table"].is_string() ||
+          !item.contains("row") || !item["row"].is_object()) {
+        fail();
+      }
+      const std::string table = item["table"];
+      if (!allowed_.contains(table)) fail();
+      for (const auto& [column, value] : item["row"].items()) {
+        kept_[table + '\x1f' + column + '\x1f' + value.dump()] = &item["row"];
+      }
+    }
+    // The entry's own record comes first, with its id.
+    const auto& first = rows_.front();
+    const auto id = first["row"].find("id");
+    if (first["table"] != root_ || id == first["row"].end() || *id != record_id_) fail();
+    for (const auto& item : rows_) {
+      if (farm_of(item["table"], item["row"], 0) != farm_id_) fail();
+    }
+    for (const auto& link : links_) check_link(link);
+  }
+
+ private:
+  [[noreturn]] static void fail() { throw std::runtime_error(kAltered); }
+
+  const ordered_json* kept_row(const std::string& table, const std::string& column,
+                               const ordered_json& value) const {
+    const auto found = kept_.find(table + '\x1f' + column + '\x1f' + value.dump());
+    return found == kept_.end() ? nullptr : found->second;
+  }
+
+  // The farm a row belongs to: its farm_id, or its parent's through a key (kept rows first).
+  std::optional<std::string> farm_of(const std::string& table, const ordered_json& row, int depth) {
+    if (depth > 8) return std::nullopt;
+    if (has_column(db_, table, "farm_id")) {
+      const auto farm = row.find("farm_id");
+      if (farm == row.end() || !farm->is_string()) return std::nullopt;
+      return farm->get<std::string>();
+    }
+    for (const ForeignKey& key : schema_.keys) {
+      if (key.table != table || never_restored(key.parent_table)) continue;
+      const auto value = row.find(key.column);
+      if (value == row.end() || value->is_null()) continue;
+      if (const ordered_json* parent = kept_row(key.parent_table, key.parent_column, *value)) {
+        if (auto farm = farm_of(key.parent_table, *parent, depth + 1)) return farm;
+        continue;
+      }
+      const auto parent =
+          api::first_or_null(db_.select("SELECT * FROM " + sql_name(key.parent_table) + " WHERE " +
+                                            sql_name(key.parent_column) + " = $1 LIMIT 1",
+                                        json::array({json(*value)})));
+      if (parent.is_object()) {
+        if (auto farm = farm_of(key.parent_table, parent, depth + 1)) return farm;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void check_link(const ordered_json& link) {
+    for (const char* field : {"table", "key", "column", "parent", "parent_column"}) {
+      if (!link.is_object() || !link.contains(field) || !link[field].is_string()) fail();
+    }
+    if (!link.contains("id") || !link.contains("value")) fail();
+    const std::string table = link["table"];
+    const std::string column = link["column"];
+    const std::string parent = link["parent"];
+    const std::string parent_column = link["parent_column"];
+    if (never_restored(table) || never_restored(parent)) fail();
+    // Only a real key of the schema, pointing at a record the entry brings back.
+    const bool real_key = std::any_of(schema_.keys.begin(), schema_.keys.end(), [&](const auto& k) {
+      return k.table == table && k.column == column && k.parent_table == parent &&
+             k.parent_column == parent_column;
+    });
+    const bool own_link =
+        parent_column == "id" &&
+        std::any_of(std::begin(kOwnLinks), std::end(kOwnLinks), [&](const OwnLink& own) {
+          return kind_ == own.kind && table == own.table && column == own.column &&
+                 parent == own.parent;
+        });
+    if ((!real_key && !own_link) || !kept_row(parent, parent_column, link["value"])) fail();
+    if (link["key"] != key_column(db_, table)) fail();
+    // The row it fills must be one of the entry's farm.
+    const auto row = api::first_or_null(db_.select("SELECT * FROM " + sql_name(table) + " WHERE " +
+                                                       sql_name(link["key"].get<std::string>()) +
+                                                       " = $1 LIMIT 1",
+                                                   json::array({json(link["id"])})));
+    if (row.is_object() && farm_of(table, row, 0) != farm_id_) fail();
+  }
+
+  bridge::Connection& db_;
+  const RecordSchema& schema_;
+  const ordered_json& rows_;
+  const ordered_json& links_;
+  std::string root_;
+  std::string kind_;
+  std::string farm_id_;
+  std::string record_id_;
+  std::set<std::string> allowed_;
+  std::map<std::string, const ordered_json*> kept_;
+};
+
 }  // namespace
 
 ordered_json list_deleted_records(DatabaseService& service, const std::string& farm_id) {
@@ -142,11 +321,19 @@ ordered_json restore_deleted_record(DatabaseService& service, const std::string&
     throw std::runtime_error(refusal(label, "the kept copy is unreadable"));
   }
 
+  const RecordSchema schema = record_schema(*db);
+  try {
+    EntryCheck(*db, schema, entry, *rows, *links).run();
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(refusal(label, e.what()));
+  } catch (const std::exception&) {
+    throw std::runtime_error(refusal(label, kAltered));
+  }
+
   bridge::Transaction transaction(*db);
   // Rows that refer to each other in both directions go back in one go; the keys are still
   // checked, at commit.
   db->execute("PRAGMA defer_foreign_keys = ON");
-  const RecordSchema schema = record_schema(*db);
   const std::set<std::string> tables(schema.tables.begin(), schema.tables.end());
   std::set<std::string> kept;
   for (const auto& item : *rows) {

@@ -102,15 +102,14 @@ void Restorer::restore_from(const fs::path& source) {
       throw std::runtime_error(std::string("The file cannot be restored: ") + e.what());
     }
     work->exec_script("PRAGMA journal_mode = DELETE");
-    // After the upgrade, so what older versions made and this one replaced is not counted.
-    std::vector<std::string> unknown =
-        unknown_schema_objects(own_schema(), schema_objects(work->handle()));
-    if (!unknown.empty()) {
-      std::string list;
-      for (const std::string& object : unknown) list += (list.empty() ? "" : ", ") + object;
-      throw std::runtime_error(
-          "The file cannot be restored: it defines what this version of Ploverly does not make (" +
-          list + "); nothing was changed.");
+    // After the upgrade, so what older versions made and this one replaced is not counted. Full
+    // definitions are compared, not names: a table without a CHECK, NOT NULL or foreign key,
+    // with an extra column, another default or a CHECK of its own is refused like a trigger.
+    const SchemaDifferences differences =
+        schema_differences(own_schema(), schema_objects(work->handle()));
+    if (!differences.empty()) {
+      throw std::runtime_error("The file cannot be restored: " + differences.describe() +
+                               "; nothing was changed.");
     }
   }
 

@@ -10,6 +10,7 @@
 #include "bridge/connection.h"
 #include "bridge/transaction.h"
 #include "core/random.h"
+#include "data/access/session.h"
 #include "data/api_support.h"
 #include "data/checks.h"
 #include "data/database_service.h"
@@ -286,10 +287,12 @@ AppliedChange apply_quantity_change(bridge::Connection& connection, const Quanti
                      json::array({next, applied.status, next * number_or_zero(item["unit_cost"]),
                                   now, change.item_id}));
   applied.movement_id = core::random_uuid_v4();
-  connection.execute(kInsertMovementSql,
-                     json::array({applied.movement_id, change.item_id, applied.farm_id,
-                                  movement_type, change.quantity_change, previous, next,
-                                  change.reason, now, api::nullable(change.recorded_by)}));
+  connection.execute(
+      kInsertMovementSql,
+      json::array({applied.movement_id, change.item_id, applied.farm_id, movement_type,
+                   change.quantity_change, previous, next, change.reason, now,
+                   // The signed-in account, never the caller's argument.
+                   api::nullable(signed_in_user_id(connection))}));
   return applied;
 }
 

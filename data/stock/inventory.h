@@ -47,6 +47,7 @@ struct QuantityChange {
   std::string item_id;
   double quantity_change = 0;
   std::string reason;
+  // Ignored: recorded_by is always the signed-in account (kept so the page's old argument passes).
   std::optional<std::string> recorded_by;
   // "in" for a positive change and "out" otherwise when not given.
   std::optional<std::string> movement_type;

@@ -54,17 +54,14 @@ describe("accounts and session", () => {
     assert.match(page.url(), /\/login$/);
   });
 
-  it("refuses a wrong password and a differently cased email, then signs in", async () => {
+  it("refuses a wrong password, then signs in with the e-mail in any case", async () => {
     const { page } = session;
     await page.getByRole("tab", { name: "Sign In" }).click();
     await signIn(page, account.email, "plover-secret-2");
     await alert("Invalid email or password").waitFor();
-
-    await signIn(page, "Ama@Example.com", account.password);
-    await alert("Invalid email or password").waitFor();
     assert.match(page.url(), /\/login$/);
 
-    await signIn(page, account.email, account.password);
+    await signIn(page, account.email.toUpperCase(), account.password);
     await page.waitForURL("**/dashboard");
   });
 

@@ -99,17 +99,18 @@ describe("data operations over POST /ipc", () => {
     assert.equal(duplicate.status >= 400, true);
     assert.equal(duplicate.error, "An account with this email already exists");
 
-    const twin = await ok(app, "plugin:data|createLocalUser", {
-      email: "ada@farm.test",
+    // E-mails compare trimmed and without case: a look-alike is the same account.
+    const twin = await call(app, "plugin:data|createLocalUser", {
+      email: " ada@farm.test ",
       password: "Secret#456",
       fullName: "Ada Twin",
     });
-    assert.notEqual(twin.id, user.id);
+    assert.equal(twin.error, "An account with this email already exists");
 
     for (const [email, password, expected] of [
       ["Ada@Farm.test", "Secret#123", true],
-      ["ada@farm.test", "Secret#123", false],
-      ["Ada@Farm.test ", "Secret#123", false],
+      ["ada@farm.test", "Secret#123", true],
+      ["Ada@Farm.test ", "Secret#123", true],
       ["Ada@Farm.test", "Secret#123 ", false],
       ["nobody@farm.test", "Secret#123", false],
     ] as const) {

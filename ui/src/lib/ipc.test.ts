@@ -4,11 +4,16 @@ import {
   handleExternalLinkClick,
   hasHostAccess,
   invoke,
+  OTHER_ACCOUNT_ERROR,
+  onOtherAccountSignedIn,
   resetHostAccess,
+  setCallAccount,
 } from "./ipc";
 import { installFakeHost, removeFakeHost } from "@/test/fake-host";
 
 afterEach(() => {
+  setCallAccount(null);
+  onOtherAccountSignedIn(undefined);
   vi.unstubAllGlobals();
   removeFakeHost();
   resetHostAccess();
@@ -46,6 +51,7 @@ describe("browser transport", () => {
     expect(JSON.parse(calls[1][1].body as string)).toEqual({
       cmd: "plugin:data|getTasksByFarm",
       args: { farmId: "f" },
+      account: null,
     });
     expect(localStorage.getItem("ploverly-session")).toBe("sess-1");
   });
@@ -92,6 +98,38 @@ describe("browser transport", () => {
     await expect(invoke("plugin:data|missing")).rejects.toThrow(
       "unknown command plugin:data|missing",
     );
+  });
+});
+
+describe("the account a call names", () => {
+  it("sends the signed-in account beside cmd and args on both channels", async () => {
+    const fetch = stubFetch(200, { result: null });
+    setCallAccount("user-7");
+    await invoke("plugin:data|getTasksByFarm", { farmId: "f" });
+    const [, init] = fetch.mock.calls.at(-1) as unknown as [string, RequestInit];
+    expect(JSON.parse(init.body as string).account).toBe("user-7");
+
+    installFakeHost({ ping: () => "pong" });
+    await invoke("plugin:data|ping");
+    expect(window.__ploverlyIpc?.invoke).toHaveBeenLastCalledWith("plugin:data|ping", {}, "user-7");
+  });
+
+  it("goes back to the sign-in when the host says another account signed in", async () => {
+    const signedOut = vi.fn();
+    onOtherAccountSignedIn(signedOut);
+    setCallAccount("worker-1");
+    installFakeHost({
+      getFarmSummary: () => {
+        throw OTHER_ACCOUNT_ERROR;
+      },
+      other: () => {
+        throw "Farm not found";
+      },
+    });
+    await expect(invoke("plugin:data|other")).rejects.toThrow("Farm not found");
+    expect(signedOut).not.toHaveBeenCalled();
+    await expect(invoke("plugin:data|getFarmSummary")).rejects.toThrow(OTHER_ACCOUNT_ERROR);
+    expect(signedOut).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -8,7 +8,30 @@
 export type IpcArgs = Record<string, unknown>;
 
 interface DesktopIpc {
-  invoke(cmd: string, args: IpcArgs): Promise<unknown>;
+  invoke(cmd: string, args: IpcArgs, account?: string | null): Promise<unknown>;
+}
+
+/** The host's refusal of a call made as an account that is no longer the signed-in one. */
+export const OTHER_ACCOUNT_ERROR = "Another account signed in on this computer";
+
+// The account this page shows signed in, named with every call so that the host refuses to act
+// as anyone else (another sign-in on this computer ends this page's session, not its account).
+let callAccount: string | null = null;
+let onOtherAccount: (() => void) | undefined;
+
+/** Names the account the page shows signed in (null: nobody) in every call from now on. */
+export function setCallAccount(account: string | null): void {
+  callAccount = account;
+}
+
+/** The account the page names in its calls. */
+export function currentCallAccount(): string | null {
+  return callAccount;
+}
+
+/** What the page does when the host says another account is signed in: return to the sign-in. */
+export function onOtherAccountSignedIn(handler: (() => void) | undefined): void {
+  onOtherAccount = handler;
 }
 
 declare global {
@@ -114,7 +137,11 @@ export function resetHostAccess(): void {
   storeSession(undefined);
 }
 
-async function invokeOverHttp(cmd: string, args: IpcArgs): Promise<unknown> {
+async function invokeOverHttp(
+  cmd: string,
+  args: IpcArgs,
+  account: string | null,
+): Promise<unknown> {
   await hasHostAccess();
   const headers: Record<string, string> = { "Content-Type": "application/json" };
   const secret = storedSession();
@@ -122,7 +149,7 @@ async function invokeOverHttp(cmd: string, args: IpcArgs): Promise<unknown> {
   const response = await fetch("/ipc", {
     method: "POST",
     headers,
-    body: JSON.stringify({ cmd, args }),
+    body: JSON.stringify({ cmd, args, account }),
   });
   let body: { result?: unknown; error?: unknown } | undefined;
   try {
@@ -143,11 +170,19 @@ async function invokeOverHttp(cmd: string, args: IpcArgs): Promise<unknown> {
 /** Calls a host operation ("plugin:data|getCurrentUser", "plugin:sql|select", ...). */
 export async function invoke<T = unknown>(cmd: string, args: IpcArgs = {}): Promise<T> {
   const desktop = desktopIpc();
+  const account = callAccount;
   try {
-    const result = desktop ? await desktop.invoke(cmd, args) : await invokeOverHttp(cmd, args);
+    const result = desktop
+      ? await desktop.invoke(cmd, args, account)
+      : await invokeOverHttp(cmd, args, account);
     return result as T;
   } catch (reason) {
-    throw toError(reason);
+    const error = toError(reason);
+    // Only while the page still shows the account the refused call named.
+    if (error.message === OTHER_ACCOUNT_ERROR && account !== null && account === callAccount) {
+      onOtherAccount?.();
+    }
+    throw error;
   }
 }
 

@@ -189,4 +189,32 @@ describe("AuthStore", () => {
     expect(useAuthStore.getState().user?.fullName).toBe("New");
     expect(useAuthStore.getState().token).toBe("mine");
   });
+
+  it("names the signed-in account in its calls and signs out here when another account took over", async () => {
+    const host = installFakeHost({
+      verifyUserCredentials: () => true,
+      getUserByEmail: () => userRow(),
+      setUserSessionToken: () => "fresh-token",
+      getFarmSummary: () => {
+        throw "Another account signed in on this computer";
+      },
+    });
+    await useAuthStore.getState().login("ama@example.com", "secret1");
+    // The notices are read as the account just signed in.
+    const invokeMock = window.__ploverlyIpc?.invoke as unknown as { mock: { calls: unknown[][] } };
+    const notices = invokeMock.mock.calls.find(
+      (call) => call[0] === "plugin:data|takeAccountNotices",
+    );
+    expect(notices?.[2]).toBe("user-1");
+    const { invoke } = await import("@/lib/ipc");
+    await expect(invoke("plugin:data|getFarmSummary", { farmId: "f" })).rejects.toThrow(
+      "Another account signed in on this computer",
+    );
+    const state = useAuthStore.getState();
+    expect(state.user).toBeNull();
+    expect(state.signedOutNotice).toBe("Another account signed in on this computer");
+    // The other account's session is left alone: nothing signs it out.
+    expect(host.namesCalled()).not.toContain("clearUserTokens");
+    expect(localStorage.getItem(SIGNED_IN_KEY)).toBeNull();
+  });
 });

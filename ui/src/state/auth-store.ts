@@ -2,6 +2,7 @@
 // carries a token; the page only remembers whether someone was signed in when it last ran.
 import { create } from "zustand";
 import { db, type UserRow } from "@/lib/db";
+import { OTHER_ACCOUNT_ERROR, onOtherAccountSignedIn, setCallAccount } from "@/lib/ipc";
 import { rememberAccount } from "@/lib/recent-accounts";
 
 // Set while someone is signed in. Without it the sign-in form shows at once instead of waiting
@@ -43,6 +44,8 @@ export interface AuthState {
   recoveryCode: string | null;
   /** The account signed in with a password today's rules refuse and must set another first. */
   mustChangePassword: boolean;
+  /** Why the page went back to the sign-in on its own (another account signed in), or null. */
+  signedOutNotice: string | null;
   dismissRecoveryCode: () => void;
   passwordChanged: () => void;
   login: (email: string, password: string) => Promise<void>;
@@ -89,6 +92,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
   isLoading: false,
   recoveryCode: null,
   mustChangePassword: false,
+  signedOutNotice: null,
 
   dismissRecoveryCode: () => set({ recoveryCode: null }),
   passwordChanged: () => set({ mustChangePassword: false }),
@@ -102,9 +106,17 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       const row = await db.getUserByEmail(email);
       if (!row) throw new Error("User not found");
       const token = await db.setUserSessionToken(row.id);
+      // From here on every call names the account just signed in.
+      setCallAccount(row.id);
       const notices = await accountNotices();
       rememberSignedIn(true);
-      set({ user: { ...toSessionUser(row), token }, token, isLoading: false, ...notices });
+      set({
+        user: { ...toSessionUser(row), token },
+        token,
+        isLoading: false,
+        signedOutNotice: null,
+        ...notices,
+      });
       rememberAccount({ email: row.email, fullName: row.full_name });
     } catch (error) {
       set({ isLoading: false });
@@ -116,8 +128,10 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     set({ isLoading: true });
     try {
       const row = await db.createLocalUser(email, password, fullName);
+      setCallAccount(row.id);
       rememberSignedIn(true);
       set({
+        signedOutNotice: null,
         user: toSessionUser(row),
         token: row.token || null,
         isLoading: false,
@@ -160,8 +174,10 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     if (read && get().user === null) {
       rememberSignedIn(restored !== null);
       if (restored) {
+        setCallAccount(restored.id);
         const notices = await accountNotices();
         if (get().user === null) set({ user: restored, token: restored.token, ...notices });
+        else setCallAccount(get().user?.id ?? null);
       }
     }
     if (waits) set({ isLoading: false });
@@ -178,3 +194,19 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     }
   },
 }));
+
+// Every call names the account the page shows; a sign-in elsewhere on this computer makes the
+// host refuse them, and the page goes back to the sign-in without touching the other session.
+useAuthStore.subscribe((state, previous) => {
+  if (state.user?.id !== previous.user?.id) setCallAccount(state.user?.id ?? null);
+});
+onOtherAccountSignedIn(() => {
+  rememberSignedIn(false);
+  useAuthStore.setState({
+    user: null,
+    token: null,
+    recoveryCode: null,
+    mustChangePassword: false,
+    signedOutNotice: OTHER_ACCOUNT_ERROR,
+  });
+});

@@ -1,7 +1,7 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes } from "react-router";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ThemeProvider } from "@/shell/theme";
 import { useAuthStore } from "@/state/auth-store";
 import { installFakeHost, removeFakeHost, userRow } from "@/test/fake-host";
@@ -92,5 +92,42 @@ describe("SignInScreen", () => {
     expect(screen.getByRole("button", { name: "Signing in…" })).toBeDisabled();
     expect(screen.getByLabelText("Email")).toBeDisabled();
     expect(screen.getByLabelText("Password")).toBeDisabled();
+  });
+
+  it("counts down the wait the host asks for after repeated failures and holds the button", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      installFakeHost({
+        verifyUserCredentials: () => {
+          throw "Too many failed attempts. Wait 2 seconds and try again.";
+        },
+      });
+      const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+      renderScreen();
+      await user.type(screen.getByLabelText("Email"), "ama@example.com");
+      await user.type(screen.getByLabelText("Password"), "Wrong#pass1");
+      await user.click(screen.getByRole("button", { name: "Sign In" }));
+      expect(await screen.findByRole("alert")).toHaveTextContent("Wait 2 seconds");
+      expect(screen.getByRole("button", { name: "Sign In" })).toBeDisabled();
+      await act(async () => {
+        vi.advanceTimersByTime(1000);
+      });
+      expect(screen.getByRole("alert")).toHaveTextContent("Wait 1 second and try again");
+      await act(async () => {
+        vi.advanceTimersByTime(1000);
+      });
+      expect(screen.getByRole("button", { name: "Sign In" })).toBeEnabled();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("says why it came back when another account signed in on this computer", () => {
+    installFakeHost();
+    useAuthStore.setState({ signedOutNotice: "Another account signed in on this computer" });
+    renderScreen();
+    expect(screen.getByRole("status")).toHaveTextContent(
+      "Another account signed in on this computer",
+    );
   });
 });

@@ -1,4 +1,12 @@
-import { lazy, Suspense, useLayoutEffect, useRef, useState, type FormEvent } from "react";
+import {
+  lazy,
+  Suspense,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type FormEvent,
+} from "react";
 import { Navigate } from "react-router";
 import { db } from "@/lib/db";
 import { messageOf } from "@/lib/errors";
@@ -27,6 +35,20 @@ const ThemeToggle = lazy(async () => ({
 type Mode = "signin" | "register" | "recover";
 
 const passwordFieldId = "sign-in-password";
+
+// The host's answer after repeated failures for one e-mail: "… Wait N seconds and try again."
+const WAIT_PATTERN = /Wait (\d+) seconds? and try again/;
+
+/** The seconds the host asks to wait before the next try, or 0 when the text asks none. */
+export function waitSecondsOf(message: string): number {
+  const match = WAIT_PATTERN.exec(message);
+  return match ? Number(match[1]) : 0;
+}
+
+/** The screen's text for a wait with `seconds` left. */
+export function waitMessage(seconds: number): string {
+  return `Too many failed attempts. Wait ${seconds} second${seconds === 1 ? "" : "s"} and try again.`;
+}
 
 // Each form keeps its own values, so switching tabs does not carry an email across.
 const EMPTY_VALUES = {
@@ -165,9 +187,31 @@ export function SignInScreen() {
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
   const [recovering, setRecovering] = useState(false);
+  // Seconds left of the wait the host asked for after repeated failures; counts down on screen.
+  const [waitLeft, setWaitLeft] = useState(0);
+  const signedOutNotice = useAuthStore((state) => state.signedOutNotice);
   const { signInEmail, signInPassword, fullName, registerEmail, registerPassword, confirmation } =
     values;
   const busy = isLoading || recovering;
+  const waiting = waitLeft > 0;
+
+  useEffect(() => {
+    if (waitLeft <= 0) return;
+    const timer = window.setTimeout(() => {
+      const next = waitLeft - 1;
+      setWaitLeft(next);
+      setError((current) =>
+        waitSecondsOf(current) > 0 ? (next > 0 ? waitMessage(next) : "") : current,
+      );
+    }, 1000);
+    return () => window.clearTimeout(timer);
+  }, [waitLeft]);
+
+  // A failure's text; a wait the host asked for counts down and holds the button meanwhile.
+  const showFailure = (text: string) => {
+    setError(text);
+    setWaitLeft(waitSecondsOf(text));
+  };
   const formRef = useRef<HTMLFormElement>(null);
 
   // Before the first paint: what was typed into the page's static form carries over, and the
@@ -203,7 +247,7 @@ export function SignInScreen() {
     try {
       await login(signInEmail, signInPassword);
     } catch (failure) {
-      setError(messageOf(failure) || "Login failed");
+      showFailure(messageOf(failure) || "Login failed");
     }
   };
 
@@ -264,7 +308,7 @@ export function SignInScreen() {
         "Your new password is set. Sign in with it; you will then be shown a new recovery code.",
       );
     } catch (failure) {
-      setError(messageOf(failure) || "Could not set the new password");
+      showFailure(messageOf(failure) || "Could not set the new password");
     } finally {
       setRecovering(false);
     }
@@ -340,15 +384,15 @@ export function SignInScreen() {
                 Forgot password?
               </Button>
             )}
-            {notice && (
+            {(notice || (mode === "signin" && signedOutNotice)) && (
               <p role="status" className="text-sm text-muted-foreground">
-                {notice}
+                {notice || signedOutNotice}
               </p>
             )}
             <FormError>{error}</FormError>
           </CardContent>
           <CardFooter className="flex-col gap-4">
-            <Button type="submit" className="w-full" disabled={busy}>
+            <Button type="submit" className="w-full" disabled={busy || waiting}>
               {busy ? form.busy : form.submit}
             </Button>
             <p className="text-sm text-muted-foreground">
