@@ -28,6 +28,12 @@ constexpr char kUnfilledRowsSql[] =
     "WHERE movement_unit_type IS NULL;\n"
     "CREATE INDEX IF NOT EXISTS idx_sales_unit_unset ON sales (id) WHERE sale_unit_type IS NULL;\n";
 
+// Sign-in and sign-up compare e-mails trimmed and without case; the expression is the one the
+// account look-up writes, so the planner finds the index.
+constexpr char kNormalisedEmailSql[] =
+    "CREATE INDEX IF NOT EXISTS idx_users_email_normalised "
+    "ON users (lower(trim(email, ' ' || char(9, 10, 13))))";
+
 void sales_without_crop_cycle(bridge::Connection& connection, UpgradeProgress&) {
   make_sale_crop_cycle_optional(connection);
 }
@@ -103,6 +109,7 @@ const SchemaStep kSteps[] = {
      {},
      harvested_several_times,
      "add_harvested_several_times 1"},
+    {33, "accounts by their e-mail trimmed and without case", kNormalisedEmailSql},
 };
 
 }  // namespace

@@ -73,6 +73,8 @@ bool scans_a_table(sqlite3* db, const std::string& line) {
   std::smatch match;
   if (!std::regex_search(line, match, kScan)) return false;
   if (match[1] == "CONSTANT" || line.find("VIRTUAL TABLE") != std::string::npos) return false;
+  // The full-text engine's own one-row settings, read when a connection first uses the index.
+  if (line.starts_with("SCAN main.search_fts_config")) return false;
   return !(match[2].matched && is_partial_index(db, match[2]));
 }
 
@@ -261,6 +263,7 @@ struct Farm : testing_support::DataDb {
     call("getFarmSummary", by_farm);
     call("getFarmDetailsFigures", by_farm);
     call("getFarmAlerts", {{"farmId", farm}, {"today", "2025-06-15"}});
+    call("getFarmAlertSummary", {{"farmId", farm}, {"today", "2025-06-15"}});
     call("getAlertSettings", json::object());
     call("listCycleBatches", by_cycle);
     call("listDeletedRecords", by_farm);
@@ -351,11 +354,6 @@ TEST(QueryPlans, NoQueryScansATable) {
     const std::set<std::string> ctes = common_table_names(sql);
     for (const std::string& line : plan) {
       if (ctes.count(line.substr(5, line.find(' ', 5) - 5)) && line.starts_with("SCAN ")) continue;
-      // E-mails compare trimmed and without case: the accounts of one computer, a handful of rows,
-      // until the schema gains an index on the normalised address.
-      if (line.starts_with("SCAN users") && sql.find("lower(trim(email") != std::string::npos) {
-        continue;
-      }
       EXPECT_FALSE(scans_a_table(lease->handle(), line)) << line << "\n  in: " << sql;
     }
   }

@@ -122,6 +122,7 @@ TEST(SchemaSteps, ReleasedStepsKeepTheirNumbersAndChecksums) {
       {24, "aa3b86811001e1b0"}, {25, "d664e28eb62e55e7"}, {26, "e03fe21b4b21da09"},
       {27, "d562e6f766ce83e7"}, {28, "9771473bd73cb006"}, {29, "b8532259a9ff7deb"},
       {30, "0b7eb4b45849c8ea"}, {31, "a41988599a5e8f49"}, {32, "d69172c626321916"},
+      {33, "afdf82c12556fb0f"},
   };
 
   const auto steps = schema::schema_steps();
