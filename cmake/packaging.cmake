@@ -1,6 +1,8 @@
 # What `cpack` puts in the Debian package: the program, its menu entry and icon, and AppStream
 # metadata. Dependencies are read off the binary (dpkg-shlibdeps), so apt brings them.
 include(GNUInstallDirs)
+# The package needs only the program: installing does not first build every test and benchmark.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 install(TARGETS ploverly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/org.ploverly.farm.desktop

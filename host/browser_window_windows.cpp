@@ -41,8 +41,9 @@ std::wstring registered_edge() {
 }
 
 std::wstring file_url(const std::filesystem::path& file) {
-  wchar_t url[INTERNET_MAX_URL_LENGTH] = {};
-  DWORD size = INTERNET_MAX_URL_LENGTH;
+  // Windows' own limit for an address (INTERNET_MAX_URL_LENGTH).
+  wchar_t url[2084] = {};
+  DWORD size = 2084;
   if (UrlCreateFromPathW(file.c_str(), url, &size, 0) < 0) {
     throw std::runtime_error("cannot make an address of " + file.string());
   }
