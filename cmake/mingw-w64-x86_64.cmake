@@ -22,8 +22,8 @@ set(ENV{PKG_CONFIG_LIBDIR} "${PLOVERLY_MINGW_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# One file to copy: the compiler's runtime goes into the program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# One file to copy: the compiler's runtime goes into the program, symbols stay out of it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -s")
 
 # Tests run as Windows programs under Wine.
 find_program(PLOVERLY_WINE NAMES wine)

@@ -35,11 +35,10 @@ SocketHandle bind_loopback(int port, int backlog) {
   SOCKET socket =
       WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (socket == INVALID_SOCKET) return -1;
-  // Windows' SO_REUSEADDR would let another program take over a bound port; exclusive use
-  // makes a second ploverly move to a free one instead.
+  // No SO_REUSEADDR: on Windows it would let another socket take over the bound port. Without
+  // it a second ploverly moves to a free port, and a restart after a crash still binds the
+  // port (SO_EXCLUSIVEADDRUSE would refuse while the old connections are in TIME_WAIT).
   BOOL yes = TRUE;
-  setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
-             sizeof yes);
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
   const sockaddr_in address = loopback(port);
   if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
