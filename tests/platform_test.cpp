@@ -59,8 +59,11 @@ TEST(PlatformCrypto, Base64RoundTripsAndRefusesDamage) {
     std::string bytes;
     std::string text;
   };
-  for (const Case& c : std::vector<Case>{
-           {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {std::string("\xff\xfe\x00", 3), "//4A"}}) {
+  for (const Case& c : std::vector<Case>{{"", ""},
+                                         {"f", "Zg=="},
+                                         {"fo", "Zm8="},
+                                         {"foo", "Zm9v"},
+                                         {std::string("\xff\xfe\x00", 3), "//4A"}}) {
     std::string text(4 * ((c.bytes.size() + 2) / 3), '\0');
     text.resize(core::base64_encode_block(
         text.data(), reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()));
