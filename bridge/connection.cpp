@@ -17,6 +17,7 @@
 #include "bridge/errors.h"
 #include "bridge/statement.h"
 #include "bridge/text_fold.h"
+#include "core/files.h"
 #include "core/log.h"
 
 namespace bridge {
@@ -204,7 +205,7 @@ int refuse_other_files_authorizer(void*, int action, const char* first, const ch
 // Creates a missing database file owner-only (SQLite gives its journal and log files the same
 // mode) and takes group and other access from one an earlier version left open.
 void restrict_file_modes(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = core::create_new_file(file, true);
   if (fd >= 0) {
     ::close(fd);
     return;

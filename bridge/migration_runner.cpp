@@ -1,6 +1,5 @@
 #include "bridge/migration_runner.h"
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "bridge/errors.h"
 #include "bridge/statement.h"
 #include "bridge/transaction.h"
+#include "core/digest.h"
 #include "core/log.h"
 
 namespace bridge {
@@ -116,12 +116,8 @@ void apply(Connection& connection, const Migration& migration, const std::string
 }  // namespace
 
 std::string migration_checksum(std::string_view sql) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(sql.data(), sql.size(), digest, &size, EVP_sha384(), nullptr) != 1) {
-    throw std::runtime_error("SHA-384 digest failed");
-  }
-  return std::string(reinterpret_cast<const char*>(digest), size);
+  const core::Sha384Digest digest = core::sha384(sql);
+  return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
 }
 
 bool holds_foreign_schema(Connection& connection) {

@@ -1,11 +1,9 @@
 #include "bridge/text_fold.h"
 
-#include <glib.h>
 #include <sqlite3.h>
 
-#include <memory>
-
 #include "bridge/errors.h"
+#include "bridge/unicode_lower.h"
 
 namespace bridge {
 namespace {
@@ -43,10 +41,8 @@ std::string fold_text(std::string_view text) {
     }
     return folded;
   }
-  auto size = static_cast<gssize>(text.size());
-  if (!g_utf8_validate(text.data(), size, nullptr)) return std::string(text);
-  std::unique_ptr<gchar, decltype(&g_free)> lower(g_utf8_strdown(text.data(), size), g_free);
-  return std::string(lower.get());
+  std::optional<std::string> lower = unicode_lower(text);
+  return lower ? *lower : std::string(text);
 }
 
 void add_text_functions(sqlite3* db) {

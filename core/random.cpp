@@ -1,34 +1,11 @@
 #include "core/random.h"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-
 #include <array>
-#include <cstdio>
-#include <stdexcept>
 #include <vector>
 
+#include "core/digest.h"
+
 namespace core {
-namespace {
-
-void fill_random(unsigned char* data, std::size_t size) {
-  if (RAND_bytes(data, static_cast<int>(size)) != 1) {
-    throw std::runtime_error("the system's random number generator is not available");
-  }
-}
-
-std::string to_hex(const unsigned char* data, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t index = 0; index < size; ++index) {
-    out.push_back(kDigits[data[index] >> 4]);
-    out.push_back(kDigits[data[index] & 0x0f]);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string random_hex(std::size_t bytes) {
   std::vector<unsigned char> data(bytes);
@@ -48,7 +25,13 @@ std::string random_uuid_v4() {
 
 bool constant_time_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  // Every byte is read whatever the earlier ones were; volatile keeps the compiler from
+  // stopping at the first difference.
+  volatile unsigned char difference = 0;
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    difference = difference | static_cast<unsigned char>(a[index] ^ b[index]);
+  }
+  return difference == 0;
 }
 
 }  // namespace core

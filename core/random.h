@@ -7,6 +7,9 @@
 
 namespace core {
 
+// Fills `size` bytes from the system's CSPRNG. Throws when none is available.
+void fill_random(void* bytes, std::size_t size);
+
 // `bytes` random bytes from the system's CSPRNG as lowercase hex. Throws when none is available.
 std::string random_hex(std::size_t bytes);
 

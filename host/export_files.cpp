@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/dispatcher.h"
+#include "core/files.h"
 
 namespace host {
 
@@ -56,7 +57,7 @@ void register_export_files(ipc::Dispatcher& dispatcher, std::filesystem::path fo
         std::filesystem::path target = folder / name;
         int fd = -1;
         for (int copy = 1; copy <= 1000; ++copy) {
-          fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+          fd = core::create_new_file(target, false);
           if (fd >= 0 || errno != EEXIST) break;
           target =
               folder / (stem.string() + " (" + std::to_string(copy) + ")" + extension.string());

@@ -1,8 +1,8 @@
 #include "host/header_deadline.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
+
+#include "host/listen_socket.h"
 
 namespace host {
 
@@ -51,7 +51,7 @@ void HeaderDeadline::run() {
       // Shutting down, not closing: the library still owns the descriptor, sees the end of the
       // stream and closes the connection itself.
       if (watch.waiting && now - watch.since > limit_ && watch.fd >= 0) {
-        ::shutdown(watch.fd, SHUT_RDWR);
+        shut_down_socket(watch.fd);
         watch.fd = -1;
       }
     }

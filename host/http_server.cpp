@@ -1,15 +1,10 @@
 #include "host/http_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
+#if defined(__linux__)
 #include <malloc.h>
+#endif
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <strings.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +25,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "host/header_deadline.h"
+#include "host/listen_socket.h"
 #include "host/wire.h"
 #include "host/worker_pool.h"
 
@@ -181,7 +177,7 @@ struct LoopbackServer::Impl {
   }
 
   ~Impl() {
-    if (listen_socket >= 0 && !daemon_took_socket) ::close(listen_socket);
+    if (listen_socket >= 0 && !daemon_took_socket) close_socket(listen_socket);
   }
 
   const ipc::Dispatcher& dispatcher;
@@ -191,7 +187,7 @@ struct LoopbackServer::Impl {
   std::atomic<bool> launch_spent{false};
   WorkerPool* pool;
   std::unique_ptr<WorkerPool> own_pool;
-  int listen_socket = -1;
+  SocketHandle listen_socket = -1;
   bool daemon_took_socket = false;
   int port = 0;
 
@@ -465,7 +461,9 @@ struct LoopbackServer::Impl {
     // The body, its parsed values and the answer were spread over the workers' heaps; once the
     // last large body is gone that memory goes back to the system instead of staying resident
     // (five bursts of bodies just under the cap otherwise leave the process three times larger).
+#if defined(__linux__)
     if (large && self->bodies_in_flight.load() == 0) malloc_trim(0);
+#endif
   }
 
   static void connection_changed(void* cls, MHD_Connection* connection, void**,
@@ -498,51 +496,9 @@ LoopbackServer::LoopbackServer(const ipc::Dispatcher& dispatcher, resources::Tab
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
-namespace {
-
-// SO_REUSEADDR only (SO_REUSEPORT would let a second ploverly share the port with the first
-// instead of moving to a free one); close-on-exec keeps the socket out of programs started
-// from here. -1 when the port cannot be had.
-int bound_socket(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  int yes = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  // Accepted sockets inherit it: an answer's headers and body go out without waiting for the
-  // client's delayed acknowledgement.
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, kLoopback, &address.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, kListenBacklog) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// The usual soft limit of 1024 descriptors would be reached before the connection limit.
-void allow_descriptors(rlim_t wanted) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = std::min(wanted, limit.rlim_max);
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-int port_of(int fd) {
-  sockaddr_in address{};
-  socklen_t size = sizeof address;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
-  return ntohs(address.sin_port);
-}
-
-}  // namespace
-
 int LoopbackServer::bind(int port, bool fallback) {
   if (impl_->listen_socket >= 0) throw std::logic_error("the server is already bound");
-  int fd = port != 0 ? bound_socket(port) : -1;
+  SocketHandle fd = port != 0 ? bind_loopback(port, kListenBacklog) : -1;
   if (fd >= 0) {
     port_ = port;
   } else {
@@ -550,9 +506,9 @@ int LoopbackServer::bind(int port, bool fallback) {
       throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
                                ": the port is in use or not allowed");
     }
-    fd = bound_socket(0);
+    fd = bind_loopback(0, kListenBacklog);
     if (fd < 0) throw std::runtime_error("cannot listen on any port of 127.0.0.1");
-    port_ = port_of(fd);
+    port_ = local_port(fd);
     if (port != 0) {
       logging::warn("port " + std::to_string(port) + " is in use; listening on port " +
                     std::to_string(port_) +
@@ -576,12 +532,12 @@ bool LoopbackServer::listen() {
   impl.deadline = std::make_unique<HeaderDeadline>(kHeaderDeadline);
   MHD_Daemon* daemon = MHD_start_daemon(
       MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
-      &Impl::on_request, &impl, MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
-      MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_LIMIT,
-      kMaxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::request_completed, &impl, MHD_OPTION_NOTIFY_CONNECTION,
-      &Impl::connection_changed, &impl, MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr,
-      MHD_OPTION_END);
+      &Impl::on_request, &impl, MHD_OPTION_LISTEN_SOCKET,
+      static_cast<MHD_socket>(impl.listen_socket), MHD_OPTION_CONNECTION_TIMEOUT,
+      kConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
+      &Impl::request_completed, &impl, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connection_changed,
+      &impl, MHD_OPTION_UNESCAPE_CALLBACK, &keep_escapes, nullptr, MHD_OPTION_END);
   if (!daemon) {
     impl.deadline.reset();
     impl.daemon_took_socket = false;

@@ -1,12 +1,6 @@
 // ploverly: starts the host, registers every service and command on the one dispatcher, and
 // shows the interface in the desktop window or, without a display, in the browser.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +18,7 @@
 #include "data/data_api.h"
 #include "data/database_service.h"
 #include "data/safety/data_safety.h"
+#include "host/browser_window.h"
 #include "host/commands.h"
 #include "host/config.h"
 #include "host/export_files.h"
@@ -33,6 +28,8 @@
 #include "host/options.h"
 #include "host/resources.h"
 #include "host/sql_service.h"
+#include "host/stop_signal.h"
+#include "host/user_folders.h"
 #include "host/worker_pool.h"
 #include "schema/migrations.h"
 
@@ -68,33 +65,11 @@ bool env_flag(const char* name) {
 }
 #endif
 
-int stop_pipe[2] = {-1, -1};
-
-void on_stop_signal(int) {
-  char byte = 1;
-  [[maybe_unused]] ssize_t ignored = write(stop_pipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM stop the server. Libraries start threads of their own before main() runs,
-// so the signals are caught by a handler (any thread may take them) that wakes serve().
-// Installed before the launch line is printed: whoever reads it may stop us right away.
-void catch_stop_signals() {
-  if (pipe2(stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
-  struct sigaction action {};
-  action.sa_handler = on_stop_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
 // Serves until a stop signal; false when the server failed instead.
 bool serve(host::LoopbackServer& server) {
   std::atomic<bool> finished{false};
   std::thread waiter([&] {
-    char byte = 0;
-    while (read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
-    }
+    host::wait_for_stop();
     if (finished) return;
     logging::info("stopping");
     // A signal that comes before the server runs must still stop it once it does.
@@ -104,7 +79,7 @@ bool serve(host::LoopbackServer& server) {
   });
   bool ok = server.listen();
   finished = true;
-  on_stop_signal(0);
+  host::request_stop();
   waiter.join();
   return ok;
 }
@@ -113,7 +88,7 @@ bool serve(host::LoopbackServer& server) {
 
 int main(int argc, char** argv) {
   // Records, session tokens, backups and the launch page are for this account's eyes only.
-  umask(077);
+  host::restrict_new_files();
   std::string_view program = argc > 0 ? argv[0] : "ploverly";
   host::Options options;
   try {
@@ -145,7 +120,9 @@ int main(int argc, char** argv) {
 #else
   if (!browser) {
     browser = true;
+#ifndef _WIN32
     logging::warn("this build has no desktop window; showing the interface in the browser instead");
+#endif
   }
 #endif
 
@@ -188,8 +165,7 @@ int main(int argc, char** argv) {
 
   // 5. The host's commands, then the data operations over the same bridge.
   host::register_host_commands(dispatcher, data_dir / config::kDatabaseFile);
-  const char* home = std::getenv("HOME");
-  host::register_export_files(dispatcher, host::export_folder(home ? home : "", data_dir));
+  host::register_export_files(dispatcher, host::export_folder(host::home_folder(), data_dir));
   data::DatabaseService service(bridge);
   data::register_data_api(dispatcher, service);
 
@@ -216,7 +192,7 @@ int main(int argc, char** argv) {
     }
 #endif
     if (browser) {
-      catch_stop_signals();
+      host::catch_stop_signals();
       host::LoopbackServer server(dispatcher, table, core::random_hex(kSecretBytes), runtime.get());
       int port = server.bind(options.port.value_or(config::kDefaultPort), !options.port);
       // The one place the secret appears: the page reads it from the fragment.
@@ -224,16 +200,13 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       logging::info("serving the interface on http://127.0.0.1:" + std::to_string(port) + "/");
       std::filesystem::path launch_page;
-      const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-      const std::filesystem::path launch_folder =
-          runtime_dir && *runtime_dir ? std::filesystem::path(runtime_dir) / "ploverly"
-                                      : data_dir / "run";
+      const std::filesystem::path launch_folder = host::launch_folder(data_dir);
       host::remove_stale_launch_pages(launch_folder);
       if (!options.no_open) {
         try {
           // A command line is visible to every account; the launch secret goes in a file.
           launch_page = host::write_launch_page(launch_folder, port, server.launch_url());
-          host::system_launcher()({"xdg-open", launch_page.string()});
+          host::open_browser_window(launch_page, data_dir, host::request_stop);
         } catch (const std::exception& e) {
           logging::warn(std::string("could not open a browser (") + e.what() +
                         "); open the address above");

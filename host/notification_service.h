@@ -20,7 +20,8 @@ struct Notification {
 // Shows one notification; throws with the reason when the desktop refuses.
 using Notifier = std::function<void(const Notification&)>;
 
-// Desktop notifications through libnotify (the session's notification daemon).
+// Desktop notifications through libnotify (the session's notification daemon) on Linux; on
+// Windows the window shows them itself and this refuses.
 Notifier desktop_notifier();
 
 void register_notification_service(ipc::Dispatcher& dispatcher, Notifier notifier);

@@ -1,13 +1,5 @@
 #include "host/opener_service.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,16 +14,15 @@
 #include <thread>
 
 #include "core/dispatcher.h"
-
-extern char** environ;
+#include "core/files.h"
+#include "host/listen_socket.h"
+#include "host/user_folders.h"
 
 namespace host {
 namespace {
 
 using ipc::ArgKind;
 using nlohmann::json;
-
-constexpr char kOpener[] = "xdg-open";
 
 std::string html_escape(std::string_view text) {
   std::string out;
@@ -60,18 +51,14 @@ std::string html_escape(std::string_view text) {
 
 std::filesystem::path write_launch_page(const std::filesystem::path& folder, int port,
                                         std::string_view url) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  struct stat info {};
-  // The folder must be ours and a real folder before anything secret goes into it.
-  if (error || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      info.st_uid != ::geteuid() || ::chmod(folder.c_str(), 0700) != 0) {
-    throw std::runtime_error("cannot prepare " + folder.string() + " for the launch page");
-  }
+  prepare_private_folder(folder);
   std::filesystem::path page = folder / ("launch-" + std::to_string(port) + ".html");
-  int fd = ::open(page.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-    if (fd >= 0) ::close(fd);
+  // A page a stopped run left (or a link someone planted) goes; the new one is created afresh,
+  // never through a link.
+  std::error_code ignored;
+  std::filesystem::remove(page, ignored);
+  int fd = core::create_new_file(page, true);
+  if (fd < 0) {
     throw std::runtime_error("cannot write " + page.string() + ": " + std::strerror(errno));
   }
   const std::string target = html_escape(url);
@@ -94,23 +81,6 @@ std::filesystem::path write_launch_page(const std::filesystem::path& folder, int
   return page;
 }
 
-namespace {
-
-bool something_listens(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return true;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool listens = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
-                 errno != ECONNREFUSED;
-  ::close(fd);
-  return listens;
-}
-
-}  // namespace
-
 void remove_stale_launch_pages(const std::filesystem::path& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -126,45 +96,6 @@ void remove_stale_launch_pages(const std::filesystem::path& folder) {
     std::error_code ignored;
     std::filesystem::remove(entry.path(), ignored);
   }
-}
-
-Launcher system_launcher() {
-  return [](const std::vector<std::string>& argv) {
-    if (argv.empty()) throw std::runtime_error("nothing to launch");
-    std::vector<char*> pointers;
-    for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
-    pointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    // The child starts with default signal handling and nothing blocked, whatever this
-    // process has arranged for its own signals.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    int status =
-        posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) {
-      throw std::runtime_error("failed to start " + argv[0] + ": " + std::strerror(status));
-    }
-    // Reap it in the background so it never lingers as a zombie.
-    std::thread([pid] {
-      int ignored = 0;
-      while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  };
 }
 
 bool is_openable_url(std::string_view url) {
@@ -189,7 +120,7 @@ void register_opener_service(ipc::Dispatcher& dispatcher, Launcher launcher) {
                      throw std::runtime_error("refused to open `" + url +
                                               "`: only http, https, mailto and tel links open");
                    }
-                   launcher({kOpener, url});
+                   launcher({kDesktopOpener, url});
                    return json(nullptr);
                  });
   dispatcher.add(
@@ -205,7 +136,7 @@ void register_opener_service(ipc::Dispatcher& dispatcher, Launcher launcher) {
           throw std::runtime_error("cannot reveal `" + path.string() + "`: " + error.message());
         std::filesystem::path folder =
             canonical.has_parent_path() ? canonical.parent_path() : canonical;
-        launcher({kOpener, folder.string()});
+        launcher({kDesktopOpener, folder.string()});
         return json(nullptr);
       });
 }

@@ -19,16 +19,20 @@ namespace host {
 // Throws with the reason when it cannot be started.
 using Launcher = std::function<void(const std::vector<std::string>& argv)>;
 
-// posix_spawnp; the child gets no inherited descriptors beyond stdin/stderr (so a browser it
-// starts cannot keep the loopback port open) and its stdout goes to /dev/null, keeping ours
-// to the launch line.
+// posix_spawnp on Linux; the child gets no inherited descriptors beyond stdin/stderr (so a
+// browser it starts cannot keep the loopback port open) and its stdout goes to /dev/null,
+// keeping ours to the launch line. On Windows, CreateProcess with nothing inherited, and
+// kDesktopOpener goes to the shell's default handler (ShellExecute).
 Launcher system_launcher();
+
+// The desktop's handler for links and folders, as argv[0] of a launch: "xdg-open" on Linux.
+extern const char kDesktopOpener[];
 
 // True for http:, https:, mailto: and tel: (scheme case-insensitive) without control characters.
 bool is_openable_url(std::string_view url);
 
 // Writes a page that forwards the browser to `url` as `<folder>/launch-<port>.html`, the folder
-// owner-only (0700) and the file readable by the owner only (0600), and returns its path. The
+// and the file for the owner only, and returns its path. The
 // browser is given this file rather than the URL: a command line is readable by every local
 // account, and the URL carries the launch secret. Throws std::runtime_error when it cannot.
 std::filesystem::path write_launch_page(const std::filesystem::path& folder, int port,

@@ -1,9 +1,5 @@
 #include "host/options.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 
 #include "host/config.h"
@@ -79,36 +75,14 @@ std::string usage_text(std::string_view program) {
       ", or a free port when that one is taken)\n"
       "  --no-open         browser mode: print the address but do not open a browser\n"
       "  --data-dir DIR    keep the database and web storage in DIR instead of\n"
-      "                    $XDG_DATA_HOME/" +
-      std::string(config::kIdentifier) +
+      "                    " +
+      data_folder_hint() +
       "\n"
       "  --allow-page-sql  development only: let the page run raw SQL on the database\n"
       "                    (plugin:sql|load/execute/select/close); never for real data\n"
       "  --help            show this text\n"
       "  --version         show the version\n";
   return text;
-}
-
-std::filesystem::path default_data_dir(const EnvLookup& env) {
-  // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.
-  if (const char* xdg = env("XDG_DATA_HOME"); xdg && *xdg == '/') {
-    return std::filesystem::path(xdg) / config::kIdentifier;
-  }
-  std::filesystem::path home;
-  if (const char* value = env("HOME"); value && *value == '/') {
-    home = value;
-  } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir) {
-    home = entry->pw_dir;
-  } else {
-    throw std::runtime_error("cannot find the home folder: HOME is not set");
-  }
-  return home / ".local" / "share" / config::kIdentifier;
-}
-
-void tighten_data_folder(const std::filesystem::path& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
-  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
 }
 
 }  // namespace host

@@ -34,9 +34,13 @@ std::string usage_text(std::string_view program);
 
 using EnvLookup = std::function<const char*(const char*)>;
 
-// $XDG_DATA_HOME/<identifier>, else ~/.local/share/<identifier>. Throws std::runtime_error with
-// the reason when no home folder can be found.
+// Linux: $XDG_DATA_HOME/<identifier>, else ~/.local/share/<identifier>; Windows:
+// %APPDATA%\<identifier>. Throws std::runtime_error with the reason when no home folder can be
+// found.
 std::filesystem::path default_data_dir(const EnvLookup& env);
+
+// How the usage text names that folder.
+std::string data_folder_hint();
 
 // An existing data folder of this account loses any group and other access an earlier version
 // or a hand-made folder gave it: it holds the records, session tokens and backups.

@@ -1,10 +1,6 @@
 #include "data/accounts/password.h"
 
 #include <argon2.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +9,11 @@
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
+
+#include "core/base64.h"
+#include "core/digest.h"
+#include "core/random.h"
+#include "core/scrypt.h"
 
 namespace data::password {
 namespace {
@@ -42,8 +43,7 @@ using Bytes = std::vector<unsigned char>;
 
 std::string base64(const Bytes& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                static_cast<int>(bytes.size()));
+  auto written = core::base64_encode_block(text.data(), bytes.data(), bytes.size());
   text.resize(static_cast<std::size_t>(written));
   return text;
 }
@@ -51,8 +51,7 @@ std::string base64(const Bytes& bytes) {
 std::optional<Bytes> unbase64(std::string_view text) {
   if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   Bytes bytes(text.size() / 4 * 3);
-  int written = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
+  long written = core::base64_decode_block(bytes.data(), text.data(), text.size());
   if (written < 0) return std::nullopt;
   std::size_t padding = 0;
   if (text.back() == '=') ++padding;
@@ -64,9 +63,10 @@ std::optional<Bytes> unbase64(std::string_view text) {
 Bytes derive(std::string_view password, const Bytes& salt, int log2_n, int r, int p,
              std::size_t key_bytes) {
   Bytes key(key_bytes);
-  if (EVP_PBE_scrypt(password.data(), password.size(), salt.data(), salt.size(),
-                     std::uint64_t{1} << log2_n, static_cast<std::uint64_t>(r),
-                     static_cast<std::uint64_t>(p), kMaxMemory, key.data(), key.size()) != 1) {
+  if (!core::scrypt(password, salt.data(), salt.size(),
+                    {std::uint64_t{1} << log2_n, static_cast<std::uint64_t>(r),
+                     static_cast<std::uint64_t>(p)},
+                    kMaxMemory, key.data(), key.size())) {
     throw std::runtime_error("password hashing failed");
   }
   return key;
@@ -99,7 +99,8 @@ bool is_legacy_digest(std::string_view stored) {
 }
 
 bool equal_constant_time(const void* a, const void* b, std::size_t size) {
-  return CRYPTO_memcmp(a, b, size) == 0;
+  return core::constant_time_equal(std::string_view(static_cast<const char*>(a), size),
+                                   std::string_view(static_cast<const char*>(b), size));
 }
 
 // "$argon2id$v=19$m=<m>,t=<t>,p=<p>$<salt>$<key>" with the cost parameters within bounds.
@@ -166,10 +167,8 @@ void argon2_nothing(std::string_view password) {
   static const std::string dummy = [] {
     Bytes salt(kSaltBytes);
     Bytes key(kKeyBytes);
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
-        RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-      throw std::runtime_error("random number generator failed");
-    }
+    core::fill_random(salt.data(), salt.size());
+    core::fill_random(key.data(), key.size());
     auto unpadded = [](const Bytes& bytes) {
       std::string text = base64(bytes);
       return text.substr(0, text.find('='));
@@ -194,23 +193,13 @@ void scrypt_nothing(std::string_view password) {
 }  // namespace
 
 std::string sha256_hex(std::string_view password) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest.data());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * digest.size());
-  for (unsigned char byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 0x0f];
-  }
-  return text;
+  const core::Sha256Digest digest = core::sha256(password);
+  return core::to_hex(digest.data(), digest.size());
 }
 
 std::string hash(std::string_view password) {
   Bytes salt(kSaltBytes);
-  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
-    throw std::runtime_error("random number generator failed");
-  }
+  core::fill_random(salt.data(), salt.size());
   std::string encoded(argon2_encodedlen(kArgon2TimeCost, kArgon2MemoryKiB, kArgon2Lanes, kSaltBytes,
                                         kKeyBytes, Argon2_id),
                       '\0');

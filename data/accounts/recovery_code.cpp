@@ -1,12 +1,11 @@
 #include "data/accounts/recovery_code.h"
 
-#include <openssl/rand.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 
+#include "core/random.h"
 #include "data/access/session.h"
 #include "data/accounts/account_email.h"
 #include "data/accounts/attempts.h"
@@ -48,9 +47,7 @@ std::optional<std::string> text_of(const ordered_json& row, const char* key) {
 
 std::string make_recovery_code() {
   std::array<unsigned char, kCodeCharacters * 5 / 8> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("random number generator failed");
-  }
+  core::fill_random(bytes.data(), bytes.size());
   std::string code;
   std::uint32_t buffer = 0;
   int bits = 0;

@@ -1,6 +1,5 @@
 #include "data/safety/archive.h"
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "core/clock.h"
+#include "core/digest.h"
 #include "core/random.h"
 #include "data/safety/sqlite_file.h"
 
@@ -37,33 +37,22 @@ struct ZipFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
-struct DigestCloser {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
+// libzip takes UTF-8 names on every platform.
+std::string utf8(const fs::path& file) {
+  const std::u8string name = file.u8string();
+  return std::string(name.begin(), name.end());
+}
 
 class Sha256 {
  public:
-  Sha256() : context_(EVP_MD_CTX_new()) {
-    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
-      throw std::runtime_error("SHA-256 is not available");
-    }
-  }
-  void add(const void* bytes, std::size_t size) { EVP_DigestUpdate(context_.get(), bytes, size); }
+  void add(const void* bytes, std::size_t size) { stream_.add(bytes, size); }
   std::string hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(context_.get(), digest, &size);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-      text += kHex[digest[i] >> 4];
-      text += kHex[digest[i] & 15];
-    }
-    return text;
+    const core::Sha256Digest digest = stream_.finish();
+    return core::to_hex(digest.data(), digest.size());
   }
 
  private:
-  std::unique_ptr<EVP_MD_CTX, DigestCloser> context_;
+  core::Sha256Stream stream_;
 };
 
 std::string quoted_name(const std::string& name) {
@@ -401,13 +390,13 @@ ordered_json write_archive(sqlite3* source, const fs::path& archive, const fs::p
   std::error_code ignored;
   fs::remove(partial, ignored);
   int error = 0;
-  ZipPtr zip(zip_open(partial.c_str(), ZIP_CREATE | ZIP_EXCL, &error));
+  ZipPtr zip(zip_open(utf8(partial).c_str(), ZIP_CREATE | ZIP_EXCL, &error));
   if (!zip) throw std::runtime_error("cannot create " + partial.string());
   add_entry(zip.get(), kArchiveManifest,
             zip_source_buffer(zip.get(), manifest_text.data(), manifest_text.size(), 0));
-  add_entry(zip.get(), kArchiveDatabase, zip_source_file(zip.get(), copy.c_str(), 0, -1));
+  add_entry(zip.get(), kArchiveDatabase, zip_source_file(zip.get(), utf8(copy).c_str(), 0, -1));
   for (const auto& [name, file] : entries) {
-    add_entry(zip.get(), name, zip_source_file(zip.get(), file.c_str(), 0, -1));
+    add_entry(zip.get(), name, zip_source_file(zip.get(), utf8(file).c_str(), 0, -1));
   }
   if (zip_close(zip.get()) != 0) {
     throw std::runtime_error(std::string("cannot write the export: ") + zip_strerror(zip.get()));
@@ -422,7 +411,7 @@ json read_archive(const fs::path& archive, const fs::path& database_out,
                   const std::vector<bridge::Migration>& migrations, const ArchiveLimits& limits) {
   std::error_code ignored;
   int error = 0;
-  ZipPtr zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  ZipPtr zip(zip_open(utf8(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!zip) refuse("it is not a readable zip archive");
 
   zip_int64_t manifest_index = zip_name_locate(zip.get(), kArchiveManifest, 0);

@@ -1,12 +1,11 @@
 #include "data/safety/data_safety.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "core/base64.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "data/database_service.h"
@@ -27,9 +26,8 @@ constexpr char kUploadPrefix[] = "upload-";
 
 std::string to_base64(const std::string& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-  int size = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                             reinterpret_cast<const unsigned char*>(bytes.data()),
-                             static_cast<int>(bytes.size()));
+  auto size = core::base64_encode_block(
+      text.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   text.resize(static_cast<std::size_t>(size));
   return text;
 }
@@ -37,9 +35,8 @@ std::string to_base64(const std::string& bytes) {
 std::string from_base64(const std::string& text) {
   if (text.size() % 4 != 0) throw std::invalid_argument("invalid upload chunk: not base64");
   std::string bytes(text.size() / 4 * 3, '\0');
-  int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                             reinterpret_cast<const unsigned char*>(text.data()),
-                             static_cast<int>(text.size()));
+  long size = core::base64_decode_block(reinterpret_cast<unsigned char*>(bytes.data()), text.data(),
+                                        text.size());
   if (size < 0) throw std::invalid_argument("invalid upload chunk: not base64");
   // DecodeBlock counts the padding as bytes.
   std::size_t padding = 0;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/files.h"
 #include "core/log.h"
 #include "data/safety/backup_store.h"
 #include "data/safety/sqlite_file.h"
@@ -35,7 +36,7 @@ std::string write_problem(const fs::path& dir) {
   fs::create_directories(dir, error);
   if (error) return "cannot be created (" + error.message() + ")";
   fs::path probe = dir / (".write-test-" + std::to_string(getpid()));
-  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = core::create_new_file(probe, true);
   if (fd < 0)
     return "is not writable (" + std::error_code(errno, std::generic_category()).message() + ")";
   ::close(fd);
