@@ -182,6 +182,25 @@ constexpr char kOtherFileRefusal[] =
     "statements that name another file (ATTACH, DETACH, VACUUM INTO, directory pragmas) are not "
     "allowed";
 
+// Creates a missing database file owner-only (SQLite gives its journal and log files the same
+// mode) and takes group and other access from one an earlier version left open.
+void restrict_file_modes(const std::filesystem::path& file) {
+  int fd = core::create_new_file(file, true);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::string name = file.string() + suffix;
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+      ::chmod(name.c_str(), info.st_mode & 0700);
+    }
+  }
+}
+
+}  // namespace
+
 // Plain VACUUM attaches a nameless temporary database as the literal '', which names no file
 // and stays allowed. Any other argument is refused: SQLite gives the authorizer no name at all
 // for a bound parameter or an expression, which can name any file.
@@ -201,25 +220,6 @@ int refuse_other_files_authorizer(void*, int action, const char* first, const ch
       return SQLITE_OK;
   }
 }
-
-// Creates a missing database file owner-only (SQLite gives its journal and log files the same
-// mode) and takes group and other access from one an earlier version left open.
-void restrict_file_modes(const std::filesystem::path& file) {
-  int fd = core::create_new_file(file, true);
-  if (fd >= 0) {
-    ::close(fd);
-    return;
-  }
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    std::string name = file.string() + suffix;
-    struct stat info {};
-    if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
-      ::chmod(name.c_str(), info.st_mode & 0700);
-    }
-  }
-}
-
-}  // namespace
 
 StatementPtr prepare_statement(sqlite3* db, std::string_view sql, unsigned flags,
                                std::string_view* tail) {

@@ -45,6 +45,11 @@ struct AnswerLimits {
   std::size_t max_bytes = SIZE_MAX;
 };
 
+// The authorizer every connection runs under: statements that name another file (ATTACH, DETACH,
+// VACUUM INTO, directory pragmas) are denied. Stricter authorizers call it first.
+int refuse_other_files_authorizer(void* unused, int action, const char* first, const char* second,
+                                  const char* database, const char* trigger);
+
 class Connection {
  public:
   // Opens (creating when missing, readable by the owner only, as are its companion files) the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "bridge/connection.h"
 #include "core/dispatcher.h"
 
 namespace host {
@@ -30,27 +31,20 @@ constexpr char kPragmaRefused[] =
 
 // What a page statement may not do beyond what every connection refuses (other files): edit the
 // schema table behind SQLite's back, or change the journal mode the crash safety rests on.
-int page_authorizer(void* refused, int action, const char* first, const char* second, const char*,
-                    const char*) {
-  switch (action) {
-    case SQLITE_ATTACH:
-      return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_DETACH:
-      return SQLITE_DENY;
-    case SQLITE_PRAGMA:
-      if (first && (strcasecmp(first, "temp_store_directory") == 0 ||
-                    strcasecmp(first, "data_store_directory") == 0)) {
-        return SQLITE_DENY;
-      }
-      if (first && (strcasecmp(first, "writable_schema") == 0 ||
-                    (strcasecmp(first, "journal_mode") == 0 && second != nullptr))) {
-        *static_cast<bool*>(refused) = true;
-        return SQLITE_DENY;
-      }
-      return SQLITE_OK;
-    default:
-      return SQLITE_OK;
+int page_authorizer(void* refused, int action, const char* first, const char* second,
+                    const char* database, const char* trigger) {
+  if (int verdict =
+          bridge::refuse_other_files_authorizer(nullptr, action, first, second, database, trigger);
+      verdict != SQLITE_OK) {
+    return verdict;
   }
+  if (action == SQLITE_PRAGMA && first &&
+      (strcasecmp(first, "writable_schema") == 0 ||
+       (strcasecmp(first, "journal_mode") == 0 && second != nullptr))) {
+    *static_cast<bool*>(refused) = true;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
 }
 
 // A leased connection with the page's authorizer for as long as the page's statement runs; the

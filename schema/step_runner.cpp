@@ -11,6 +11,7 @@
 #include "bridge/connection.h"
 #include "bridge/migration_runner.h"
 #include "bridge/transaction.h"
+#include "core/digest.h"
 #include "core/log.h"
 #include "schema/table_probe.h"
 #include "schema/upgrade_progress.h"
@@ -35,17 +36,6 @@ constexpr char kRecordSql[] =
     "execution_time) VALUES ($1, $2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), $3, $4)";
 
 constexpr char kUnchanged[] = "The file was not changed.";
-
-std::string hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 15]);
-  }
-  return out;
-}
 
 std::string step_name(const SchemaStep& step) {
   return "step " + std::to_string(step.version) + " (" + std::string(step.description) + ")";
@@ -144,7 +134,9 @@ void apply(Connection& connection, const SchemaStep& step, UpgradeProgress& prog
 }  // namespace
 
 std::string step_checksum(const SchemaStep& step) {
-  return hex(bridge::migration_checksum(step.sql.empty() ? step.revision : step.sql));
+  const std::string digest =
+      bridge::migration_checksum(step.sql.empty() ? step.revision : step.sql);
+  return core::to_hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 
 bool schema_steps_current(Connection& connection, std::span<const SchemaStep> steps) {

@@ -430,9 +430,9 @@ TEST(PasswordTiming, ScryptAccountsCostLikeTheOthers) {
 // registered by the host (register_data_safety_api), not by register_data_api.
 bool whole_file_command(const std::string& operation) {
   static const std::set<std::string> kHost = {
-      "getStartupState",    "startEmptyDatabase", "listBackups", "createBackup",
-      "restoreBackup",      "exportArchive",      "readExport",  "beginImportUpload",
-      "appendImportUpload", "importUpload"};
+      "getStartupState",   "getUpgradeProgress", "startEmptyDatabase", "listBackups",
+      "createBackup",      "restoreBackup",      "exportArchive",      "readExport",
+      "beginImportUpload", "appendImportUpload", "importUpload"};
   return kHost.contains(operation);
 }
 
@@ -551,7 +551,9 @@ TEST_F(EveryOperation, NoOperationLowersARowCountButTheDeletesWhichKeepAnEntry) 
     // The whole-row writes get the farm's and the owner's own rows: they must go through.
     static const std::set<std::string> kWholeRows = {"saveFarm", "saveUser", "saveFarmPermission",
                                                      "saveFarmSettings", "saveUserProfile"};
-    if (kWholeRows.contains(operation)) EXPECT_TRUE(reply.ok) << args.dump() << ": " << reply.error;
+    if (kWholeRows.contains(operation)) {
+      EXPECT_TRUE(reply.ok) << args.dump() << ": " << reply.error;
+    }
     if (deleted) {
       ++deletes;
       EXPECT_EQ(after.at("deleted_records"), before.at("deleted_records") + 1);
