@@ -233,17 +233,12 @@ ordered_json update_crop_cycle(DatabaseService& service, const json& cycle, cons
   return updated;
 }
 
-// The links the unlink statements above empty, so an undo fills them again.
-constexpr EmptiedLink kEmptiedByDelete[] = {{"sales", "crop_cycle_id", "crop_cycles"},
-                                            {"inventory", "crop_cycle_id", "crop_cycles"},
-                                            {"inventory", "harvest_batch_id", "harvest_batches"}};
-
 std::string delete_crop_cycle(DatabaseService& service, const std::string& cycle_id) {
   auto lease = service.getDatabase();
   bridge::Transaction transaction(*lease);
   const std::string now = DatabaseService::now_iso();
-  const std::string entry_id =
-      keep_deleted(*lease, "crop_cycle", "crop_cycles", cycle_id, now, kEmptiedByDelete);
+  const std::string entry_id = keep_deleted(*lease, "crop_cycle", "crop_cycles", cycle_id, now,
+                                            links_emptied_by("crop_cycle"));
   lease->execute(kUnlinkSalesSql, json::array({cycle_id, now}));
   lease->execute(kUnlinkStockSql, json::array({cycle_id, now}));
   if (lease->execute(kDeleteCropCycleSql, json::array({cycle_id})).rows_affected == 0) {

@@ -195,4 +195,13 @@ std::string delete_kept(bridge::Connection& db, std::string_view kind, std::stri
   return entry_id;
 }
 
+std::span<const EmptiedLink> links_emptied_by(std::string_view kind) {
+  static constexpr EmptiedLink kCropCycle[] = {
+      {"sales", "crop_cycle_id", "crop_cycles"},
+      {"inventory", "crop_cycle_id", "crop_cycles"},
+      {"inventory", "harvest_batch_id", "harvest_batches"}};
+  if (kind == "crop_cycle") return kCropCycle;
+  return {};
+}
+
 }  // namespace data

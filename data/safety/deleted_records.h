@@ -23,6 +23,11 @@ struct EmptiedLink {
   std::string_view parent_column = "id";
 };
 
+// The links the delete of a `kind` empties itself (a crop cycle's sales and stock keep their money
+// and trails, losing only the link); empty for kinds the schema's keys handle alone. The delete
+// keeps them, and a restore accepts exactly these beyond the schema's keys.
+std::span<const EmptiedLink> links_emptied_by(std::string_view kind);
+
 // Writes the entry for deleting row `id` of `table` as a record of `kind` ("expense", ...). Call it
 // inside the delete's transaction before any row changes; `now` is the delete's instant. Returns
 // the entry's id, or an empty text when no row has `id` (nothing is written).

@@ -12,6 +12,7 @@
 #include "bridge/transaction.h"
 #include "data/api_support.h"
 #include "data/database_service.h"
+#include "data/safety/deleted_records.h"
 #include "data/safety/foreign_keys.h"
 #include "data/stored_json.h"
 #include "schema/deleted_records_table.h"
@@ -52,18 +53,6 @@ bool never_restored(const std::string& table) {
 
 constexpr char kAltered[] = "the kept copy does not match what such a delete keeps";
 
-// Links a delete operation empties itself (deleted_records.h, EmptiedLink), where the schema may
-// declare no key: a deleted crop cycle's sales and stock (as delete_crop_cycle empties them).
-struct OwnLink {
-  const char* kind;
-  const char* table;
-  const char* column;
-  const char* parent;
-};
-constexpr OwnLink kOwnLinks[] = {
-    {"crop_cycle", "sales", "crop_cycle_id", "crop_cycles"},
-    {"crop_cycle", "inventory", "crop_cycle_id", "crop_cycles"},
-    {"crop_cycle", "inventory", "harvest_batch_id", "harvest_batches"}};
 constexpr char kDropEntrySql[] = "DELETE FROM deleted_records WHERE id = $1";
 
 std::string keep_period() { return schema::kDeletedRecordsKeep; }
@@ -267,12 +256,10 @@ class EntryCheck {
       return k.table == table && k.column == column && k.parent_table == parent &&
              k.parent_column == parent_column;
     });
-    const bool own_link =
-        parent_column == "id" &&
-        std::any_of(std::begin(kOwnLinks), std::end(kOwnLinks), [&](const OwnLink& own) {
-          return kind_ == own.kind && table == own.table && column == own.column &&
-                 parent == own.parent;
-        });
+    const bool own_link = std::ranges::any_of(links_emptied_by(kind_), [&](const EmptiedLink& own) {
+      return table == own.table && column == own.column && parent == own.parent_table &&
+             parent_column == own.parent_column;
+    });
     if ((!real_key && !own_link) || !kept_row(parent, parent_column, link["value"])) fail();
     if (link["key"] != key_column(db_, table)) fail();
     // The row it fills must be one of the entry's farm.
