@@ -52,37 +52,6 @@ std::map<std::int64_t, std::string> recorded_steps(Connection& connection) {
   return recorded;
 }
 
-// Throws for what this program must not touch; answers the versions still to run.
-std::vector<const SchemaStep*> pending_steps(Connection& connection,
-                                             std::span<const SchemaStep> steps) {
-  const std::map<std::int64_t, std::string> recorded = recorded_steps(connection);
-  const std::int64_t known = steps.empty() ? 0 : steps.back().version;
-  if (!recorded.empty() && recorded.rbegin()->first > known) {
-    throw UpgradeError(
-        "This file was last used by a newer version of Ploverly: its records are at version " +
-        std::to_string(recorded.rbegin()->first) + ", and this version of Ploverly knows up to " +
-        std::to_string(known) + ". Open it with the newer version. " + kUnchanged);
-  }
-  std::vector<const SchemaStep*> pending;
-  for (const SchemaStep& step : steps) {
-    const auto found = recorded.find(step.version);
-    if (found == recorded.end()) {
-      pending.push_back(&step);
-    } else if (found->second != step_checksum(step)) {
-      throw UpgradeError("This file records " + step_name(step) +
-                         " differently from this version of Ploverly, so it was not opened. " +
-                         kUnchanged);
-    }
-  }
-  for (const auto& [version, checksum] : recorded) {
-    if (version < kFirstSchemaStep) {
-      throw UpgradeError("This file records an unknown schema version " + std::to_string(version) +
-                         ", so it was not opened. " + kUnchanged);
-    }
-  }
-  return pending;
-}
-
 // Foreign keys cannot be switched inside a transaction, so the switch brackets it.
 class ForeignKeysOff {
  public:
@@ -102,11 +71,6 @@ class ForeignKeysOff {
  private:
   Connection& connection_;
   bool active_;
-};
-
-struct ProgressEnd {
-  UpgradeProgress& progress;
-  ~ProgressEnd() { progress.end(); }
 };
 
 void apply(Connection& connection, const SchemaStep& step, UpgradeProgress& progress) {
@@ -139,13 +103,38 @@ std::string step_checksum(const SchemaStep& step) {
   return core::to_hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
 }
 
-bool schema_steps_current(Connection& connection, std::span<const SchemaStep> steps) {
-  return pending_steps(connection, steps).empty();
+std::vector<const SchemaStep*> pending_schema_steps(Connection& connection,
+                                                    std::span<const SchemaStep> steps) {
+  const std::map<std::int64_t, std::string> recorded = recorded_steps(connection);
+  const std::int64_t known = steps.empty() ? 0 : steps.back().version;
+  if (!recorded.empty() && recorded.rbegin()->first > known) {
+    throw UpgradeError(
+        "This file was last used by a newer version of Ploverly: its records are at version " +
+        std::to_string(recorded.rbegin()->first) + ", and this version of Ploverly knows up to " +
+        std::to_string(known) + ". Open it with the newer version. " + kUnchanged);
+  }
+  std::vector<const SchemaStep*> pending;
+  for (const SchemaStep& step : steps) {
+    const auto found = recorded.find(step.version);
+    if (found == recorded.end()) {
+      pending.push_back(&step);
+    } else if (found->second != step_checksum(step)) {
+      throw UpgradeError("This file records " + step_name(step) +
+                         " differently from this version of Ploverly, so it was not opened. " +
+                         kUnchanged);
+    }
+  }
+  for (const auto& [version, checksum] : recorded) {
+    if (version < kFirstSchemaStep) {
+      throw UpgradeError("This file records an unknown schema version " + std::to_string(version) +
+                         ", so it was not opened. " + kUnchanged);
+    }
+  }
+  return pending;
 }
 
-void apply_schema_steps(Connection& connection, std::span<const SchemaStep> steps,
+void apply_schema_steps(Connection& connection, std::span<const SchemaStep* const> pending,
                         UpgradeProgress& progress) {
-  const std::vector<const SchemaStep*> pending = pending_steps(connection, steps);
   if (pending.empty()) return;
   if (connection.in_transaction()) {
     throw UpgradeError(
@@ -153,7 +142,6 @@ void apply_schema_steps(Connection& connection, std::span<const SchemaStep> step
         "saved. Start Ploverly again. " +
         std::string(kUnchanged));
   }
-  ProgressEnd ending{progress};
   for (const SchemaStep* step : pending) {
     try {
       apply(connection, *step, progress);

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "schema/schema_steps.h"
 
@@ -29,14 +30,15 @@ class UpgradeError : public std::runtime_error {
 // The lowercase hex SHA-384 a step is recorded with: of its SQL, or of its revision text.
 std::string step_checksum(const SchemaStep& step);
 
-// True when every step is recorded. Throws UpgradeError, changing nothing, when the file records a
-// step this program does not know (a newer program wrote it) or a step whose checksum differs.
-bool schema_steps_current(bridge::Connection& connection, std::span<const SchemaStep> steps);
+// The steps not yet recorded, in order. Throws UpgradeError, having written nothing, when the file
+// records a step this program does not know (a newer program wrote it), an unknown version, or a
+// step whose checksum differs.
+std::vector<const SchemaStep*> pending_schema_steps(bridge::Connection& connection,
+                                                    std::span<const SchemaStep> steps);
 
-// Runs each step not yet recorded, in order, each in its own transaction with its record; stops
-// at the first failure (that step rolled back) with an UpgradeError naming it. Refuses as
-// schema_steps_current does. Not inside an open transaction.
-void apply_schema_steps(bridge::Connection& connection, std::span<const SchemaStep> steps,
+// Runs `pending` in order, each in its own transaction with its record; stops at the first failure
+// (that step rolled back) with an UpgradeError naming it. Not inside an open transaction.
+void apply_schema_steps(bridge::Connection& connection, std::span<const SchemaStep* const> pending,
                         UpgradeProgress& progress);
 
 }  // namespace schema

@@ -28,4 +28,16 @@ class UpgradeProgress {
   std::int64_t total_ = 0;
 };
 
+// Ends the progress however the work under way stops.
+class ProgressScope {
+ public:
+  explicit ProgressScope(UpgradeProgress& progress) : progress_(progress) {}
+  ~ProgressScope() { progress_.end(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  UpgradeProgress& progress_;
+};
+
 }  // namespace schema
